@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the suite, installs it into its install root
+# and starts its main job.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+BUILD_DIR=${VONU_BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVONU_BUILD_TESTS=OFF
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake --install "$BUILD_DIR"
+
+ROOT=$(cmake -L -N "$BUILD_DIR" | sed -n 's/^VONU_INSTALL_ROOT:PATH=//p')
+echo "Installed into $ROOT"
+ls -R "$ROOT" | head -n 40
+echo "Nothing to start yet: the monitor service is not part of this build."

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the suite with ASan/UBSan and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh --with-tests
+
+BUILD_DIR=${VONU_TEST_BUILD_DIR:-build-test}
+JOBS=$(nproc)
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONU_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+cmake --build "$BUILD_DIR" -j"$JOBS"
+cd "$BUILD_DIR"
+ctest --output-on-failure -j"$JOBS" --timeout 900
