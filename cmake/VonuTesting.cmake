@@ -1,14 +1,22 @@
 # vonu_add_qtest(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                [RESOURCE_LOCK <locks...>] [LABELS <labels...>]
-#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
+#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>] [ISOLATED])
 # One QTest executable registered with CTest. Widgets run offscreen; tests
 # find their data through VONU_TEST_FIXTURES and the build through
-# VONU_TEST_BINARY_DIR.
+# VONU_TEST_BINARY_DIR. ISOLATED runs the test in its own network and IPC
+# namespace (loopback up), so UDP port 9300 and the fixed System V keys never
+# clash with another test or with a running service.
 function(vonu_add_qtest)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "ISOLATED" "NAME;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(T_ISOLATED)
+        add_test(NAME ${T_NAME}
+                 COMMAND unshare --net --ipc -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
+                         $<TARGET_FILE:${T_NAME}>)
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
