@@ -14,4 +14,14 @@ cmake --install "$BUILD_DIR"
 ROOT=$(cmake -L -N "$BUILD_DIR" | sed -n 's/^VONU_INSTALL_ROOT:PATH=//p')
 echo "Installed into $ROOT"
 ls -R "$ROOT" | head -n 40
-echo "Nothing to start yet: the monitor service is not part of this build."
+export VONU_INSTALL_ROOT_DIR="$ROOT" VONU_BUILD_DIR_ABS="$(pwd)/$BUILD_DIR"
+# Each program that joins the main job brings its start step in run.d/.
+started=0
+for step in scripts/run.d/*.sh; do
+    [[ -e "$step" ]] || continue
+    bash "$step"
+    started=1
+done
+if ((started == 0)); then
+    echo "Nothing to start yet: the monitor service is not part of this build."
+fi
