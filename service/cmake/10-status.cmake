@@ -4,6 +4,9 @@
 # revision object library (vonu_status_service_rev here, or the assistant's).
 add_library(vonu_status STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/ErrorCodeRanges.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/NpaCmd.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/NpaCrc.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/NpaParse.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterStatusCodes.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/StatusFile.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/UtilPrinterStatus.cpp
