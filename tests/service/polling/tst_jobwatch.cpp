@@ -1,38 +1,10 @@
 #include "TrdGetPrinterStatus.h"
 
 #include "SimPrinter.h"
+#include "StubProgram.h"
 
 #include <QtTest>
 
-namespace {
-
-// Writes a stub program into dir: it records its arguments in <name>.args
-// and prints <name>.out.
-void stub(const QDir &dir, const QString &name)
-{
-    QFile f(dir.filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.args'\ncat '%1.out' 2>/dev/null\n")
-                .arg(dir.filePath(name))
-                .toUtf8());
-    f.close();
-    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-void setOutput(const QDir &dir, const QString &name, const QByteArray &out)
-{
-    QFile f(dir.filePath(name + ".out"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(out);
-}
-
-QByteArray argsOf(const QDir &dir, const QString &name)
-{
-    QFile f(dir.filePath(name + ".args"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<not run>");
-}
-
-} // namespace
 
 class TestJobWatch : public QObject
 {
@@ -58,8 +30,8 @@ void TestJobWatch::initTestCase()
     QVERIFY(QDir(m_root.path()).mkpath("bin"));
     m_bin = QDir(m_root.filePath("bin"));
     for (const char *name : {"lpstat", "w", "cancel"})
-        stub(m_bin, name);
-    qputenv("PATH", m_bin.path().toLocal8Bit() + ":" + qgetenv("PATH"));
+        QVERIFY(StubProgram::install(m_bin, name));
+    StubProgram::putFirstOnPath(m_bin);
 }
 
 void TestJobWatch::commandOutput()
@@ -87,10 +59,10 @@ void TestJobWatch::userName()
 {
     QFETCH(QByteArray, w);
     QFETCH(QString, user);
-    setOutput(m_bin, "w", w);
+    QVERIFY(StubProgram::setOutput(m_bin, "w", w));
     TrdGetPrinterStatus worker;
     QCOMPARE(worker.GetUserName(), user);
-    QCOMPARE(argsOf(m_bin, "w"), QByteArray("-h\n-u\n-s\n"));
+    QCOMPARE(StubProgram::lastArgs(m_bin, "w"), QByteArray("-h\n-u\n-s\n"));
 }
 
 void TestJobWatch::jobWatchCancelsOnThePrinter()
@@ -104,25 +76,25 @@ void TestJobWatch::jobWatchCancelsOnThePrinter()
     printer.stInfo.strPort = "127.0.0.1";
     worker.setCurrentPrinter(printer);
 
-    setOutput(m_bin, "lpstat",
+    QVERIFY(StubProgram::setOutput(m_bin, "lpstat",
               "Office-12   alice   1024   Mon 14 Dec 2026 09:00:00\n"
               "\tStatus: Processing the job\n"
               "\tAlerts: job-printing\n"
               "Office-13   alice   2048   Mon 14 Dec 2026 09:01:00\n"
-              "\tAlerts: none\n");
+              "\tAlerts: none\n"));
     QCOMPARE(worker.CheckJobStatus(), 0);
     QCOMPARE(worker.currentPrinter().listJob.size(), 1);
     QCOMPARE(worker.currentPrinter().listJob.first().strJobID, QStringLiteral("Office-12"));
     QCOMPARE(worker.currentPrinter().listJob.first().iState, 1);
     const QString user = QDir::homePath().section('/', -1);
-    QCOMPARE(argsOf(m_bin, "lpstat"),
+    QCOMPARE(StubProgram::lastArgs(m_bin, "lpstat"),
              QStringLiteral("-u\n%1\n-W\nall\n-l\n-o\nOffice\n").arg(user).toUtf8());
     QVERIFY(sim.received().isEmpty());
 
     // The user cancelled the printing job in CUPS: the printer is told.
-    setOutput(m_bin, "lpstat",
+    QVERIFY(StubProgram::setOutput(m_bin, "lpstat",
               "Office-12   alice   1024   Mon 14 Dec 2026 09:00:00\n"
-              "\tAlerts: job-canceled-by-user\n");
+              "\tAlerts: job-canceled-by-user\n"));
     QCOMPARE(worker.CheckJobStatus(), 0);
     QVERIFY(sim.waitForReceived(1));
     QCOMPARE(sim.received().first(), QByteArray::fromHex("A13400000000F903"));
@@ -132,11 +104,11 @@ void TestJobWatch::jobWatchCancelsOnThePrinter()
 void TestJobWatch::cupsCancelTakesOnlySafeNames()
 {
     TrdGetPrinterStatus worker;
-    QFile::remove(m_bin.filePath("cancel.args"));
+    StubProgram::forgetArgs(m_bin, "cancel");
     worker.CancelCUPSJob("-a");
-    QCOMPARE(argsOf(m_bin, "cancel"), QByteArray("<not run>"));
+    QCOMPARE(StubProgram::lastArgs(m_bin, "cancel"), QByteArray("<not run>"));
     worker.CancelCUPSJob("Office; rm -rf x");
-    QCOMPARE(argsOf(m_bin, "cancel"), QByteArray("Office; rm -rf x\n"));
+    QCOMPARE(StubProgram::lastArgs(m_bin, "cancel"), QByteArray("Office; rm -rf x\n"));
 }
 
 QTEST_GUILESS_MAIN(TestJobWatch)

@@ -4,6 +4,7 @@
 
 #include "Replies.h"
 #include "SimPrinter.h"
+#include "StubProgram.h"
 #include "WorkerThread.h"
 
 #include <QtTest>
@@ -93,6 +94,7 @@ private slots:
 
 private:
     QTemporaryDir m_root;
+    QDir m_bin;
 };
 
 void TestStatusWorker::initTestCase()
@@ -101,18 +103,10 @@ void TestStatusWorker::initTestCase()
     qputenv("VONU_M9T4_ROOT", m_root.path().toLocal8Bit());
     qputenv("VONU_LOG_DIR", m_root.filePath("nolog").toLocal8Bit());
 
-    // A stub lpstat first on PATH: records its arguments, prints a file.
     QVERIFY(QDir(m_root.path()).mkpath("bin"));
-    QFile stub(m_root.filePath("bin/lpstat"));
-    QVERIFY(stub.open(QIODevice::WriteOnly));
-    stub.write("#!/bin/sh\n"
-               "printf '%s\\n' \"$@\" > \"$STUB_LPSTAT_ARGS\"\n"
-               "cat \"$STUB_LPSTAT_OUT\" 2>/dev/null\n");
-    stub.close();
-    QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", m_root.filePath("bin").toLocal8Bit() + ":" + qgetenv("PATH"));
-    qputenv("STUB_LPSTAT_OUT", m_root.filePath("lpstat.out").toLocal8Bit());
-    qputenv("STUB_LPSTAT_ARGS", m_root.filePath("lpstat.args").toLocal8Bit());
+    m_bin = QDir(m_root.filePath("bin"));
+    QVERIFY(StubProgram::install(m_bin, "lpstat"));
+    StubProgram::putFirstOnPath(m_bin);
 }
 
 void TestStatusWorker::schedule_data()
@@ -150,11 +144,8 @@ void TestStatusWorker::schedule()
     QFETCH(int, period);
     QFETCH(bool, lpstatRun);
 
-    QFile out(m_root.filePath("lpstat.out"));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(lpstat.toUtf8());
-    out.close();
-    QFile::remove(m_root.filePath("lpstat.args"));
+    QVERIFY(StubProgram::setOutput(m_bin, "lpstat", lpstat.toUtf8()));
+    StubProgram::forgetArgs(m_bin, "lpstat");
 
     PrinterList list;
     stPrinterManager m = connection == 1 ? usbEntry("Q", status) : netEntry("Q", status);
@@ -165,12 +156,8 @@ void TestStatusWorker::schedule()
     QCOMPARE(worker.CheckNeedStatus(got), poll);
     QCOMPARE(got, period);
 
-    QFile args(m_root.filePath("lpstat.args"));
-    QCOMPARE(args.exists(), lpstatRun);
-    if (lpstatRun) {
-        QVERIFY(args.open(QIODevice::ReadOnly));
-        QCOMPARE(args.readAll(), QByteArray("-p\nQ\n"));
-    }
+    QCOMPARE(StubProgram::lastArgs(m_bin, "lpstat"),
+             lpstatRun ? QByteArray("-p\nQ\n") : QByteArray("<not run>"));
 }
 
 void TestStatusWorker::networkPrinterOfflineAtTheSixthFailure()
