@@ -1,6 +1,7 @@
 // page, page-time: a page taken in as the scan engine hands it over (image,
 // raw or JPEG page file), edited through the page list, written out or timed.
 
+#include "ChainFloor.h"
 #include "Libimageprocess.h"
 #include "Subcommand.h"
 #include "ToolSupport.h"
@@ -227,14 +228,7 @@ int runPageTime(const QStringList &args)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        QImage decoded;
-        decoded.loadFromData(stored, "JPG");
-        QByteArray full, preview;
-        QBuffer fullOut(&full), previewOut(&preview);
-        fullOut.open(QIODevice::WriteOnly);
-        previewOut.open(QIODevice::WriteOnly);
-        decoded.save(&fullOut, "JPG", 100);
-        decoded.scaledToWidth(300, Qt::FastTransformation).save(&previewOut, "JPG", 70);
+        chainFloor(stored);
         floor += timer.nsecsElapsed();
     }
 

@@ -1,5 +1,6 @@
 // Cost of one page's processing chain on a 300-dpi A4 colour page, against
 // the floor every chain run pays: one JPEG decode and two encodes.
+#include "ChainFloor.h"
 #include "Libimageprocess.h"
 #include "ScanImage.h"
 
@@ -92,17 +93,8 @@ void BM_DecodeTwoEncodes(benchmark::State &state)
     QBuffer out(&stored);
     out.open(QIODevice::WriteOnly);
     page().save(&out, "JPG", 70);
-    for (auto _ : state) {
-        QImage work;
-        work.loadFromData(stored, "JPG");
-        QByteArray full, preview;
-        QBuffer fullOut(&full), previewOut(&preview);
-        fullOut.open(QIODevice::WriteOnly);
-        previewOut.open(QIODevice::WriteOnly);
-        work.save(&fullOut, "JPG", 100);
-        work.scaledToWidth(300, Qt::FastTransformation).save(&previewOut, "JPG", 70);
-        benchmark::DoNotOptimize(full.size() + preview.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chainFloor(stored));
 }
 
 // A scanned page as the application takes it in: JPEG page file appended,
