@@ -1,6 +1,13 @@
 # Print assistant, data side: the list and status-file workers, the text
 # tables and the application's translation catalogs.
 
+# The assistant's own revision of the Tamsu item decoder and two code maps.
+# Link it beside vonu_status, never together with vonu_status_service_rev.
+add_library(vonu_status_tool_rev OBJECT
+    ${CMAKE_CURRENT_SOURCE_DIR}/ToolStatusRevision.cpp
+)
+target_link_libraries(vonu_status_tool_rev PUBLIC vonu_status)
+
 # Catalogs: .ts sources in resources/tool/translations, compiled to .qm at
 # build time and embedded as ":/translations/app_*.qm" (resource name
 # "translations"; a program linking vonu_tool_data calls
