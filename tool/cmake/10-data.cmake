@@ -30,9 +30,15 @@ add_custom_command(
     DEPENDS ${VONU_TOOL_QM_FILES} ${VONU_TOOL_QM_DIR}/translations.qrc
     COMMENT "Embedding the print assistant's catalogs")
 
+# The workers call the decoder's revision functions: a program links
+# vonu_status_tool_rev beside this library.
 add_library(vonu_tool_data STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/PrinterListLock.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterTextTables.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/TrdDeviceManage.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/TrdGetPrinterStatus.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
 )
-target_include_directories(vonu_tool_data PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(vonu_tool_data PUBLIC vonu_common Qt5::Core)
+# tool/ first: the service has headers of the same names.
+target_include_directories(vonu_tool_data BEFORE PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vonu_tool_data PUBLIC vonu_printerlist vonu_status vonu_common Qt5::Core)
