@@ -1,6 +1,7 @@
 #include "GuiUserLookup.h"
 
 #include "GlobalLogger.h"
+#include "ToolProcess.h"
 #include "VonuPaths.h"
 
 #include <QProcess>
@@ -19,21 +20,6 @@ bool isGreeterUser(const QString &user)
     static const QStringList greeters = {QStringLiteral("gdm"), QStringLiteral("Debian-gdm"),
                                          QStringLiteral("lightdm"), QStringLiteral("sddm")};
     return greeters.contains(user);
-}
-
-// Runs a command without shell; true when it ended normally with code 0.
-bool runCommand(const QString &program, const QStringList &args, QByteArray *out = nullptr)
-{
-    QProcess proc;
-    proc.start(program, args, QIODevice::ReadOnly);
-    if (!proc.waitForFinished(kCommandTimeoutMs)) {
-        proc.kill();
-        proc.waitForFinished(1000);
-        return false;
-    }
-    if (out)
-        *out = proc.readAllStandardOutput();
-    return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
 }
 
 } // namespace
@@ -66,7 +52,7 @@ QString getActiveGuiUser()
         // The name becomes an argument of id and sudo.
         if (isGreeterUser(user) || !VonuPaths::isSafeName(user))
             continue;
-        if (runCommand(QStringLiteral("id"), {QStringLiteral("-u"), user})) {
+        if (ToolProcess::run(QStringLiteral("id"), {QStringLiteral("-u"), user})) {
             VONU_LOG_DEBUG("Found active GUI user: %s", user.toUtf8().constData());
             return user;
         }
@@ -85,7 +71,7 @@ QString getFallbackUser()
         }
     }
     QByteArray out;
-    if (runCommand(QStringLiteral("whoami"), {}, &out)) {
+    if (ToolProcess::run(QStringLiteral("whoami"), {}, &out)) {
         const QString name = QString::fromLocal8Bit(out).trimmed();
         if (!name.isEmpty() && name != QLatin1String("root") && VonuPaths::isSafeName(name)) {
             VONU_LOG_DEBUG("Fallback user from whoami:%s", name.toUtf8().constData());

@@ -1,4 +1,5 @@
 #include "CupsListing.h"
+#include "TrdDeviceManage.h"
 
 #include <QtTest>
 
@@ -12,6 +13,8 @@ private slots:
     void uriForQueue();
     void socketHost_data();
     void socketHost();
+    void modelInPpd_data();
+    void modelInPpd();
 };
 
 void TestDiscoveryParsing::uriForQueue_data()
@@ -65,6 +68,43 @@ void TestDiscoveryParsing::socketHost()
     QFETCH(QString, uri);
     QFETCH(QString, host);
     QCOMPARE(CupsListing::socketHost(uri), host);
+}
+
+void TestDiscoveryParsing::modelInPpd_data()
+{
+    QTest::addColumn<QByteArray>("ppd");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("quoted") << QByteArray("*PPD-Adobe: \"4.3\"\n*ModelName: \"Vonu VP4001\"\n") << true
+                            << "Vonu VP4001";
+    QTest::newRow("other case kept as written")
+        << QByteArray("*modelname: \"vonu vp4001\"\n") << true << "vonu vp4001";
+    QTest::newRow("unquoted") << QByteArray("*ModelName: Vonu TS1002\n") << true << "Vonu TS1002";
+    QTest::newRow("later line wins after a foreign one")
+        << QByteArray("*ModelName: \"Acme Laser 9\"\n*ModelName: \"Vonu VP4095\"\n") << true
+        << "Vonu VP4095";
+    QTest::newRow("another maker") << QByteArray("*ModelName: \"Acme Laser 9\"\n") << false << "";
+    QTest::newRow("longer name is no match")
+        << QByteArray("*ModelName: \"Vonu VP4001 Plus\"\n") << false << "";
+    QTest::newRow("no value") << QByteArray("*ModelName:\n") << false << "";
+    QTest::newRow("line ends at a NUL byte")
+        << QByteArray("*ModelName: \"Vonu VP4001\"\0junk\n", 31) << true << "Vonu VP4001";
+    QTest::newRow("no model line") << QByteArray("*NickName: \"Vonu VP4001\"\n") << false << "";
+}
+
+void TestDiscoveryParsing::modelInPpd()
+{
+    QFETCH(QByteArray, ppd);
+    QFETCH(bool, found);
+    QFETCH(QString, model);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(ppd);
+    file.close();
+    TrdDeviceManage manager;
+    stPrinterInfo info;
+    QCOMPARE(manager.SearchModelInFile(file.fileName(), info), found);
+    QCOMPARE(info.enType, model);
 }
 
 QTEST_GUILESS_MAIN(TestDiscoveryParsing)
