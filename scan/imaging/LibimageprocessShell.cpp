@@ -81,7 +81,9 @@ bool Libimageprocess::correctOrientation(QImage *image)
     qDebug("ocr version: %s", out.readLine().constData());
     out.close();
 
-    QTemporaryFile jpeg(tmpDir);
+    // The program takes the image name up to its last dot as a base for side
+    // files; a hidden name would make that the folder itself.
+    QTemporaryFile jpeg(tmpDir + QStringLiteral("ocrpage-XXXXXX.jpg"));
     QTemporaryFile base(tmpDir);
     if (!jpeg.open() || !base.open())
         return false;

@@ -8,10 +8,15 @@ endif()
 
 target_sources(vonu_imaging PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageFormats.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/Libimageprocess.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Libimageprocess.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/LibimageprocessAppend.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/LibimageprocessShell.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PageFile.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PageFile.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/ScanImage.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ScanImage.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/ScanImagePixels.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanPaths.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanPaths.h
 )
