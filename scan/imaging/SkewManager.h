@@ -12,7 +12,7 @@ double round(double value, int digits);
 class SkewManager
 {
 public:
-    enum EdgeType { EdgeLeft = 0, EdgeTop = 1, EdgeRight = 2, EdgeBottom = 3 };
+    enum EdgeType : int { EdgeLeft = 0, EdgeTop = 1, EdgeRight = 2, EdgeBottom = 3 };
 
     SkewManager() = default;
     virtual ~SkewManager();
