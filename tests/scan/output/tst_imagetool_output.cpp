@@ -1,9 +1,9 @@
 // The save and ocr subcommands of vonu-imagetool, run as a user would.
 #include "PeerRun.h"
 #include "TestRoot.h"
+#include "TextPage.h"
 
 #include <QDir>
-#include <QPainter>
 #include <QtTest>
 
 class TestImagetoolOutput : public QObject
@@ -19,16 +19,8 @@ private slots:
     {
         m_tool = qEnvironmentVariable("VONU_TEST_BINARY_DIR") + "/bench/vonu-imagetool";
         QVERIFY(QFileInfo(m_tool).isExecutable());
-        QImage page(1200, 300, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter p(&page);
-        QFont font;
-        font.setPixelSize(110);
-        p.setFont(font);
-        p.drawText(page.rect(), Qt::AlignCenter, "HELLO 2026");
-        p.end();
         m_page = m_root.path("page one.png");
-        QVERIFY(page.save(m_page));
+        QVERIFY(textPage("HELLO 2026").save(m_page));
     }
 
     void save()

@@ -2,27 +2,14 @@
 // program, on pages rendered with known text.
 #include "Libimageprocess.h"
 #include "TestRoot.h"
+#include "TextPage.h"
 
 #include <QDir>
-#include <QPainter>
 #include <QtTest>
 
 using vonu::Libimageprocess;
 
 namespace {
-
-QImage textPage(const QString &text)
-{
-    QImage image(1200, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont font;
-    font.setPixelSize(110);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(image.rect(), Qt::AlignCenter, text);
-    return image;
-}
 
 QByteArray readFile(const QString &path)
 {
