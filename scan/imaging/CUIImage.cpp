@@ -224,6 +224,12 @@ void CUIImage::DetectRects(QVector<QRect>& rects) const
 {
     if (!isValid())
         return;
+    // the probes read 32-bit pixels
+    if (m_image->depth() != 32) {
+        CUIImage converted(*m_image);
+        converted.DetectRects(rects);
+        return;
+    }
     const int w = m_image->width();
     const int h = m_image->height();
     // A 3 mm cell, as wide as the white band; below 9 dpi there is no grid.

@@ -54,27 +54,41 @@ void gaussianSmooth(const unsigned char* image, int rows, int cols, const float*
     for (int i = 0; i < kTaps; ++i)
         fullSum += kernel[i];
 
-    for (int y = 0; y < rows; ++y) {
-        const unsigned char* in = image + size_t(y) * cols;
-        float* out = rowPass + size_t(y) * cols;
-        for (int x = 0; x < cols; ++x) {
-            const int j0 = std::max(-kRadius, -x);
-            const int j1 = std::min(kRadius, cols - 1 - x);
-            float dot = 0.0f;
-            float used = 0.0f;
-            if (j0 == -kRadius && j1 == kRadius) {
-                const unsigned char* p = in + x - kRadius;
-                for (int i = 0; i < kTaps; ++i)
-                    dot += p[i] * kernel[i];
-                used = fullSum;
-            } else {
-                for (int j = j0; j <= j1; ++j) {
-                    dot += in[x + j] * kernel[kRadius + j];
-                    used += kernel[kRadius + j];
-                }
-            }
-            out[x] = dot / used;
+    // Row pass tap by tap over the whole row: every pixel still sums its taps
+    // in kernel order, as a per-pixel loop would, but the inner loop runs
+    // along memory and vectorises.
+    std::vector<float> in(cols);
+    std::vector<float> used(cols);
+    for (int x = 0; x < cols; ++x) {
+        const int j0 = std::max(-kRadius, -x);
+        const int j1 = std::min(kRadius, cols - 1 - x);
+        if (j0 == -kRadius && j1 == kRadius) {
+            used[x] = fullSum;
+            continue;
         }
+        float sum = 0.0f;
+        for (int j = j0; j <= j1; ++j)
+            sum += kernel[kRadius + j];
+        used[x] = sum;
+    }
+    for (int y = 0; y < rows; ++y) {
+        const unsigned char* src = image + size_t(y) * cols;
+        for (int x = 0; x < cols; ++x)
+            in[x] = src[x];
+        float* out = rowPass + size_t(y) * cols;
+        std::fill(out, out + cols, 0.0f);
+        for (int i = 0; i < kTaps; ++i) {
+            const int j = i - kRadius;
+            // x + j must stay inside the row
+            const int x0 = std::max(0, -j);
+            const int x1 = std::min(cols, cols - j);
+            const float k = kernel[i];
+            const float* row = in.data();
+            for (int x = x0; x < x1; ++x)
+                out[x] += row[x + j] * k;
+        }
+        for (int x = 0; x < cols; ++x)
+            out[x] /= used[x];
     }
 
     // Column pass a whole row at a time, so the inner loop runs along memory.

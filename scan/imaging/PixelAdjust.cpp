@@ -224,6 +224,11 @@ void PixelAdjust::handleMedianBlur(QImage* image, int size)
     int c = ImageHelper::dpiX(*image) * size / 127;
     if (c < 1)
         c = 1;
+    // A cell outside the content survives when at least t x t of its pixels
+    // are black; with t = 0 every cell survives and there is nothing to do.
+    const unsigned t = unsigned(8 * c / 10);
+    if (t == 0)
+        return;
     const int cols = (w + c - 1) / c;
     const int rows = (h + c - 1) / c;
 
@@ -251,8 +256,6 @@ void PixelAdjust::handleMedianBlur(QImage* image, int size)
     const int bottom = int(uc * ((unsigned(found.bottom()) + uc - 1) / uc)) - 1;
     const QRect content(QPoint(left, top), QPoint(right, bottom));
 
-    // A cell outside the content survives when at least t x t of its pixels are black.
-    const unsigned t = unsigned(8 * c / 10);
     std::vector<char> wipe(size_t(cols) * rows, 0);
     bool any = false;
     for (int r = 0; r < rows; ++r) {

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cmath>
 #include <vector>
 
 namespace vonu {
@@ -94,7 +93,10 @@ void ScanImage::setImage(QImage *image, unsigned dpi, int quality)
     m_imageHeight = image->height();
 
     const QString dir = QFileInfo(qstr(m_fileName)).absolutePath();
-    if (!QDir().mkpath(dir) || (!m_filesClaimed && !(m_filesClaimed = claimFileNames()))) {
+    const bool dirMade = QDir().mkpath(dir);
+    if (dirMade && !m_filesClaimed)
+        m_filesClaimed = claimFileNames();
+    if (!dirMade || !m_filesClaimed) {
         qDebug("save image path [%s] can't make", qPrintable(dir));
         return;
     }

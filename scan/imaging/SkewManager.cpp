@@ -1,5 +1,6 @@
 #include "SkewManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -129,15 +130,17 @@ double SkewManager::Histogram(ImageData& image, double angleDeg)
     const int r0 = std::max(0, -s);
     const int r1 = std::min(height, height - s);
 
-    if (height > m_rayCapacity) {
-        delete[] m_rayCounts;
-        m_rayCounts = new unsigned[height];
-        m_rayCapacity = height;
-    }
-
     const int n = (r1 - r0) / m_rayStep + 1;
     if (n < 1)
         return std::numeric_limits<double>::quiet_NaN();
+
+    // one count per ray: with a step of one row there is one ray more than rows
+    const int needed = std::max(height, n);
+    if (needed > m_rayCapacity) {
+        delete[] m_rayCounts;
+        m_rayCounts = new unsigned[needed];
+        m_rayCapacity = needed;
+    }
 
     const int d = angleDeg >= 0 ? 1 : -1;
     const double stepLength = (angleDeg > -0.05 && angleDeg < 0.05) ? double(width) : d / t;

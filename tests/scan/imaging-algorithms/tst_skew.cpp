@@ -360,6 +360,13 @@ private slots:
         QCOMPARE(skew.CastRay(data, 4, 5.0, 1), 0u);    // leaves the image after x 0..4
         QCOMPARE(skew.CastRay(data, 5, 5.0, 1), 0u);    // starts outside
         QCOMPARE(skew.CastRay(data, -1, 5.0, 1), 0u);
+
+        // one ray per row and one more: the counts must still fit
+        QVERIFY(std::fabs(skew.GetTextSkewAngle(data, 1)) <= 26 * kDegree);
+        ImageData flat;
+        flat.Load(img.data(), 20, 0, 1);
+        SkewManager other;
+        QCOMPARE(other.GetTextSkewAngle(flat, 10), 0.0);
     }
 };
 

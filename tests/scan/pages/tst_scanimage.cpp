@@ -32,6 +32,7 @@ private slots:
     void borderRemovalAndManualCrop();
     void handsOutRenderedImages();
     void missingFilesGiveNoImage();
+    void folderNotMadeLeavesPageEmpty();
     void destroyRemovesFiles();
     void namesNeverShared();
     void plantedLinksAreSkipped();
@@ -299,6 +300,23 @@ void TestScanImage::missingFilesGiveNoImage()
     damaged.write("not a jpeg");
     damaged.close();
     QVERIFY(!page->getSaveImage(vonu::VONU_COLOR_COLOR));
+}
+
+void TestScanImage::folderNotMadeLeavesPageEmpty()
+{
+    TestRoot blocked;
+    QFile file(blocked.path("scan"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QImage image = markedPage(50, 50);
+    ScanImage page;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("save image path \\[.*\\] can't make"));
+    page.setImage(&image, 200, 70);
+    page.setShowSize(50, 50, false);
+    QVERIFY(!page.getShowImage(vonu::VONU_COLOR_COLOR));
+    QCOMPARE(page.getImageSize(), QSize(50, 50));
+    QVERIFY(QFileInfo(blocked.path("scan")).isFile());
 }
 
 void TestScanImage::destroyRemovesFiles()
