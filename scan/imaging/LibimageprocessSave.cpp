@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -66,6 +67,19 @@ QVector<PlannedWrite> planWrites(const QString &path, int colorFormat, bool c, b
         break;
     }
     return plan;
+}
+
+// Writes the image whole or not at all: a failed write leaves no partial file.
+bool writeImage(const QImage &image, const QString &name, const char *format, int quality)
+{
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, format, quality)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString withExtension(const QString &path, const QString &ext)
@@ -170,7 +184,7 @@ bool Libimageprocess::saveImagesToSingleFile(QString path, const char *formatNam
             else
                 name = path + number + ext;
         }
-        const bool written = image && image->save(name, formatName, quality);
+        const bool written = image && writeImage(*image, name, formatName, quality);
         endImage(image);
         if (written) {
             qDebug("saved image to file success: %s", name.toUtf8().constData());
