@@ -1,0 +1,31 @@
+# Print assistant, data side: the list and status-file workers, the text
+# tables and the application's translation catalogs.
+
+# Catalogs: .ts sources in resources/tool/translations, compiled to .qm at
+# build time and embedded as ":/translations/app_*.qm" (resource name
+# "translations"; a program linking vonu_tool_data calls
+# Q_INIT_RESOURCE(translations) before loading them).
+set(VONU_TOOL_TS_DIR ${PROJECT_SOURCE_DIR}/resources/tool/translations)
+set(VONU_TOOL_QM_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)
+set(VONU_TOOL_TS_FILES
+    ${VONU_TOOL_TS_DIR}/app_en.ts
+    ${VONU_TOOL_TS_DIR}/app_ru.ts
+    ${VONU_TOOL_TS_DIR}/app_zh_cn.ts
+)
+set_source_files_properties(${VONU_TOOL_TS_FILES} PROPERTIES OUTPUT_LOCATION ${VONU_TOOL_QM_DIR})
+qt5_add_translation(VONU_TOOL_QM_FILES ${VONU_TOOL_TS_FILES} OPTIONS -silent)
+configure_file(${PROJECT_SOURCE_DIR}/resources/tool/translations.qrc
+               ${VONU_TOOL_QM_DIR}/translations.qrc COPYONLY)
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
+    COMMAND Qt5::rcc -name translations -o ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
+            ${VONU_TOOL_QM_DIR}/translations.qrc
+    DEPENDS ${VONU_TOOL_QM_FILES} ${VONU_TOOL_QM_DIR}/translations.qrc
+    COMMENT "Embedding the print assistant's catalogs")
+
+add_library(vonu_tool_data STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/PrinterTextTables.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
+)
+target_include_directories(vonu_tool_data PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vonu_tool_data PUBLIC vonu_common Qt5::Core)
