@@ -1,0 +1,88 @@
+#pragma once
+
+#include "UsbBus.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+// A scripted USB bus for tests: devices with ids and a serial number, steps
+// that fail on demand, scripted control replies, and a record of every request
+// a device received. Safe to use from several threads.
+
+namespace fakeusb {
+class Handle;
+class Device;
+class Context;
+} // namespace fakeusb
+
+struct FakeUsbDeviceSpec
+{
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string serial;
+    int descriptorError = 0; // negative: reading the device descriptor fails
+    int openError = 0;       // negative: opening fails
+    int serialError = 0;     // negative: reading the serial string fails
+    int claimError = 0;      // negative: claiming an interface fails
+    bool kernelDriverActive = false;
+};
+
+struct FakeUsbRequest
+{
+    enum Kind { Control, Bulk, DetachKernelDriver, ClaimInterface, ReleaseInterface };
+    size_t device = 0;
+    Kind kind = Control;
+    uint8_t requestType = 0;
+    uint8_t request = 0;
+    uint16_t value = 0;
+    uint16_t index = 0;
+    uint16_t length = 0;
+    unsigned int timeoutMs = 0;
+    std::vector<unsigned char> data; // what the host sent (OUT transfers)
+};
+
+class FakeUsbBus : public UsbBus
+{
+public:
+    // Adds a device at the end of the bus order; returns its number.
+    size_t addDevice(const FakeUsbDeviceSpec &spec);
+    // Unplugs every device (the list becomes empty).
+    void clearDevices();
+    void setInitError(int err);
+    void setListError(int err);
+    // IN transfers with this request type and request get these bytes
+    // (cut to the requested length); error < 0 fails them instead.
+    void setControlReply(size_t device, uint8_t requestType, uint8_t request,
+                         const std::vector<unsigned char> &reply, int error = 0);
+
+    std::vector<FakeUsbRequest> requests() const;
+    void clearRequests();
+    int openHandles() const;
+    int openContexts() const;
+
+    std::unique_ptr<UsbContext> newContext(int &err) override;
+
+private:
+    friend class fakeusb::Handle;
+    friend class fakeusb::Device;
+    friend class fakeusb::Context;
+
+    struct Reply
+    {
+        std::vector<unsigned char> bytes;
+        int error = 0;
+    };
+    struct Slot
+    {
+        FakeUsbDeviceSpec spec;
+        std::map<int, Reply> replies;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<Slot> m_devices;
+    std::vector<FakeUsbRequest> m_requests;
+    int m_initError = 0;
+    int m_listError = 0;
+    int m_openHandles = 0;
+    int m_openContexts = 0;
+};
