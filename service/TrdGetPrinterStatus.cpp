@@ -4,10 +4,10 @@
 #include "LibUsbBus.h"
 #include "ModelsCapability.h"
 #include "StatusChange.h"
+#include "StatusFile.h"
 #include "VonuPaths.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTextCodec>
 
@@ -94,7 +94,7 @@ bool TrdGetPrinterStatus::CheckNeedStatus(int &period)
 
 void TrdGetPrinterStatus::resetOffline()
 {
-    QFile::remove(statusFilePath());
+    StatusFile::remove(m_stCurrentPrinter.stInfo.strName);
     stPrinterState &state = m_stCurrentPrinter.stState;
     state.enCurrentStatus = StatusOffline;
     state.iNumberOfError = 0;

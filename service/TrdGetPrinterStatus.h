@@ -77,9 +77,9 @@ private:
     // The largest reply held: a KTRW reply over UDP with its 7-byte prefix.
     static const unsigned long kLastRecvSize = 2055;
 
-    QString statusFilePath() const;
     bool statusFileExists() const;
     void writeStatusFile(const unsigned char *buf, unsigned long len);
+    int checkKtrwReply(unsigned char *buf, unsigned long len, bool logFile);
     void resetOffline();
     bool cupsShowsPrinting(const QString &queue);
 

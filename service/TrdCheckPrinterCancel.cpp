@@ -1,0 +1,80 @@
+#include "TrdCheckPrinterCancel.h"
+
+#include "GlobalLogger.h"
+#include "LibUsbBus.h"
+#include "ModelsCapability.h"
+#include "PrinterJobCanceller.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/msg.h>
+
+TrdCheckPrinterCancel::TrdCheckPrinterCancel(QObject *parent, UsbBus *bus)
+    : UtilThreadBase(parent), m_pPrinterList(nullptr), m_bus(bus ? *bus : LibUsbBus::instance())
+{
+}
+
+TrdCheckPrinterCancel::~TrdCheckPrinterCancel() = default;
+
+void TrdCheckPrinterCancel::Init(PrinterList *list)
+{
+    m_pPrinterList = list;
+}
+
+int TrdCheckPrinterCancel::CancelPrinterJobNet(QString port)
+{
+    return PrinterJobCanceller::cancelNet(port);
+}
+
+int TrdCheckPrinterCancel::CancelPrinterJobUSB(QString port)
+{
+    return PrinterJobCanceller::cancelUsbClass(m_bus, port, DEBUG);
+}
+
+int TrdCheckPrinterCancel::CancelPrinterJobUSB_Tamsu(QString port)
+{
+    return PrinterJobCanceller::cancelUsbVendor(m_bus, port);
+}
+
+void TrdCheckPrinterCancel::serve(const QString &name)
+{
+    stPrinterManager entry;
+    if (!m_pPrinterList || !m_pPrinterList->findByName(name, entry))
+        return;
+    const stPrinterInfo &info = entry.stInfo;
+    VONU_LOG_DEBUG("cancel job: %s", info.strName.toUtf8().constData());
+    if (info.iConnectType == 1) {
+        if (ModelsCapability::IsTamsuPrinter(info.enType))
+            CancelPrinterJobUSB_Tamsu(info.strPort);
+        else
+            CancelPrinterJobUSB(info.strPort);
+    } else {
+        CancelPrinterJobNet(info.strPort);
+    }
+}
+
+void TrdCheckPrinterCancel::SlotTaskStart()
+{
+    VONU_LOG_DEBUG("start");
+    const int queue = ::msgget(kQueueKey, IPC_CREAT | 0666);
+    if (queue < 0)
+        return;
+    for (;;) {
+        stCancelJobMsg msg;
+        std::memset(&msg, 0, sizeof msg);
+        // An over-long text is cut to the field instead of blocking the queue.
+        const ssize_t n = ::msgrcv(queue, &msg, sizeof msg.mtext, 1, MSG_NOERROR);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            VONU_LOG_ERROR("msgrcv failed");
+            return;
+        }
+        const size_t received = std::min(static_cast<size_t>(n), sizeof msg.mtext);
+        const QByteArray text(msg.mtext,
+                              static_cast<int>(strnlen(msg.mtext, received)));
+        VONU_LOG_DEBUG("recv: %s", text.constData());
+        serve(QString::fromUtf8(text));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PrinterList.h"
+#include "UtilThreadBase.h"
+
+#include <QString>
+
+class UsbBus;
+
+// A cancel request on the job-cancel message queue: type 1, the CUPS queue
+// name in UTF-8, NUL-ended when shorter than the field.
+struct stCancelJobMsg
+{
+    long mtype;
+    char mtext[512];
+};
+
+// Receives cancel requests and sends the named printer its own cancel
+// command (USB class or vendor request, or the UDP datagram). Blocks in the
+// receive in its own thread; ends when the queue can no longer be read.
+class TrdCheckPrinterCancel : public UtilThreadBase
+{
+    Q_OBJECT
+public:
+    static const int kQueueKey = 20250925;
+
+    explicit TrdCheckPrinterCancel(QObject *parent = nullptr, UsbBus *bus = nullptr);
+    ~TrdCheckPrinterCancel() override;
+
+    void Init(PrinterList *list);
+
+    int CancelPrinterJobNet(QString port);
+    int CancelPrinterJobUSB(QString port);
+    int CancelPrinterJobUSB_Tamsu(QString port);
+
+public slots:
+    void SlotTaskStart();
+
+private:
+    void serve(const QString &name);
+
+    PrinterList *m_pPrinterList;
+    UsbBus &m_bus;
+};
