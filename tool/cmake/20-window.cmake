@@ -36,12 +36,19 @@ add_library(vonu_tool_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../DesktopScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../InstanceCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../ToolLanguage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../ToolMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.ui
 )
 target_include_directories(vonu_tool_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(vonu_tool_ui PUBLIC vonu_common Qt5::Widgets)
+target_link_libraries(vonu_tool_ui PUBLIC vonu_tool_data vonu_common Qt5::Widgets)
 # Objects of a static library are dropped when nothing refers to them, and
 # nothing refers to compiled-in resources: hand them to each program instead.
 target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_tool_ui_rc>)
+# The workers call the decoder revision this program carries; its objects go
+# on every program's link line for the same reason.
+target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_status_tool_rev>)
 
 # The autostart entry lives beside the program (the settings window copies it
 # from there), in the build tree as well as in the install root.
@@ -50,3 +57,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/../vonu-m9t4-tool-autostart.desktop.in
 set(VONU_TOOL_AUTOSTART_ENTRY ${CMAKE_CURRENT_BINARY_DIR}/vonu-m9t4-tool-autostart.desktop
     CACHE INTERNAL "Autostart entry of the print assistant")
 install(FILES ${VONU_TOOL_AUTOSTART_ENTRY} DESTINATION ${VONU_INSTALL_ROOT}/bin)
+
+add_executable(vonuM9T4Tool ${CMAKE_CURRENT_LIST_DIR}/../main.cpp)
+target_link_libraries(vonuM9T4Tool PRIVATE vonu_tool_ui)
+install(TARGETS vonuM9T4Tool DESTINATION ${VONU_INSTALL_ROOT}/bin)

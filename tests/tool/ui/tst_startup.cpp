@@ -3,6 +3,7 @@
 // desktop-width scaling rule.
 #include "DesktopScale.h"
 #include "InstanceCheck.h"
+#include "TestArgv.h"
 #include "ToolLanguage.h"
 
 #include <QFile>
@@ -36,14 +37,8 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(bool, hidden);
-        std::vector<QByteArray> storage{QByteArray("vonuM9T4Tool")};
-        for (const QString &a : args)
-            storage.push_back(a.toLatin1());
-        std::vector<char *> argv;
-        for (QByteArray &s : storage)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        QCOMPARE(CheckIsHide(static_cast<int>(storage.size()), argv.data()), hidden);
+        TestArgv argv(QStringList{"vonuM9T4Tool"} + args);
+        QCOMPARE(CheckIsHide(argv.argc(), argv.argv()), hidden);
         // The program's own name is never taken as the option.
         char self[] = "-hide";
         char *only[] = {self, nullptr};
