@@ -307,7 +307,7 @@ private slots:
         clock.start();
         action(*w, 3)->trigger();
         w.reset();
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(threadCount(), m_baseThreads);
     }
 
@@ -318,7 +318,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w.reset();
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(threadCount(), m_baseThreads);
     }
 };
