@@ -308,7 +308,8 @@ private slots:
         action(*w, 3)->trigger();
         w.reset();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(threadCount(), m_baseThreads);
+        // A finished thread may stay listed for a moment while the system ends it.
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), m_baseThreads, 1000);
     }
 
     void destroyedWithoutExitItem()
@@ -319,7 +320,8 @@ private slots:
         clock.start();
         w.reset();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(threadCount(), m_baseThreads);
+        // A finished thread may stay listed for a moment while the system ends it.
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), m_baseThreads, 1000);
     }
 };
 
