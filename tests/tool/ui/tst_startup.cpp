@@ -5,6 +5,7 @@
 #include "InstanceCheck.h"
 #include "TestArgv.h"
 #include "ToolLanguage.h"
+#include "VonuPrinterToolWidget.h"
 
 #include <QFile>
 #include <QProcess>
@@ -122,6 +123,28 @@ private slots:
         QVERIFY(ru.load(ToolLanguage::qtCatalog(1)));
         QCOMPARE(ru.translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
         QVERIFY(!zh.translate("QPlatformTheme", "Cancel").isEmpty());
+    }
+
+    // The offered permission helpers open a tree to every user without a
+    // shell, and leave the target of a symbolic link in the tree alone.
+    void openToEveryone()
+    {
+        QTemporaryDir dir;
+        const QString tree = dir.path() + "/tree";
+        QVERIFY(QDir().mkpath(tree + "/sub dir; echo x"));
+        const QString outside = dir.path() + "/outside";
+        for (const QString &file : {tree + "/a.dat", tree + "/sub dir; echo x/b.dat", outside}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QVERIFY(QFile::link(outside, tree + "/link"));
+
+        VonuPrinterToolWidget::ChmodVendorPath(tree);
+        const auto all = QFile::Permissions(0x7777);
+        for (const QString &path : {tree, tree + "/a.dat", tree + "/sub dir; echo x", tree + "/sub dir; echo x/b.dat"})
+            QCOMPARE(QFile::permissions(path) & all, all);
+        QCOMPARE(QFile::permissions(outside) & all, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     void scaling_data()
