@@ -32,36 +32,44 @@ void TrdGetPrinterStatus::Init(int index, PrinterList *list)
     m_pPrinterList = list;
 }
 
+int TrdGetPrinterStatus::ReadStatusFile(const QString &name, bool force, unsigned long &got)
+{
+    got = 0;
+    // Empty for a name unfit for a path (it comes from a file anyone can read).
+    const QString path = StatusFile::path(name);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        m_timeStatusFile = QDateTime();
+        m_iStatusFileSize = -1;
+        return -1;
+    }
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    if (!force && modified == m_timeStatusFile && size == m_iStatusFileSize)
+        return 1;
+    // Taken before reading: a file that fails to decode waits for its next change.
+    m_timeStatusFile = modified;
+    m_iStatusFileSize = size;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    std::memset(m_szStatusData, 0, sizeof(m_szStatusData));
+    const qint64 n = file.read(m_szStatusData, sizeof(m_szStatusData));
+    if (n < 0)
+        return -1;
+    got = static_cast<unsigned long>(n);
+    return 0;
+}
+
 int TrdGetPrinterStatus::GetPrinterStatusFile(QString name, bool offline, QString)
 {
     try {
-        // Empty for a name unfit for a path (it comes from a file anyone can read).
-        const QString path = StatusFile::path(name);
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists()) {
-            m_timeStatusFile = QDateTime();
-            m_iStatusFileSize = -1;
-            return -1;
-        }
-        const QDateTime modified = info.lastModified();
-        const qint64 size = info.size();
-        if (!offline && modified == m_timeStatusFile && size == m_iStatusFileSize)
-            return 1;
-        // Taken before reading: a file that fails to decode waits for its next change.
-        m_timeStatusFile = modified;
-        m_iStatusFileSize = size;
-
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
-        std::memset(m_szStatusData, 0, sizeof(m_szStatusData));
-        const qint64 got = file.read(m_szStatusData, sizeof(m_szStatusData));
-        file.close();
-        if (got < 0)
-            return -1;
-
+        unsigned long len = 0;
+        const int read = ReadStatusFile(name, offline, len);
+        if (read != 0)
+            return read;
         unsigned char *data = reinterpret_cast<unsigned char *>(m_szStatusData);
-        const unsigned long len = static_cast<unsigned long>(got);
         const stPrinterInfo &printer = m_stCurrentPrinter.stInfo;
         switch (StatusFile::layoutFor(printer.enType, printer.iConnectType)) {
         case StatusFile::LayoutTamsu:

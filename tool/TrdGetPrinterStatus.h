@@ -33,6 +33,25 @@ public:
     int CheckPrinterStatus_Tamsu(unsigned char *buf, unsigned long len);
     bool CheckStatusChange(stPrinterState a, stPrinterState b);
 
+    // Offered; nothing in the suite calls them.
+    // 1 and the product id when port holds one of a few fixed model codes
+    // followed by '?', else 0; vid is the suite's vendor id either way.
+    int GetPrinterVidPid(QString port, int &vid, int &pid);
+    // One plain UDP status poll of a printer's address: 0 decoded, -1 empty
+    // address or decode failure, -2 socket, -3 not sent whole, -4 time-out
+    // not set, -5 no reply or one of 7 bytes or fewer.
+    int GetPrinterStatusUDP(QString address, bool tovrel);
+    // Reads the status file when it changed, without decoding: 1 unchanged,
+    // 0 after an exception, -1 otherwise. The argument is unused.
+    int GetPrinterStatusUSB(QString);
+    // Whether to read the status now and the period before the next look.
+    bool CheckNeedStatus(int &periodMs);
+
+    // The working copy of the entry (the worker's thread alone uses it
+    // while the worker runs).
+    const stPrinterManager &currentPrinter() const { return m_stCurrentPrinter; }
+    void setCurrentPrinter(const stPrinterManager &printer) { m_stCurrentPrinter = printer; }
+
 signals:
     void SgnUpdatePrinterStatus(int index);
 
@@ -43,6 +62,10 @@ public slots:
 private:
     void RunOnePass();
     void CancelJobs(const QString &name);
+    // 0 read into m_szStatusData (size in got), 1 unchanged, -1 missing or
+    // unreadable.
+    int ReadStatusFile(const QString &name, bool force, unsigned long &got);
+    bool QueueShowsPrinting(const QString &name);
 
     int m_iPrinterIndex;
     PrinterList *m_pPrinterList;

@@ -37,7 +37,11 @@ add_library(vonu_tool_data STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterTextTables.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdDeviceManage.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdGetPrinterStatus.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/TrdGetPrinterStatusOffered.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
+    # The UDP exchange of the service, built here too: its library carries
+    # the service's own status worker, which never meets this one.
+    ${PROJECT_SOURCE_DIR}/service/PrinterUdpLink.cpp
 )
 # tool/ first: the service has headers of the same names.
 target_include_directories(vonu_tool_data BEFORE PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

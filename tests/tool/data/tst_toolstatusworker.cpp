@@ -1,5 +1,6 @@
 // The print assistant's status worker against real status files, a real
 // thread and a stub `cancel` first on PATH.
+#include "StatusFile.h"
 #include "StatusReplies.h"
 #include "TrdGetPrinterStatus.h"
 #include "WorkerHarness.h"
@@ -49,11 +50,10 @@ private:
         return m_root->path() + QStringLiteral("/cfg/") + name + QStringLiteral(".dat");
     }
 
+    // With the service's own writer (whole-file replacement).
     void writeStatus(const QString &name, const Bytes &bytes)
     {
-        QFile file(statusPath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(StatusReplies::toByteArray(bytes)), qint64(bytes.size()));
+        QVERIFY(StatusFile::write(name, bytes.data(), bytes.size()));
     }
 
     void setQueue(const QString &name, const QString &model, int connect, int status = StatusOffline)

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Starts the monitor service against a simulated network printer behind a
+# real CUPS queue. Called by scripts/run.sh after the suite is installed
+# (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+ROOT=${VONU_INSTALL_ROOT_DIR:?}
+BUILD=${VONU_BUILD_DIR_ABS:?}
+QUEUE=VonuDemo
+STATE=/tmp/vonu-run
+mkdir -p "$STATE" /tmp/vonuLog
+
+# CUPS: the service reads the queues through lpstat and /etc/cups/ppd/.
+if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends cups cups-client
+fi
+if ! lpstat -r >/dev/null 2>&1; then
+    echo "Starting cupsd"
+    /usr/sbin/cupsd
+    for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
+fi
+lpstat -r
+
+# A network queue of a suite model on the simulated printer.
+lpadmin -p "$QUEUE" -E -v socket://127.0.0.1 -P tests/fixtures/service/ppd/vonu-vp4001.ppd 2>/dev/null
+echo "Queue $QUEUE: $(LC_ALL=C lpstat -v "$QUEUE")"
+
+# The simulated printer answers the status requests on 127.0.0.1:9300.
+SIM=$(find "$BUILD" -type f -name vonu_sim_printer -perm -u+x | head -n 1)
+if [[ -z "$SIM" ]]; then
+    echo "vonu_sim_printer was not built" >&2
+    exit 1
+fi
+# What an earlier run started (each in its own process group) makes way.
+for old in service sim; do
+    if [[ -f "$STATE/$old.pid" ]] && kill -0 "$(cat "$STATE/$old.pid")" 2>/dev/null; then
+        kill -- "-$(cat "$STATE/$old.pid")" 2>/dev/null || true
+        sleep 1
+    fi
+done
+cp tests/fixtures/service/replies/vp4001-ready.bin "$STATE/reply.bin"
+: > "$STATE/sim-received.txt"
+setsid nohup "$SIM" --reply "$STATE/reply.bin" --record "$STATE/sim-received.txt" \
+    > "$STATE/sim.out" 2>&1 &
+echo $! > "$STATE/sim.pid"
+
+# The service. Its files are made afresh so the wait below sees this run's.
+STATUS="$ROOT/cfg/$QUEUE.dat"
+rm -f "$ROOT/cfg/printerlist.ini" "$STATUS"
+setsid nohup "$ROOT/bin/vonuM9T4Service" > "$STATE/service.out" 2>&1 &
+echo $! > "$STATE/service.pid"
+
+for _ in $(seq 60); do
+    [[ -f "$ROOT/cfg/printerlist.ini" && -f "$STATUS" ]] && break
+    sleep 1
+done
+if [[ ! -f "$ROOT/cfg/printerlist.ini" || ! -f "$STATUS" ]]; then
+    echo "The service did not publish its files within 60 s; see $STATE/service.out and /tmp/vonuLog/" >&2
+    exit 1
+fi
+
+cat <<EOT
+
+Monitor service running.
+  service:            $ROOT/bin/vonuM9T4Service (pid $(cat "$STATE/service.pid"); console output $STATE/service.out)
+  CUPS queue:         $QUEUE -> socket://127.0.0.1 (model Vonu VP4001)
+  simulated printer:  $SIM on 127.0.0.1:9300 (pid $(cat "$STATE/sim.pid"); datagrams in $STATE/sim-received.txt)
+  printer list:       $ROOT/cfg/printerlist.ini
+  status file:        $STATUS
+  heartbeat:          $ROOT/cfg/service.hb
+  log:                /tmp/vonuLog/MonitorService.log
+
+$ROOT/cfg/printerlist.ini:
+EOT
+cat "$ROOT/cfg/printerlist.ini"

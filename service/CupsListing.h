@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reading what `lpstat -v` prints in the C locale.
+namespace CupsListing {
+
+// The device URI on the queue's own line "device for NAME: URI" (a
+// full-width colon is taken too). Empty when no line names the queue.
+QString uriForQueue(const QStringList &lines, const QString &name);
+
+// Host of a socket:// URI, without port and path; IPv6 without brackets.
+QString socketHost(const QString &uri);
+
+} // namespace CupsListing

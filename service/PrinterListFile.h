@@ -1,0 +1,17 @@
+#pragma once
+
+#include "PrinterRecords.h"
+
+#include <QList>
+#include <QString>
+
+// cfg/printerlist.ini: group Main key Count, groups "printer_%d" with Name,
+// Model, ConnectType, Port and URI. Groups of an earlier, longer list stay;
+// readers go by Count.
+class PrinterListFile
+{
+public:
+    // Replaces the file atomically (mode 0644) with the list written over
+    // its former content.
+    static bool write(const QString &path, const QList<stPrinterInfo> &infos);
+};

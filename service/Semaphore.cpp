@@ -1,0 +1,213 @@
+#include "Semaphore.h"
+
+#include "DuplexPrompt.h"
+#include "GlobalLogger.h"
+#include "GuiUserLookup.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+
+Semaphore *global_semaphore = nullptr;
+
+namespace {
+
+const int kCreateFlags = IPC_CREAT | IPC_EXCL | 0666;
+
+// Set by SIGTERM; the listener acts on it where it waits, so the handler never
+// touches the logger or the set while other code may be using them.
+volatile sig_atomic_t g_termRequested = 0;
+
+extern "C" void onTerm(int)
+{
+    g_termRequested = 1;
+}
+
+void installTermHandler()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onTerm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: a blocked wait returns with EINTR
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+const char *errorText(int err)
+{
+    return std::strerror(err);
+}
+
+} // namespace
+
+Semaphore::Semaphore(key_t key, int initialValue, bool mustCreate, int retryPauseMs)
+    : sem_id(-1), owner(false), m_retryPauseMs(retryPauseMs)
+{
+    sem_id = semget(key, 1, kCreateFlags);
+    const int createErr = errno;
+    VONU_LOG_DEBUG("sem_id is %d,key = %d \n", sem_id, static_cast<int>(key));
+    if (sem_id != -1) {
+        if (semctl(sem_id, 0, SETVAL, initialValue) == -1) {
+            const int err = errno;
+            VONU_LOG_ERROR("semctl SETVAL failed (sem_id=%d): %s", sem_id, errorText(err));
+            remove_semaphore();
+            VONU_LOG_ERROR("semctl SETVAL failed: %s", errorText(err));
+        }
+        owner = true;
+        return;
+    }
+
+    VONU_LOG_ERROR("semget failed (key=%d, flags=0x%x): %s", static_cast<int>(key), kCreateFlags,
+                   errorText(createErr));
+    if (createErr != EEXIST || mustCreate)
+        throw std::runtime_error(std::string("semget failed: ") + errorText(createErr));
+
+    sem_id = semget(key, 1, 0666);
+    const int attachErr = errno;
+    VONU_LOG_DEBUG("获取已存在的信号量 sem_id is %d,key = %d\n ", sem_id, static_cast<int>(key));
+    if (sem_id == -1)
+        VONU_LOG_ERROR("semget failed: %s", errorText(attachErr));
+}
+
+Semaphore::~Semaphore()
+{
+    remove_semaphore();
+    if (global_semaphore == this)
+        global_semaphore = nullptr;
+}
+
+bool Semaphore::wait()
+{
+    // Consuming wait: the unit stays taken when the listener ends, so no
+    // SEM_UNDO. The short time-out lets a termination request end the wait.
+    struct sembuf op {};
+    op.sem_num = 0;
+    op.sem_op = -1;
+    op.sem_flg = 0;
+    for (;;) {
+        if (g_termRequested) {
+            VONU_LOG_DEBUG("wait::sem_id=%d, success=%d", sem_id, 0);
+            errno = EINTR;
+            return false;
+        }
+        struct timespec slice {0, 500 * 1000 * 1000};
+        if (semtimedop(sem_id, &op, 1, &slice) == 0)
+            return true;
+        const int err = errno;
+        if (err == EAGAIN || (err == EINTR && !g_termRequested))
+            continue;
+        VONU_LOG_DEBUG("wait::sem_id=%d, success=%d", sem_id, 0);
+        errno = err;
+        return false;
+    }
+}
+
+bool Semaphore::giveBack()
+{
+    struct sembuf op {};
+    op.sem_num = 0;
+    op.sem_op = 1;
+    op.sem_flg = 0;
+    if (semop(sem_id, &op, 1) == -1) {
+        VONU_LOG_ERROR("Failed to release semaphore: %s", errorText(errno));
+        return false;
+    }
+    return true;
+}
+
+void Semaphore::pauseBeforeRetry()
+{
+    for (int waited = 0; waited < m_retryPauseMs && !g_termRequested; waited += 100) {
+        struct timespec slice {0, 100 * 1000 * 1000};
+        nanosleep(&slice, nullptr);
+    }
+}
+
+void Semaphore::remove_semaphore()
+{
+    if (sem_id == -1)
+        return;
+    VONU_LOG_DEBUG("remove_semaphore sem_id is %d", sem_id);
+    if (semctl(sem_id, 0, IPC_RMID) == -1)
+        VONU_LOG_ERROR("semctl IPC_RMID failed");
+    sem_id = -1;
+}
+
+void cleanup()
+{
+    Semaphore *sem = global_semaphore;
+    global_semaphore = nullptr;
+    delete sem; // removes the set
+}
+
+void Semaphore::semaphore_listener_process()
+{
+    installTermHandler();
+    for (;;) {
+        VONU_LOG_DEBUG("Waiting for semaphore...");
+        if (!wait()) {
+            if (errno != EINTR) {
+                VONU_LOG_ERROR("semop failed");
+                return;
+            }
+            if (g_termRequested) {
+                if (global_semaphore == this)
+                    cleanup(); // frees this object; nothing below may touch it
+                else
+                    remove_semaphore();
+                return;
+            }
+            continue;
+        }
+        VONU_LOG_DEBUG("Semaphore received! Launching dialog (async)...");
+        if (run_dialog_async())
+            continue;
+        VONU_LOG_ERROR("Failed to start dialog");
+        giveBack();
+        pauseBeforeRetry();
+    }
+}
+
+bool Semaphore::run_dialog_async()
+{
+    installTermHandler();
+    const QString program = DuplexPrompt::programPath();
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        VONU_LOG_DEBUG("Error: Program not found at path: %s", program.toUtf8().constData());
+        return false;
+    }
+
+    QString user = getActiveGuiUser();
+    if (user.isEmpty())
+        user = getFallbackUser();
+    if (user.isEmpty()) {
+        user = QStringLiteral("root");
+        VONU_LOG_DEBUG("Warning: Using fallback username '%s'", user.toUtf8().constData());
+    }
+    VONU_LOG_DEBUG("Starting dialog as user: %s", user.toUtf8().constData());
+
+    const QProcessEnvironment env = DuplexPrompt::environmentFor(
+        QProcessEnvironment::systemEnvironment(), user, getUidFromUsername(user));
+    // Detached: the prompt outlives this call and nobody here waits for it;
+    // its standard channels go nowhere so it can never block on them.
+    QProcess prompt;
+    prompt.setProgram(QStringLiteral("/usr/bin/sudo"));
+    prompt.setArguments(DuplexPrompt::sudoArguments(user, env));
+    prompt.setProcessEnvironment(env);
+    prompt.setStandardInputFile(QProcess::nullDevice());
+    prompt.setStandardOutputFile(QProcess::nullDevice());
+    prompt.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!prompt.startDetached(&pid)) {
+        VONU_LOG_DEBUG("Failed to start: %s", prompt.errorString().toUtf8().constData());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+// The duplex semaphore: one System V semaphore that an outside component posts
+// once per manual-duplex prompt request. The listener (a forked child of the
+// service) takes one unit per prompt it starts.
+class Semaphore
+{
+public:
+    // Creates the set exclusively, or attaches to an existing one unless
+    // mustCreate is set. Throws std::runtime_error("semget failed: ...") when
+    // neither is possible. retryPauseMs is the pause after a prompt that could
+    // not be started, so a pending request is not retried in a tight loop.
+    Semaphore(key_t key, int initialValue, bool mustCreate, int retryPauseMs = 2000);
+    ~Semaphore();
+
+    Semaphore(const Semaphore &) = delete;
+    Semaphore &operator=(const Semaphore &) = delete;
+
+    // Takes one unit, blocking while there is none. False on failure; errno
+    // is EINTR when a termination request ended the wait.
+    bool wait();
+    // Removes the set (once).
+    void remove_semaphore();
+    // Starts one prompt, detached, as the graphical user.
+    bool run_dialog_async();
+    // The listener loop of the duplex child. Returns after SIGTERM (the set
+    // is removed then) or when the wait fails for good.
+    void semaphore_listener_process();
+
+    int id() const { return sem_id; }
+    bool isOwner() const { return owner; }
+
+private:
+    bool giveBack();
+    void pauseBeforeRetry();
+
+    int sem_id;
+    bool owner;
+    int m_retryPauseMs;
+};
+
+// The service's one semaphore, set by main before the fork.
+extern Semaphore *global_semaphore;
+
+// Removes and frees global_semaphore, if any.
+void cleanup();

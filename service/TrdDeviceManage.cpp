@@ -1,0 +1,424 @@
+#include "TrdDeviceManage.h"
+
+#include "CupsListing.h"
+#include "GlobalLogger.h"
+#include "ModelInfo.h"
+#include "ModelLookup.h"
+#include "PrinterList.h"
+#include "PrinterListFile.h"
+#include "PublishedFile.h"
+#include "ToolProcess.h"
+#include "TrdCheckPrinterCancel.h"
+#include "TrdGetPrinterStatus.h"
+#include "VonuPaths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+const char kPpdDir[] = "/etc/cups/ppd/";
+const char kVendorPrefix[] = "Vonu";
+// A pass must stay well inside the watchdog's 9 s heartbeat limit: 5 s of
+// pause plus this.
+const int kLpstatTimeoutMs = 3000;
+
+const QFileDevice::Permissions kMode644 = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+QString listPath()
+{
+    return VonuPaths::path(QStringLiteral("cfg/printerlist.ini"));
+}
+
+// The text of a line up to its first NUL byte.
+QString lineText(const QByteArray &raw)
+{
+    const int nul = raw.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? raw : raw.left(nul));
+}
+
+// The model named by a "*ModelName" line, as the PPD writes it; empty when the
+// line is not one or names no model of the table.
+QString modelOfLine(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("*ModelName"), Qt::CaseInsensitive))
+        return QString();
+    const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return QString();
+    QString value = pieces.at(1).trimmed();
+    if (value.startsWith(QLatin1Char('"')))
+        value.remove(0, 1);
+    if (value.endsWith(QLatin1Char('"')))
+        value.chop(1);
+    return ModelLookup::findByDisplayName(value) ? value : QString();
+}
+
+// A URI handed to lpadmin must not read as an option.
+bool isSafeUri(const QString &uri)
+{
+    if (uri.isEmpty() || uri.startsWith(QLatin1Char('-')))
+        return false;
+    return std::none_of(uri.begin(), uri.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control || c.isSpace(); });
+}
+
+} // namespace
+
+TrdDeviceManage::TrdDeviceManage(QObject *parent, int passPeriodMs, const stStatusTiming &timing)
+    : UtilThreadBase(parent), m_passPeriodMs(passPeriodMs), m_timing(timing)
+{
+}
+
+TrdDeviceManage::~TrdDeviceManage() = default;
+
+void TrdDeviceManage::Init(PrinterList *list)
+{
+    m_pPrinterList = list;
+}
+
+bool TrdDeviceManage::CheckNeedStatus()
+{
+    return true;
+}
+
+void TrdDeviceManage::InitStPrinterInfo(stPrinterInfo &info)
+{
+    info = stPrinterInfo();
+}
+
+void TrdDeviceManage::InitStPrinterState(stPrinterState &state)
+{
+    state = stPrinterState();
+}
+
+QList<stPrinterManager> TrdDeviceManage::GetInitPrinterList(const QList<stPrinterInfo> &infos)
+{
+    QList<stPrinterManager> entries;
+    for (const stPrinterInfo &info : infos) {
+        stPrinterManager entry;
+        entry.stInfo = info;
+        InitStPrinterState(entry.stState);
+        entry.bNeedStatus = false;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+void TrdDeviceManage::SlotThreadQuit()
+{
+    m_bQuit = true;
+}
+
+void TrdDeviceManage::SlotTaskStart()
+{
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+
+    StartCancelListener();
+
+    bool force = true;
+    for (;;) {
+        WriteHeartbeat();
+
+        bool ok = true;
+        QList<stPrinterInfo> infos = GetPrinterInfo(&ok);
+        if (!ok) {
+            // CUPS did not answer: keep what we had rather than drop every
+            // printer and its status file.
+            infos.clear();
+            for (const stPrinterManager &entry : m_pPrinterList->entries())
+                infos.append(entry.stInfo);
+        }
+        VONU_LOG_DEBUG("printer num:%d", infos.size());
+
+        if (!SameQueues(infos)) {
+            if (infos.size() > m_listStatusThread.size())
+                AddStatusWorkers(infos.size());
+            RemoveStaleStatusFiles(infos);
+            m_pPrinterList->replace(GetInitPrinterList(infos));
+            force = true;
+        }
+
+        SavePrinterInfo(infos, force);
+
+        const bool needStatus = CheckNeedStatus();
+        for (int i = 0; i < infos.size(); ++i)
+            m_pPrinterList->setNeedStatus(i, needStatus);
+
+        if (WaitForSleep(m_passPeriodMs))
+            return;
+        force = false;
+    }
+}
+
+void TrdDeviceManage::StartCancelListener()
+{
+    auto *listener = new TrdCheckPrinterCancel(nullptr);
+    auto *thread = new QThread(nullptr);
+    listener->moveToThread(thread);
+    thread->start(QThread::InheritPriority);
+    listener->Init(m_pPrinterList);
+    connect(this, &TrdDeviceManage::SgnCheckCancelThreadStart, listener,
+            &TrdCheckPrinterCancel::SlotTaskStart);
+    emit SgnCheckCancelThreadStart();
+}
+
+void TrdDeviceManage::AddStatusWorkers(int count)
+{
+    for (int index = m_listStatusThread.size(); index < count; ++index) {
+        auto *worker = new TrdGetPrinterStatus(nullptr, nullptr, m_timing);
+        auto *thread = new QThread(nullptr);
+        worker->moveToThread(thread);
+        thread->start(QThread::InheritPriority);
+        worker->Init(index, m_pPrinterList);
+        connect(this, &TrdDeviceManage::SgnStatusThreadStart, worker,
+                &TrdGetPrinterStatus::SlotTaskStart);
+        connect(this, &TrdDeviceManage::SgnThreadQuit, worker, &TrdGetPrinterStatus::SlotThreadQuit,
+                Qt::DirectConnection);
+        m_listStatusThread.append(worker);
+        m_listThread.append(thread);
+        m_workerCount = m_listStatusThread.size();
+    }
+    emit SgnStatusThreadStart();
+}
+
+bool TrdDeviceManage::SameQueues(const QList<stPrinterInfo> &infos) const
+{
+    const QList<stPrinterManager> current = m_pPrinterList->entries();
+    if (current.size() != infos.size())
+        return false;
+    for (int i = 0; i < infos.size(); ++i) {
+        const stPrinterInfo &a = infos.at(i);
+        const stPrinterInfo &b = current.at(i).stInfo;
+        if (a.strName != b.strName || a.strPort != b.strPort || a.strURI != b.strURI)
+            return false;
+    }
+    return true;
+}
+
+void TrdDeviceManage::RemoveStaleStatusFiles(const QList<stPrinterInfo> &infos)
+{
+    const QDir cfg(VonuPaths::path(QStringLiteral("cfg/")));
+    if (!cfg.exists())
+        return;
+    QStringList keep;
+    for (const stPrinterInfo &info : infos)
+        keep.append(info.strName + QStringLiteral(".dat"));
+    const QStringList files = cfg.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &file : files) {
+        if (!keep.contains(file, Qt::CaseSensitive))
+            QFile::remove(cfg.filePath(file));
+    }
+}
+
+bool TrdDeviceManage::RunLpstat(QStringList &lines)
+{
+    // The C locale gives the listing this code reads: "device for NAME: URI".
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    QProcess lpstat;
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v")}, QIODevice::ReadOnly);
+    const bool finished = lpstat.waitForFinished(kLpstatTimeoutMs);
+    if (!finished) {
+        lpstat.kill();
+        lpstat.waitForFinished(1000);
+        return false;
+    }
+    if (lpstat.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (lpstat.exitCode() != 0) {
+        // A running scheduler without any queue answers this way.
+        return lpstat.readAllStandardError().contains("No destinations added");
+    }
+    const QString text = lineText(lpstat.readAllStandardOutput());
+    lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return true;
+}
+
+QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool *ok)
+{
+    if (ok)
+        *ok = true;
+    QList<stPrinterInfo> infos;
+    const QDir ppdDir(QString::fromLatin1(kPpdDir));
+    if (!QFileInfo(ppdDir.path()).isDir()) {
+        VONU_LOG_ERROR("目录不存在::%s", kPpdDir);
+        return infos;
+    }
+    QFileInfoList entries = ppdDir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                                 QDir::NoSort);
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.fileName().toLower() < b.fileName().toLower();
+    });
+
+    QStringList lines;
+    if (!RunLpstat(lines)) {
+        VONU_LOG_ERROR("Failed to run lpstat -v");
+        if (ok)
+            *ok = false;
+        return infos;
+    }
+
+    for (const QFileInfo &entry : entries) {
+        stPrinterInfo info;
+        InitStPrinterInfo(info);
+        if (!SearchModelInFile(entry.absoluteFilePath(), info))
+            continue;
+        info.strName = entry.completeBaseName();
+        // The name becomes a file name (its status file) and an argument.
+        if (!VonuPaths::isSafeName(info.strName)) {
+            VONU_LOG_ERROR("queue name refused: %s", info.strName.toUtf8().constData());
+            continue;
+        }
+        info.strURI = CupsListing::uriForQueue(lines, info.strName);
+        if (info.strURI.isEmpty()) {
+            VONU_LOG_ERROR("无法获取打印机 %s 的 URI", info.strName.toUtf8().constData());
+            continue;
+        }
+        VONU_LOG_DEBUG("stTemp.strURI is %s\n", info.strURI.toUtf8().constData());
+        if (info.strURI.startsWith(QLatin1String("usb"), Qt::CaseInsensitive)) {
+            info.iConnectType = 1;
+            info.strPort = info.strURI.mid(6);
+            infos.append(info);
+        } else if (info.strURI.startsWith(QLatin1String("socket"), Qt::CaseInsensitive)) {
+            info.iConnectType = 2;
+            info.strPort = CupsListing::socketHost(info.strURI);
+            infos.append(info);
+        }
+    }
+    return infos;
+}
+
+bool TrdDeviceManage::SearchModelInFile(const QString &path, stPrinterInfo &info)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        VONU_LOG_ERROR("Open filePath is %s error\n", path.toUtf8().constData());
+        return false;
+    }
+    while (!file.atEnd()) {
+        const QString model = modelOfLine(lineText(file.readLine()));
+        if (!model.isEmpty()) {
+            info.enType = model;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force)
+{
+    MakePathExist(VonuPaths::path(QStringLiteral("cfg/")));
+    const QString path = listPath();
+    QFileInfo file(path);
+    // Readable by every user, written only by the service.
+    if (file.exists() && file.permissions() != kMode644)
+        QFile::setPermissions(path, kMode644);
+    if (!force && file.exists())
+        return;
+    PrinterListFile::write(path, infos);
+}
+
+void TrdDeviceManage::WriteHeartbeat()
+{
+    MakePathExist(VonuPaths::path(QStringLiteral("cfg/")));
+    const QByteArray stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss.zzz]")).toLatin1();
+    PublishedFile::write(VonuPaths::path(QStringLiteral("cfg/service.hb")), stamp);
+}
+
+bool TrdDeviceManage::CheckDriverMatch(const QString &name, QString &model)
+{
+    QFile file(QString::fromLatin1(kPpdDir) + name + QStringLiteral(".ppd"));
+    if (!VonuPaths::isSafeName(name) || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!file.atEnd()) {
+        const QString found = modelOfLine(lineText(file.readLine()));
+        if (!found.isEmpty()) {
+            model = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TrdDeviceManage::ChangeNetPrinterURI(const QString &name, const QString &uri)
+{
+    if (!VonuPaths::isSafeName(name) || !isSafeUri(uri))
+        return false;
+    return ToolProcess::run(QStringLiteral("lpadmin"),
+                   {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), uri});
+}
+
+QString TrdDeviceManage::GetNewName(const QString &base)
+{
+    const QList<stPrinterInfo> infos = GetPrinterInfo();
+    auto taken = [&infos](const QString &candidate) {
+        return std::any_of(infos.begin(), infos.end(), [&candidate](const stPrinterInfo &info) {
+            return info.strName.compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString candidate = base;
+    for (int n = 2; taken(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+bool TrdDeviceManage::AddPrinterViaURI(const QString &uri)
+{
+    const QString prefix = QStringLiteral("usb://") + QLatin1String(kVendorPrefix) + QLatin1Char('/');
+    const int end = uri.indexOf(QLatin1String("?serial"));
+    const QString code =
+        uri.startsWith(prefix) && end > prefix.size() ? uri.mid(prefix.size(), end - prefix.size())
+                                                      : QString();
+    QString ppdName;
+    for (const stModelInfo &row : c_stModelInfoList) {
+        if (!code.isEmpty() && row.strShortName.compare(code, Qt::CaseInsensitive) == 0)
+            ppdName = row.strPPDName;
+    }
+    if (ppdName.isEmpty()) {
+        VONU_LOG_DEBUG("not found model : %s", uri.toUtf8().constData());
+        return false;
+    }
+    const QString name = GetNewName(QLatin1String(kVendorPrefix) + QLatin1Char('-') + code);
+    if (!VonuPaths::isSafeName(name) || !isSafeUri(uri))
+        return false;
+    return ToolProcess::run(QStringLiteral("lpadmin"),
+                   {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), uri,
+                    QStringLiteral("-m"), QLatin1String(kVendorPrefix) + QLatin1Char('/') + ppdName});
+}
+
+void TrdDeviceManage::CheckNewPNP(const QList<stPrinterInfo> &list)
+{
+    QByteArray out;
+    // Read from the pipe: nothing else needs the listing in a file.
+    if (!ToolProcess::run(QStringLiteral("lpinfo"),
+                 {QStringLiteral("--include-schemes"), QStringLiteral("usb"), QStringLiteral("-v")},
+                 &out))
+        return;
+    const QString prefix = QStringLiteral("usb://") + QLatin1String(kVendorPrefix) + QLatin1Char('/');
+    for (const QString &line : lineText(out).split(QLatin1Char('\n'))) {
+        const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (pieces.size() < 2)
+            continue;
+        const QString uri = pieces.at(1).trimmed();
+        if (!uri.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const bool known = std::any_of(list.begin(), list.end(), [&uri](const stPrinterInfo &info) {
+            return info.strURI.compare(uri, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            AddPrinterViaURI(uri);
+    }
+}

@@ -1,0 +1,168 @@
+#include "CupsHarness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+const char kSystemPpdDir[] = "/etc/cups/ppd";
+
+bool runQuietly(const QString &program, const QStringList &args, QByteArray *err = nullptr)
+{
+    QProcess proc;
+    proc.start(program, args);
+    if (!proc.waitForFinished(30000))
+        return false;
+    if (err)
+        *err = proc.readAllStandardError();
+    return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
+}
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace
+
+CupsHarness::~CupsHarness()
+{
+    stop();
+}
+
+bool CupsHarness::enterPrivatePpdFolder(const QString &ppdDir, QString *error)
+{
+    if (m_mounted)
+        return true;
+    if (unshare(CLONE_NEWNS) != 0
+        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount(QFile::encodeName(ppdDir).constData(), kSystemPpdDir, nullptr, MS_BIND, nullptr)
+               != 0) {
+        *error = QStringLiteral("private /etc/cups/ppd: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    m_mounted = true;
+    return true;
+}
+
+bool CupsHarness::writeConfig(QString *error)
+{
+    for (const char *sub : {"etc/ppd", "spool/tmp", "cache", "state", "log"}) {
+        if (!QDir().mkpath(m_dir + QLatin1Char('/') + QLatin1String(sub))) {
+            *error = QStringLiteral("cannot make %1").arg(QLatin1String(sub));
+            return false;
+        }
+    }
+    const QByteArray d = QFile::encodeName(m_dir);
+    const QByteArray files = "SystemGroup root\n"
+                             "ServerRoot " + d + "/etc\n"
+                             "RequestRoot " + d + "/spool\n"
+                             "TempDir " + d + "/spool/tmp\n"
+                             "CacheDir " + d + "/cache\n"
+                             "StateDir " + d + "/state\n"
+                             "AccessLog " + d + "/log/access_log\n"
+                             "ErrorLog " + d + "/log/error_log\n"
+                             "PageLog " + d + "/log/page_log\n";
+    const QByteArray conf = "LogLevel warn\n"
+                            "Listen " + d + "/cups.sock\n"
+                            "Browsing No\n"
+                            "IdleExitTimeout 0\n"
+                            "DefaultAuthType Basic\n"
+                            "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
+                            "<Policy default>\n"
+                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                            "</Policy>\n";
+    if (!writeText(m_dir + QStringLiteral("/etc/cups-files.conf"), files)
+        || !writeText(m_dir + QStringLiteral("/etc/cupsd.conf"), conf)) {
+        *error = QStringLiteral("cannot write the cupsd configuration");
+        return false;
+    }
+    return true;
+}
+
+bool CupsHarness::start(const QString &dir, QString *error)
+{
+    if (geteuid() != 0) {
+        *error = QStringLiteral("needs root to run its own cupsd");
+        return false;
+    }
+    m_dir = dir;
+    if (!writeConfig(error) || !enterPrivatePpdFolder(m_dir + QStringLiteral("/etc/ppd"), error))
+        return false;
+    // The folder must let cupsd (group lp) in.
+    QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                     | QFileDevice::ReadOther | QFileDevice::ExeOther);
+
+    const QString socket = m_dir + QStringLiteral("/cups.sock");
+    QFile::remove(socket);
+    qputenv("CUPS_SERVER", QFile::encodeName(socket));
+    m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
+                  {QStringLiteral("-f"), QStringLiteral("-c"), m_dir + QStringLiteral("/etc/cupsd.conf"),
+                   QStringLiteral("-s"), m_dir + QStringLiteral("/etc/cups-files.conf")});
+    if (!m_cupsd.waitForStarted(10000)) {
+        *error = QStringLiteral("cupsd did not start: %1").arg(m_cupsd.errorString());
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        if (m_cupsd.state() != QProcess::Running) {
+            *error = QStringLiteral("cupsd ended at once");
+            return false;
+        }
+        if (runQuietly(QStringLiteral("lpstat"), {QStringLiteral("-r")}))
+            return true;
+        QThread::msleep(100);
+    }
+    *error = QStringLiteral("cupsd does not answer");
+    return false;
+}
+
+void CupsHarness::stop()
+{
+    if (m_cupsd.state() == QProcess::NotRunning)
+        return;
+    m_cupsd.terminate();
+    if (!m_cupsd.waitForFinished(10000)) {
+        m_cupsd.kill();
+        m_cupsd.waitForFinished(5000);
+    }
+}
+
+bool CupsHarness::isRunning() const
+{
+    return m_cupsd.state() == QProcess::Running;
+}
+
+bool CupsHarness::addQueue(const QString &name, const QString &uri, const QString &ppd)
+{
+    QByteArray err;
+    const bool ok = runQuietly(QStringLiteral("lpadmin"),
+                               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                uri, QStringLiteral("-P"), ppd},
+                               &err);
+    if (!ok)
+        qWarning("lpadmin -p %s failed: %s", qPrintable(name), err.constData());
+    return ok;
+}
+
+bool CupsHarness::removeQueue(const QString &name)
+{
+    return runQuietly(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
+}
+
+QString CupsHarness::fixturePpd(const QString &file)
+{
+    return QString::fromLocal8Bit(qgetenv("VONU_TEST_FIXTURES")) + QStringLiteral("/service/ppd/") + file;
+}

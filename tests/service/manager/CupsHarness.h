@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// A private CUPS scheduler for one test program. Its state lives in a
+// temporary folder; its PPD folder is bind-mounted over /etc/cups/ppd in a
+// mount namespace of this process, so the code under test (and every child)
+// sees exactly this test's queues, and the machine's own cupsd is left alone.
+// Clients reach it through CUPS_SERVER, which start() sets. Needs root.
+class CupsHarness
+{
+public:
+    CupsHarness() = default;
+    ~CupsHarness();
+    CupsHarness(const CupsHarness &) = delete;
+    CupsHarness &operator=(const CupsHarness &) = delete;
+
+    // Starts cupsd with its state under dir; false with a reason on failure.
+    bool start(const QString &dir, QString *error);
+    // Stops cupsd; the queues stay in its state folder for a later start().
+    void stop();
+    bool isRunning() const;
+
+    bool addQueue(const QString &name, const QString &uri, const QString &ppd);
+    bool removeQueue(const QString &name);
+
+    // A PPD of tests/fixtures/service/ppd/.
+    static QString fixturePpd(const QString &file);
+
+private:
+    bool enterPrivatePpdFolder(const QString &ppdDir, QString *error);
+    bool writeConfig(QString *error);
+
+    QString m_dir;
+    QProcess m_cupsd;
+    bool m_mounted = false;
+};

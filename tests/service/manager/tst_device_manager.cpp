@@ -1,0 +1,310 @@
+#include "CupsHarness.h"
+#include "GlobalLogger.h"
+#include "PrinterList.h"
+#include "Replies.h"
+#include "SimPrinter.h"
+#include "TrdDeviceManage.h"
+
+#include <QtTest>
+
+#include <sys/ipc.h>
+#include <sys/msg.h>
+#include <sys/stat.h>
+
+namespace {
+
+const key_t kCancelQueueKey = 20250925;
+
+// The manager never frees its workers and threads (they live as long as the
+// service); keeping it here keeps them reachable until the process ends.
+TrdDeviceManage *s_manager = nullptr;
+
+struct CancelMsg
+{
+    long mtype;
+    char mtext[512];
+};
+
+int fileMode(const QString &path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+// The device manager against a real cupsd: discovery, the printer list file,
+// the heartbeat, status files, workers per index, and the cancel listener,
+// with the simulated network printer on 127.0.0.1:9300.
+class TestDeviceManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void discovery();
+    void listFileAndHeartbeat();
+    void removedQueueLosesStatusFile();
+    void addedQueuesGetWorkers();
+    void deletedFilesComeBack();
+    void simulatedReplyLandsInStatusFile();
+    void cancelRequestReachesPrinter();
+    void offeredOperations();
+    void stoppedCupsKeepsList();
+
+private:
+    QString cfg(const QString &name) const { return m_root + QStringLiteral("/cfg/") + name; }
+    QString listValue(const QString &key) const;
+    bool logHas(const QString &text) const;
+    void touch(const QString &path);
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    CupsHarness m_cups;
+    SimPrinter m_sim;
+    QByteArray m_reply;
+    PrinterList m_list;
+    TrdDeviceManage *m_manager = nullptr;
+    QThread m_managerThread;
+};
+
+void TestDeviceManager::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QString error;
+    if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
+        QSKIP(qPrintable(error));
+    m_root = m_dir.filePath(QStringLiteral("root"));
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
+    qputenv("VONU_M9T4_ROOT", m_root.toLocal8Bit());
+    qputenv("VONU_LOG_DIR", (m_root + QStringLiteral("/log")).toLocal8Bit());
+    QCOMPARE(initGlobalLogger(MonitorService), 0);
+    globalLogger->setConsoleOutput(false);
+
+    m_reply = Replies::plain(0);
+    QVERIFY(m_sim.writeFile(QStringLiteral("reply"), m_reply));
+    QVERIFY(m_sim.start({QStringLiteral("--reply"), m_sim.file(QStringLiteral("reply"))}));
+
+    const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
+    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("X-2"), QStringLiteral("socket://127.0.0.2:9101/raw"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("for"), QStringLiteral("usb://Vonu/VP4095?serial=ZZ990001"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4095.ppd"))));
+    QVERIFY(m_cups.addQueue(QStringLiteral("lower"), QStringLiteral("socket://[::1]:9100"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-ts1002-lowercase.ppd"))));
+    QVERIFY(m_cups.addQueue(QStringLiteral("acme"), QStringLiteral("socket://127.0.0.1"),
+                            CupsHarness::fixturePpd(QStringLiteral("other-maker.ppd"))));
+    QVERIFY(m_cups.addQueue(QStringLiteral("ippq"), QStringLiteral("ipp://127.0.0.1/ipp/print"), vp4001));
+}
+
+void TestDeviceManager::cleanupTestCase()
+{
+    if (!m_manager)
+        return;
+    m_manager->SlotThreadQuit();
+    emit m_manager->SgnThreadQuit();
+    m_managerThread.quit();
+    QVERIFY(m_managerThread.wait(10000));
+    // The cancel listener leaves its receive when its queue goes away.
+    msgctl(msgget(kCancelQueueKey, 0), IPC_RMID, nullptr);
+}
+
+QString TestDeviceManager::listValue(const QString &key) const
+{
+    QSettings ini(cfg(QStringLiteral("printerlist.ini")), QSettings::IniFormat);
+    ini.setIniCodec("utf-8");
+    return ini.value(key).toString();
+}
+
+bool TestDeviceManager::logHas(const QString &text) const
+{
+    QFile log(QString::fromStdString(globalLogger->filePath()));
+    return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
+}
+
+void TestDeviceManager::touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("stale");
+}
+
+void TestDeviceManager::discovery()
+{
+    TrdDeviceManage manager;
+    bool ok = false;
+    const QList<stPrinterInfo> infos = manager.GetPrinterInfo(&ok);
+    QVERIFY(ok);
+    // In the order of the PPD file names, ignoring case; the other maker's
+    // queue and the IPP queue are left out.
+    const QList<QStringList> expected = {
+        {"for", "Vonu VP4095", "1", "Vonu/VP4095?serial=ZZ990001", "usb://Vonu/VP4095?serial=ZZ990001"},
+        {"lower", "vonu ts1002", "2", "::1", "socket://[::1]:9100"},
+        {"X-2", "Vonu VP4001", "2", "127.0.0.2", "socket://127.0.0.2:9101/raw"},
+        {"X", "Vonu VP4001", "2", "127.0.0.1", "socket://127.0.0.1"},
+    };
+    QCOMPARE(infos.size(), expected.size());
+    for (int i = 0; i < infos.size(); ++i) {
+        const stPrinterInfo &info = infos.at(i);
+        QCOMPARE((QStringList{info.strName, info.enType, QString::number(info.iConnectType), info.strPort,
+                              info.strURI}),
+                 expected.at(i));
+    }
+}
+
+void TestDeviceManager::listFileAndHeartbeat()
+{
+    stStatusTiming timing;
+    timing.iUsbPeriod = 300;
+    timing.iOfflinePeriod = 300;
+    timing.iActivePeriod = 300;
+    timing.iNoEntryPeriod = 300;
+    timing.iReplyTimeout = 500;
+    m_manager = s_manager = new TrdDeviceManage(nullptr, 300, timing);
+    m_manager->Init(&m_list);
+    m_manager->moveToThread(&m_managerThread);
+    m_managerThread.start();
+    QMetaObject::invokeMethod(m_manager, "SlotTaskStart", Qt::QueuedConnection);
+
+    const QString list = cfg(QStringLiteral("printerlist.ini"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(list), 10000);
+    QTRY_COMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"));
+    QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("for"));
+    QCOMPARE(listValue(QStringLiteral("printer_0/Model")), QStringLiteral("Vonu VP4095"));
+    QCOMPARE(listValue(QStringLiteral("printer_0/ConnectType")), QStringLiteral("1"));
+    QCOMPARE(listValue(QStringLiteral("printer_0/Port")), QStringLiteral("Vonu/VP4095?serial=ZZ990001"));
+    QCOMPARE(listValue(QStringLiteral("printer_0/URI")), QStringLiteral("usb://Vonu/VP4095?serial=ZZ990001"));
+    QCOMPARE(listValue(QStringLiteral("printer_3/Name")), QStringLiteral("X"));
+    QCOMPARE(listValue(QStringLiteral("printer_3/ConnectType")), QStringLiteral("2"));
+    QCOMPARE(listValue(QStringLiteral("printer_3/Port")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(fileMode(list), 0644);
+    QTRY_COMPARE(m_manager->statusWorkerCount(), 4);
+    QCOMPARE(m_list.size(), 4);
+
+    const QString heartbeat = cfg(QStringLiteral("service.hb"));
+    QTRY_VERIFY(QFile::exists(heartbeat));
+    QFile hb(heartbeat);
+    QVERIFY(hb.open(QIODevice::ReadOnly));
+    const QByteArray stamp = hb.readAll();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\]$"))
+                 .match(QString::fromLatin1(stamp))
+                 .hasMatch(),
+             stamp.constData());
+    QCOMPARE(fileMode(heartbeat), 0644);
+    const QDateTime first = QFileInfo(heartbeat).lastModified();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(heartbeat).lastModified() > first, 3000);
+}
+
+void TestDeviceManager::removedQueueLosesStatusFile()
+{
+    QVERIFY(m_manager);
+    touch(cfg(QStringLiteral("X-2.dat")));
+    touch(cfg(QStringLiteral("ghost.dat")));
+    QTRY_VERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
+    QVERIFY(m_cups.removeQueue(QStringLiteral("X-2")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("3"), 5000);
+    QVERIFY(!QFile::exists(cfg(QStringLiteral("X-2.dat"))));
+    QVERIFY(!QFile::exists(cfg(QStringLiteral("ghost.dat"))));
+    QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
+    // X moved forward; the group of the former last index stays behind.
+    QCOMPARE(listValue(QStringLiteral("printer_2/Name")), QStringLiteral("X"));
+    QCOMPARE(listValue(QStringLiteral("printer_3/Name")), QStringLiteral("X"));
+    QCOMPARE(m_list.size(), 3);
+    QCOMPARE(m_manager->statusWorkerCount(), 4);
+}
+
+void TestDeviceManager::addedQueuesGetWorkers()
+{
+    QVERIFY(m_manager);
+    const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
+    QVERIFY(m_cups.addQueue(QStringLiteral("b-new"), QStringLiteral("socket://127.0.0.3"), vp4001));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 5000);
+    QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("b-new"));
+    // Index 3 had a worker already.
+    QCOMPARE(m_manager->statusWorkerCount(), 4);
+
+    QVERIFY(m_cups.addQueue(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.4"), vp4001));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QTRY_COMPARE(m_manager->statusWorkerCount(), 5);
+    QCOMPARE(m_list.size(), 5);
+}
+
+void TestDeviceManager::deletedFilesComeBack()
+{
+    QVERIFY(m_manager);
+    QVERIFY(QFile::remove(cfg(QStringLiteral("printerlist.ini"))));
+    QVERIFY(QFile::remove(cfg(QStringLiteral("service.hb"))));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
+    QTRY_VERIFY(QFile::exists(cfg(QStringLiteral("service.hb"))));
+}
+
+void TestDeviceManager::simulatedReplyLandsInStatusFile()
+{
+    QVERIFY(m_manager);
+    const QString status = cfg(QStringLiteral("X.dat"));
+    auto content = [&status]() {
+        QFile file(status);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(content(), m_reply, 10000);
+    QCOMPARE(fileMode(status), 0644);
+    auto stateOfX = [this]() {
+        for (const stPrinterManager &entry : m_list.entries()) {
+            if (entry.stInfo.strName == QLatin1String("X"))
+                return entry.stState.enCurrentStatus;
+        }
+        return -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(stateOfX(), int(StatusReady), 10000);
+}
+
+void TestDeviceManager::cancelRequestReachesPrinter()
+{
+    QVERIFY(m_manager);
+    const int queue = msgget(kCancelQueueKey, IPC_CREAT | 0666);
+    QVERIFY(queue >= 0);
+    CancelMsg msg {};
+    msg.mtype = 1;
+    qstrcpy(msg.mtext, "X");
+    QCOMPARE(msgsnd(queue, &msg, sizeof msg.mtext, 0), 0);
+    const QByteArray cancel = QByteArray::fromHex("A1340000" "0000F903");
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(cancel), 5000);
+}
+
+void TestDeviceManager::offeredOperations()
+{
+    TrdDeviceManage manager;
+    QString model;
+    QVERIFY(manager.CheckDriverMatch(QStringLiteral("X"), model));
+    QCOMPARE(model, QStringLiteral("Vonu VP4001"));
+    QVERIFY(!manager.CheckDriverMatch(QStringLiteral("acme"), model));
+    QVERIFY(!manager.CheckDriverMatch(QStringLiteral("../ppd/X"), model));
+
+    QCOMPARE(manager.GetNewName(QStringLiteral("x")), QStringLiteral("x-2"));
+    QCOMPARE(manager.GetNewName(QStringLiteral("fresh")), QStringLiteral("fresh"));
+
+    QVERIFY(manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.5")));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_1/URI")), QStringLiteral("socket://127.0.0.5"),
+                              5000);
+    QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("-x"), QStringLiteral("socket://127.0.0.6")));
+    QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("-E")));
+}
+
+void TestDeviceManager::stoppedCupsKeepsList()
+{
+    QVERIFY(m_manager);
+    m_cups.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("Failed to run lpstat -v")), 10000);
+    QTest::qWait(1500); // several passes without CUPS
+    QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
+    QCOMPARE(m_list.size(), 5);
+    QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceManager)
+#include "tst_device_manager.moc"
