@@ -16,6 +16,7 @@ TEST_PKGS=(
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd tesseract-ocr-chi-sim
   libtiff-tools qpdf poppler-utils unzip libxml2-utils file
   desktop-file-utils xvfb xauth fonts-dejavu-core util-linux iproute2
+  libbenchmark-dev
   fonts-wqy-microhei
 )
 
