@@ -2,6 +2,7 @@
 // real autostart entry installed beside the test program.
 #include "AppSetting.h"
 #include "DesktopScale.h"
+#include "ToolLanguage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -9,7 +10,13 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
+
+static void initCatalogs()
+{
+    Q_INIT_RESOURCE(translations);
+}
 
 namespace {
 
@@ -38,6 +45,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toLocal8Bit());
+        initCatalogs();
         m_source = QCoreApplication::applicationDirPath() + "/" + kEntry;
         QVERIFY2(QFile::exists(m_source), qPrintable(m_source));
     }
@@ -64,6 +72,29 @@ private slots:
         QCOMPARE(w.windowTitle(), QString::fromUtf8("设置"));
         QCOMPARE(box->text(), QString::fromUtf8("开机启动"));
         QVERIFY(!w.isVisible());
+    }
+
+    void translatedTexts_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts"); // title, check box, OK, Cancel
+        QTest::newRow("Chinese") << 0 << QStringList{"设置", "开机启动", "确定", "取消"};
+        QTest::newRow("English") << 2 << QStringList{"Settings", "Auto start", "OK", "Canncel"};
+        QTest::newRow("Russian") << 1 << QStringList{"Настройки", "Автозапуск при включении", "Окей", "Отменить"};
+    }
+
+    void translatedTexts()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        QTranslator translator;
+        QVERIFY(translator.load(ToolLanguage::appCatalog(language)));
+        QCoreApplication::installTranslator(&translator);
+        AppSetting w;
+        QCOMPARE(w.windowTitle(), texts.at(0));
+        QCOMPARE(w.findChild<QCheckBox *>("checkBoxAutoStart")->text(), texts.at(1));
+        QCOMPARE(w.findChild<QPushButton *>("pushButtonOK")->text(), texts.at(2));
+        QCOMPARE(w.findChild<QPushButton *>("pushButtonCancel")->text(), texts.at(3));
     }
 
     // What is on disk before, what the user does, what is on disk after and
