@@ -72,6 +72,15 @@ private:
     Table100 m_srcHint;
     std::unique_ptr<QTranslator> m_translator;
 
+    // One row per application catalog.
+    static void addLanguageRows()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Russian") << QStringLiteral("ru");
+        QTest::newRow("Chinese") << QStringLiteral("zh_cn");
+    }
+
     void install(const QString &language)
     {
         if (m_translator)
@@ -128,10 +137,7 @@ private slots:
 
     void everyRowHasItsText_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("en");
-        QTest::newRow("Russian") << QStringLiteral("ru");
-        QTest::newRow("Chinese") << QStringLiteral("zh_cn");
+        addLanguageRows();
     }
 
     void everyRowHasItsText()
@@ -244,10 +250,7 @@ private slots:
     // catalog holds nothing.
     void compiledCatalogsMatchTheirSources_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("en");
-        QTest::newRow("Russian") << QStringLiteral("ru");
-        QTest::newRow("Chinese") << QStringLiteral("zh_cn");
+        addLanguageRows();
     }
 
     void compiledCatalogsMatchTheirSources()
