@@ -65,10 +65,7 @@ stPrinterManager entryAt(const PrinterList &list, int index)
 
 int controlCount(const FakeUsbBus &bus)
 {
-    int n = 0;
-    for (const FakeUsbRequest &r : bus.requests())
-        n += r.kind == FakeUsbRequest::Control;
-    return n;
+    return int(bus.requests(FakeUsbRequest::Control).size());
 }
 
 void putStatusFile(const QString &queue)

@@ -49,23 +49,14 @@ QByteArray ktrwFrame(const QByteArray &data)
     return frame + data;
 }
 
-QList<FakeUsbRequest> controls(const FakeUsbBus &bus)
+std::vector<FakeUsbRequest> controls(const FakeUsbBus &bus)
 {
-    QList<FakeUsbRequest> out;
-    for (const FakeUsbRequest &r : bus.requests()) {
-        if (r.kind == FakeUsbRequest::Control)
-            out.append(r);
-    }
-    return out;
+    return bus.requests(FakeUsbRequest::Control);
 }
 
 bool claimed(const FakeUsbBus &bus)
 {
-    for (const FakeUsbRequest &r : bus.requests()) {
-        if (r.kind == FakeUsbRequest::ClaimInterface)
-            return true;
-    }
-    return false;
+    return !bus.requests(FakeUsbRequest::ClaimInterface).empty();
 }
 
 QByteArray fileOf(const QString &queue)
@@ -167,12 +158,12 @@ void TestUsbTransport::deviceSelection()
     unsigned int transferred = 0;
     QCOMPARE(worker.GetUSBStatus(port, 0xA1, 0x33, 0, 0, sizeof data, data, &transferred), result);
 
-    const QList<FakeUsbRequest> sent = controls(bus);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
     if (selected < 0) {
-        QVERIFY(sent.isEmpty());
+        QVERIFY(sent.empty());
     } else {
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(int(sent.first().device), selected);
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(int(sent.front().device), selected);
     }
     QCOMPARE(bus.openHandles(), 0);
     QCOMPARE(bus.openContexts(), 0);
@@ -224,8 +215,8 @@ void TestUsbTransport::plainAndVendorStatusRequests()
     worker.setCurrentPrinter(printer);
 
     QCOMPARE(worker.GetPrinterStatusUSB(port), 0);
-    const QList<FakeUsbRequest> sent = controls(bus);
-    QCOMPARE(sent.size(), 1);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
+    QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(int(sent[0].requestType), requestType);
     QCOMPARE(int(sent[0].request), request);
     QCOMPARE(int(sent[0].value), value);
@@ -383,16 +374,16 @@ void TestUsbTransport::classCancel()
     }
     TrdCheckPrinterCancel listener(nullptr, &bus);
     QCOMPARE(listener.CancelPrinterJobUSB(kPlainPort), result);
-    const QList<FakeUsbRequest> sent = controls(bus);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
     if (result == 5) {
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(int(sent[0].requestType), 0xA1);
         QCOMPARE(int(sent[0].request), 0x34);
         QCOMPARE(int(sent[0].value), 0);
         QCOMPARE(int(sent[0].length), 1017);
         QVERIFY(claimed(bus));
     } else {
-        QVERIFY(sent.isEmpty());
+        QVERIFY(sent.empty());
     }
     QCOMPARE(bus.openHandles(), 0);
     QCOMPARE(bus.openContexts(), 0);
@@ -404,8 +395,8 @@ void TestUsbTransport::vendorCancelDoesNotClaim()
     bus.setControlReply(bus.addDevice(device("0108:T1")), 0xC1, 0x02, {9, 9});
     TrdCheckPrinterCancel listener(nullptr, &bus);
     QCOMPARE(listener.CancelPrinterJobUSB_Tamsu(kTamsuPort), 0);
-    const QList<FakeUsbRequest> sent = controls(bus);
-    QCOMPARE(sent.size(), 1);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
+    QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(int(sent[0].requestType), 0xC1);
     QCOMPARE(int(sent[0].request), 0x02);
     QCOMPARE(int(sent[0].value), 0x0100);
