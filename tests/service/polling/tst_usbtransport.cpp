@@ -41,14 +41,6 @@ std::vector<unsigned char> bytes(const QByteArray &b)
     return std::vector<unsigned char>(b.begin(), b.end());
 }
 
-// A KTRW reply frame as the USB status transfer returns it.
-QByteArray ktrwFrame(const QByteArray &data)
-{
-    QByteArray frame("KTRW");
-    frame.append(QByteArray(24, '\0'));
-    return frame + data;
-}
-
 std::vector<FakeUsbRequest> controls(const FakeUsbBus &bus)
 {
     return bus.requests(FakeUsbRequest::Control);
@@ -186,7 +178,7 @@ void TestUsbTransport::plainAndVendorStatusRequests_data()
         << Replies::plain(16, {0x110D}, 8000).mid(7) << int(StatusPrinting) << 1;
     QTest::newRow("vendor request, Tamsu family")
         << "Vonu TS1002" << kTamsuPort << int(kTamsuPid) << 0xC1 << 0x01 << 0x0102
-        << ktrwFrame(Replies::ktrwData(4, {0x1203})) << int(StatusSleeping) << 1;
+        << Replies::ktrwUsbFrame(Replies::ktrwData(4, {0x1203})) << int(StatusSleeping) << 1;
 }
 
 void TestUsbTransport::plainAndVendorStatusRequests()
@@ -239,9 +231,9 @@ void TestUsbTransport::plainAndVendorStatusRequests()
 void TestUsbTransport::tamsuReplyRefused_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QByteArray noMagic = ktrwFrame(Replies::ktrwData(1));
+    QByteArray noMagic = Replies::ktrwUsbFrame(Replies::ktrwData(1));
     noMagic[0] = 'X';
-    QByteArray failed = ktrwFrame(Replies::ktrwData(1));
+    QByteArray failed = Replies::ktrwUsbFrame(Replies::ktrwData(1));
     failed[28] = 1;
     QTest::newRow("no magic") << noMagic;
     QTest::newRow("result byte not 0") << failed;
@@ -334,7 +326,7 @@ void TestUsbTransport::rewriteRuleKtrw()
     printer.stInfo.strName = "rewrite-ktrw";
     printer.stInfo.enType = "Vonu TS1002";
     worker.setCurrentPrinter(printer);
-    const QByteArray a = ktrwFrame(Replies::ktrwData(1));
+    const QByteArray a = Replies::ktrwUsbFrame(Replies::ktrwData(1));
     const QByteArray prefix(7, '\0');
 
     bus.setControlReply(dev, 0xC1, 0x01, bytes(a));
