@@ -18,13 +18,16 @@ namespace {
 QString describeCommand(const QString &program, const QStringList &arguments,
                         const QString &outFile, const QString &errFile, bool appendOut)
 {
-    QStringList parts{program};
+    auto quoted = [](const QString &arg) {
+        return arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg;
+    };
+    QStringList parts{quoted(program)};
     for (const QString &arg : arguments)
-        parts << (arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg);
+        parts << quoted(arg);
     if (!outFile.isEmpty())
-        parts << (appendOut ? QStringLiteral("1>>") : QStringLiteral("1>")) + outFile;
+        parts << (appendOut ? QStringLiteral("1>>") : QStringLiteral("1>")) + quoted(outFile);
     if (!errFile.isEmpty())
-        parts << QStringLiteral("2>") + errFile;
+        parts << QStringLiteral("2>") + quoted(errFile);
     return parts.join(QLatin1Char(' '));
 }
 
