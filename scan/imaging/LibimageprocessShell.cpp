@@ -1,6 +1,7 @@
 // The external OCR program: running it, and turning appended pages upright.
 #include "Libimageprocess.h"
 
+#include "PageFile.h"
 #include "ScanPaths.h"
 
 #include <QDebug>
@@ -92,6 +93,14 @@ bool Libimageprocess::correctOrientation(QImage *image)
         return false;
     jpeg.close();
     base.close();
+    // The program writes its result next to the base name in a folder every
+    // user writes into: own that name first, so nothing planted there is
+    // written through. The result stays, as the program's results do.
+    const QString osdName = base.fileName() + QStringLiteral(".osd");
+    if (!PageFile::claim(osdName)) {
+        qDebug("can't make %s", qPrintable(osdName));
+        return false;
+    }
     if (!image->save(jpeg.fileName(), "jpg", 50)) {
         qDebug("save [%s] failed", qPrintable(jpeg.fileName()));
         return false;
@@ -109,7 +118,7 @@ bool Libimageprocess::correctOrientation(QImage *image)
     }
 
     qDebug("detect rotate");
-    QFile osd(base.fileName() + QStringLiteral(".osd"));
+    QFile osd(osdName);
     if (!osd.open(QIODevice::ReadOnly)) {
         qDebug("can't read %s", qPrintable(osd.fileName()));
         return false;
