@@ -13,6 +13,13 @@ const char *boolText(bool on)
     return on ? "true" : "false";
 }
 
+// A page's value, or what a bad index yields.
+template <typename T>
+T valueOf(const ScanImage *page, T (ScanImage::*get)() const, T invalid)
+{
+    return page ? (page->*get)() : invalid;
+}
+
 } // namespace
 
 Libimageprocess::Libimageprocess()
@@ -240,68 +247,57 @@ bool Libimageprocess::setOCROut(int index, bool on)
 
 int Libimageprocess::getContract(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getContrast() : 0;
+    return valueOf(pageAt(index), &ScanImage::getContrast, 0);
 }
 
 int Libimageprocess::getBrightness(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getBrightness() : 0;
+    return valueOf(pageAt(index), &ScanImage::getBrightness, 0);
 }
 
 int Libimageprocess::getGamma(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getGamma() : 0;
+    return valueOf(pageAt(index), &ScanImage::getGamma, 0);
 }
 
 int Libimageprocess::getFineAngle(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getFineAngle() : 0;
+    return valueOf(pageAt(index), &ScanImage::getFineAngle, 0);
 }
 
 int Libimageprocess::getRightAngle(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getRightAngle() : 0;
+    return valueOf(pageAt(index), &ScanImage::getRightAngle, 0);
 }
 
 bool Libimageprocess::getDeskew(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page && page->getDeskew();
+    return valueOf(pageAt(index), &ScanImage::getDeskew, false);
 }
 
 bool Libimageprocess::getResetBGColor(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page && page->getResetBGColor();
+    return valueOf(pageAt(index), &ScanImage::getResetBGColor, false);
 }
 
 bool Libimageprocess::getOCROut(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page && page->getOCROut();
+    return valueOf(pageAt(index), &ScanImage::getOCROut, false);
 }
 
 bool Libimageprocess::getElimBorder(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page && page->getElimBorder();
+    return valueOf(pageAt(index), &ScanImage::getElimBorder, false);
 }
 
 QSize Libimageprocess::getImageSize(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getImageSize() : QSize(-1, -1);
+    return valueOf(pageAt(index), &ScanImage::getImageSize, QSize(-1, -1));
 }
 
 QRect Libimageprocess::getElimBorderRect(int index)
 {
-    ScanImage *page = pageAt(index);
-    return page ? page->getElimBorderRect() : QRect();
+    return valueOf(pageAt(index), &ScanImage::getElimBorderRect, QRect());
 }
 
 // --- global settings ---

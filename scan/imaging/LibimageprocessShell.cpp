@@ -1,6 +1,7 @@
 // The external OCR program: running it, and turning appended pages upright.
 #include "Libimageprocess.h"
 
+#include "PageFile.h"
 #include "ScanPaths.h"
 
 #include <QDebug>
@@ -18,13 +19,16 @@ namespace {
 QString describeCommand(const QString &program, const QStringList &arguments,
                         const QString &outFile, const QString &errFile, bool appendOut)
 {
-    QStringList parts{program};
+    auto quoted = [](const QString &arg) {
+        return arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg;
+    };
+    QStringList parts{quoted(program)};
     for (const QString &arg : arguments)
-        parts << (arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg);
+        parts << quoted(arg);
     if (!outFile.isEmpty())
-        parts << (appendOut ? QStringLiteral("1>>") : QStringLiteral("1>")) + outFile;
+        parts << (appendOut ? QStringLiteral("1>>") : QStringLiteral("1>")) + quoted(outFile);
     if (!errFile.isEmpty())
-        parts << QStringLiteral("2>") + errFile;
+        parts << QStringLiteral("2>") + quoted(errFile);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -89,6 +93,14 @@ bool Libimageprocess::correctOrientation(QImage *image)
         return false;
     jpeg.close();
     base.close();
+    // The program writes its result next to the base name in a folder every
+    // user writes into: own that name first, so nothing planted there is
+    // written through. The result stays, as the program's results do.
+    const QString osdName = base.fileName() + QStringLiteral(".osd");
+    if (!PageFile::claim(osdName)) {
+        qDebug("can't make %s", qPrintable(osdName));
+        return false;
+    }
     if (!image->save(jpeg.fileName(), "jpg", 50)) {
         qDebug("save [%s] failed", qPrintable(jpeg.fileName()));
         return false;
@@ -106,7 +118,7 @@ bool Libimageprocess::correctOrientation(QImage *image)
     }
 
     qDebug("detect rotate");
-    QFile osd(base.fileName() + QStringLiteral(".osd"));
+    QFile osd(osdName);
     if (!osd.open(QIODevice::ReadOnly)) {
         qDebug("can't read %s", qPrintable(osd.fileName()));
         return false;

@@ -3,9 +3,10 @@
 #include <QImage>
 #include <QString>
 
-// The files of a page in the shared scan folder: names are claimed with an
-// exclusive create, and contents are replaced by renaming a new file over the
-// name, so a planted file or link is never written through.
+// Files in the shared scan folder (pages, results of the OCR program): names
+// are claimed with an exclusive create, and contents are replaced by renaming
+// a new file over the name, so a planted file or link is never written
+// through.
 namespace vonu {
 namespace PageFile {
 

@@ -94,6 +94,29 @@ double difference(const QImage &a, const QImage &b)
     return sum / (size.width() * size.height());
 }
 
+int jpegLumaDcStep(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = file.readAll();
+    auto at = [&](int i) { return i < data.size() ? int(uchar(data.at(i))) : -1; };
+    // Segments after the start marker: FF, marker, 16-bit length.
+    int i = 2;
+    while (at(i) == 0xFF && at(i + 3) >= 0) {
+        const int marker = at(i + 1);
+        const int length = at(i + 2) * 256 + at(i + 3);
+        // A table of 8-bit steps for component class 0 (luma); its first step
+        // is the DC one.
+        if (marker == 0xDB && at(i + 4) == 0x00)
+            return at(i + 5);
+        if (marker == 0xDA || length < 2)
+            break;
+        i += 2 + length;
+    }
+    return -1;
+}
+
 quint64 inodeOf(const QString &path)
 {
     struct stat st;

@@ -24,6 +24,11 @@ QImage textPage(int turn);
 // same small size; 255 when either is null.
 double difference(const QImage &a, const QImage &b);
 
+// DC step of the luma quantisation table of a JPEG file, which tells the
+// quality it was written at (libjpeg scaling of the base step 16: 1 at 100,
+// 10 at 70, 8 at the default 75); -1 when the file has none.
+int jpegLumaDcStep(const QString &path);
+
 // Inode of the file at path, 0 when there is none: a page file replaced by
 // the chain gets a new one.
 quint64 inodeOf(const QString &path);

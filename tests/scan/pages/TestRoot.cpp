@@ -25,7 +25,7 @@ QString TestRoot::path(const QString &relative) const
     return m_dir.path() + QLatin1Char('/') + relative;
 }
 
-bool TestRoot::installOcr()
+bool TestRoot::installOcr(bool withData)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
     if (program.isEmpty())
@@ -41,8 +41,11 @@ bool TestRoot::installOcr()
         return false;
     QDir().mkpath(path(QStringLiteral("bin")));
     QDir().mkpath(path(QStringLiteral("data")));
-    return QFile::link(program, path(QStringLiteral("bin/vonuocr")))
-        && QFile::link(data, path(QStringLiteral("data/vonutessdata")));
+    if (!QFile::link(program, path(QStringLiteral("bin/vonuocr"))))
+        return false;
+    if (!withData)
+        return QDir().mkpath(path(QStringLiteral("data/vonutessdata")));
+    return QFile::link(data, path(QStringLiteral("data/vonutessdata")));
 }
 
 QStringList TestRoot::tempFiles() const

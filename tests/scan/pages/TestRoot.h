@@ -15,8 +15,9 @@ public:
     QString path(const QString &relative) const;
 
     // Installs the system's tesseract as the OCR program with its language
-    // data; false when this machine has no tesseract with "osd" data.
-    bool installOcr();
+    // data (or with an empty data folder, where every run that needs data
+    // fails); false when this machine has no tesseract with "osd" data.
+    bool installOcr(bool withData = true);
     // Files in scan/tmp/, hidden ones included.
     QStringList tempFiles() const;
 

@@ -20,6 +20,7 @@ private slots:
     void turnsPageUpright_data();
     void turnsPageUpright();
     void missingProgramLeavesPage();
+    void failedRunLeavesPage();
     void offLeavesPage();
 
 private:
@@ -78,6 +79,21 @@ void TestOrientation::missingProgramLeavesPage()
     QTest::ignoreMessage(QtDebugMsg, "system unsuport ocr");
     const QImage page = appendAndRead(list, textPage(90));
     QVERIFY(difference(page, textPage(90)) < 5);
+}
+
+void TestOrientation::failedRunLeavesPage()
+{
+    // The program answers -v but has no orientation data: the run fails and
+    // its error output is logged.
+    TestRoot root;
+    if (!root.installOcr(false))
+        QSKIP("no tesseract with osd data on this machine");
+    Libimageprocess list;
+    list.setDetectOrientation(true);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed loading language .osd."));
+    const QImage page = appendAndRead(list, textPage(90));
+    QVERIFY(difference(page, textPage(90)) < 5);
+    QCOMPARE(list.getImageCount(), 1);
 }
 
 void TestOrientation::offLeavesPage()

@@ -26,6 +26,8 @@ private slots:
     void rawPageFiles_data();
     void rawPageFiles();
     void rawBufferLayouts();
+    void fileQualities_data();
+    void fileQualities();
     void jpegPageFiles_data();
     void jpegPageFiles();
     void appendConvertsAnyFormat_data();
@@ -240,6 +242,44 @@ void TestPageList::rawBufferLayouts()
     QVERIFY(!list.appendRGBDataImage(huge.toStdString(), 100000, 100000));
     QVERIFY(QFile::exists(huge));
     QCOMPARE(list.getImageCount(), 1);
+}
+
+void TestPageList::fileQualities_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("unprocessedStep");
+
+    // DC step of the luma table: 16 scaled by the JPEG quality.
+    QTest::newRow("list default 70") << -100 << 10;
+    QTest::newRow("90") << 90 << 3;
+    QTest::newRow("0") << 0 << 255;
+    QTest::newRow("100") << 100 << 1;
+    QTest::newRow("101 is the codec default") << 101 << 8;
+    QTest::newRow("-5 is the codec default") << -5 << 8;
+}
+
+void TestPageList::fileQualities()
+{
+    QFETCH(int, quality);
+    QFETCH(int, unprocessedStep);
+
+    Libimageprocess list;
+    if (quality != -100)
+        list.setQuality(quality);
+    QImage page = markedPage(64, 48);
+    QVERIFY(list.appendImage(&page));
+
+    const QStringList files = m_root->tempFiles();
+    QCOMPARE(files.size(), 3);
+    for (const QString &file : files) {
+        const int step = jpegLumaDcStep(m_root->path("scan/tmp/" + file));
+        if (file.endsWith("handle"))
+            QCOMPARE(step, 1);
+        else if (file.endsWith("show"))
+            QCOMPARE(step, 10);
+        else
+            QCOMPARE(step, unprocessedStep);
+    }
 }
 
 void TestPageList::jpegPageFiles_data()
