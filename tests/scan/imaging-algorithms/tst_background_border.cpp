@@ -100,6 +100,23 @@ private slots:
         wrap.OTSU_threshold_ex(m2, &light);
         QVERIFY2(m2 > m1, qPrintable(QString("%1 %2").arg(m2).arg(m1)));
 
+        // the area's right column and bottom row are not counted, but its
+        // pixel count is the inclusive one: on a black 4 x 4 image whose right
+        // column and bottom row are white, the whole area reads 9 black
+        // pixels of 16 (mean 0), the image 9 black and 7 white (mean 112)
+        QImage corner(4, 4, QImage::Format_RGB32);
+        corner.fill(qRgb(0, 0, 0));
+        for (int i = 0; i < 4; ++i) {
+            corner.setPixel(3, i, qRgb(255, 255, 255));
+            corner.setPixel(i, 3, qRgb(255, 255, 255));
+        }
+        CUIImage cornerWrap(&corner);
+        QRect all = corner.rect();
+        cornerWrap.OTSU_threshold_ex(m2, &all);
+        QCOMPARE(int(m2), 0);
+        cornerWrap.OTSU_threshold(m2);
+        QCOMPARE(int(m2), 112);
+
         // the ARGB32 reading of another format gives the same answer
         QImage premul = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         CUIImage other(&premul);
