@@ -1,6 +1,7 @@
 #include "FormatString.h"
 
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -15,7 +16,8 @@ std::string formatString(const char *format, ...)
     va_copy(measure, args);
     const int needed = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
-    if (needed < 0 || needed + 1 <= 0) {
+    // A negative length is an encoding error; INT_MAX leaves no room for the zero.
+    if (needed < 0 || needed == INT_MAX) {
         va_end(args);
         return std::string();
     }
