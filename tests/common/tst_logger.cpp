@@ -1,5 +1,6 @@
 #include "CLogger.h"
 #include "FormatString.h"
+#include "GlobalLogger.h"
 #include "Logger.h"
 
 #include <QDir>
@@ -7,8 +8,40 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <functional>
+#include <iostream>
+#include <unistd.h>
+
+// As in every program's main.cpp.
+static GlobalLoggerInit s_loggerInit(MonitorService);
+
+namespace {
+
+// What a call writes to the standard error stream.
+QByteArray stderrOf(const std::function<void()> &call)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return "capture failed";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture.handle(), 2);
+    call();
+    std::cerr.flush();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+
+const char kLinePattern[] =
+    "^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[%1\\] \\[%2\\] ";
+
+} // namespace
 
 class LoggerTest : public QObject
 {
@@ -58,9 +91,8 @@ private slots:
         logger.log(static_cast<LogLevel>(level), "hello\nworld", "../service/main.cpp", 42, "main");
         const QString text = QString::fromUtf8(readAll(m_logDir + moduleText + ".log"));
         const QRegularExpression re(
-            QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[%1\\] \\[%2\\] "
-                           "\\[\\.\\./service/main\\.cpp:42 main\\] hello\\nworld\\n$")
-                .arg(levelText, moduleText));
+            QString::fromLatin1(kLinePattern).arg(levelText, moduleText)
+            + QStringLiteral("\\[\\.\\./service/main\\.cpp:42 main\\] hello\\nworld\\n$"));
         QVERIFY2(re.match(text).hasMatch(), qPrintable(text));
     }
 
@@ -114,7 +146,10 @@ private slots:
         Logger service(MonitorService);
         Logger watchdog(MonitorService, DEBUG, false, 0, 5, true); // rotates after every line
         service.log(INFO, "service one", "f", 1, "g");
-        watchdog.log(INFO, "watchdog", "f", 1, "g");
+        // A first rotation with no copies yet makes copy 1 only and reports nothing.
+        QCOMPARE(stderrOf([&] { watchdog.log(INFO, "watchdog", "f", 1, "g"); }), QByteArray());
+        QVERIFY(QFileInfo::exists(path + ".1.log"));
+        QVERIFY(!QFileInfo::exists(path + ".2.log"));
         service.log(INFO, "service two", "f", 2, "g");
         QVERIFY(readAll(path + ".1.log").contains("service one"));
         QVERIFY(readAll(path).contains("service two"));
@@ -130,8 +165,9 @@ private slots:
         victim.close();
         QVERIFY(QFile::link(target, logFile("MonitorService")));
         Logger logger(MonitorService);
-        logger.log(ERROR, "should not land", "f", 1, "g");
+        const QByteArray err = stderrOf([&] { logger.log(ERROR, "should not land", "f", 1, "g"); });
         QCOMPARE(readAll(target), QByteArray("precious"));
+        QCOMPARE(err, "Failed to open log file: " + logFile("MonitorService").toLocal8Bit() + "\n");
     }
 
     void rotation()
@@ -177,7 +213,8 @@ private slots:
         // A folder in the file's place cannot be opened for writing, even by root.
         QVERIFY(QDir().mkpath(logFile("Monitor")));
         Logger logger(Monitor);
-        logger.log(ERROR, "nowhere", "f", 1, "g");
+        const QByteArray err = stderrOf([&] { logger.log(ERROR, "nowhere", "f", 1, "g"); });
+        QCOMPARE(err, "Failed to open log file: " + logFile("Monitor").toLocal8Bit() + "\n");
         QVERIFY(QFileInfo(logFile("Monitor")).isDir());
         QVERIFY(QDir().rmdir(logFile("Monitor")));
         logger.log(ERROR, "retried", "f", 2, "g");
@@ -193,8 +230,12 @@ private slots:
         // A folder where copy 1 must go makes the rename fail.
         QVERIFY(QDir().mkpath(path + ".1.log/blocker"));
         Logger logger(Monitor, DEBUG, false, 0, 1, true);
-        logger.log(INFO, "one", "f", 1, "g");
-        logger.log(INFO, "two", "f", 1, "g");
+        const QByteArray err = stderrOf([&] {
+            logger.log(INFO, "one", "f", 1, "g");
+            logger.log(INFO, "two", "f", 1, "g");
+        });
+        // Tried again after every line.
+        QCOMPARE(err, QByteArray("Log rotation failed: Failed to rename log file\n").repeated(2));
         const QByteArray text = readAll(path);
         QVERIFY(text.contains("one"));
         QVERIFY(text.contains("two"));
@@ -210,6 +251,11 @@ private slots:
         QTest::newRow("carriage return") << QByteArray("LOG_ERR=1\r\n") << true;
         QTest::newRow("later wins") << QByteArray("LOG_ERR=1\nLOG_DBG=1\n") << true;
         QTest::newRow("case sensitive key") << QByteArray("log_err=1\n") << true;
+        QTest::newRow("semicolon comment") << QByteArray(";LOG_ERR=1\n") << true;
+        QTest::newRow("tab first") << QByteArray("\tLOG_ERR=1\n") << true;
+        QTest::newRow("no equals sign") << QByteArray("LOG_ERR 1\n") << true;
+        QTest::newRow("info, last line unterminated") << QByteArray("LOG_DBG=1\nLOG_INF=1") << true;
+        QTest::newRow("error") << QByteArray("LOG_ERR=1\n") << false;
     }
 
     void setMinLevel()
@@ -253,6 +299,60 @@ private slots:
         QCOMPARE(text.count('\n'), 1);
         QVERIFY(text.contains("[DEBUG] [PrintDriver]"));
         QCOMPARE(text.count('q'), 4094);
+    }
+
+    void linesStayWholeAcrossThreads()
+    {
+        QVERIFY(QDir().mkpath(m_logDir));
+        Logger logger(MonitorService, DEBUG, false);
+        const int threads = 4, lines = 250;
+        QList<QThread *> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers << QThread::create([&logger, t] {
+                for (int i = 0; i < lines; ++i)
+                    logger.log(INFO, formatString("t%d line %d %s", t, i, std::string(200, 'x').c_str()),
+                               "f", t, "g");
+            });
+            workers.last()->start();
+        }
+        for (QThread *w : workers) {
+            QVERIFY(w->wait(20000));
+            delete w;
+        }
+        const QList<QByteArray> got = readAll(logFile("MonitorService")).split('\n');
+        QCOMPARE(got.size(), threads * lines + 1);
+        const QRegularExpression re(QString::fromLatin1(kLinePattern).arg("INFO", "MonitorService")
+                                    + "\\[f:\\d g\\] t\\d line \\d+ x{200}$");
+        for (int i = 0; i < threads * lines; ++i)
+            QVERIFY2(re.match(QString::fromLatin1(got[i])).hasMatch(), got[i].constData());
+    }
+
+    void globalLoggerReplacedInMain()
+    {
+        // Made before main with the program's module; touches no file.
+        QVERIFY(globalLogger);
+        QVERIFY(QString::fromStdString(globalLogger->filePath()).endsWith("/MonitorService.log"));
+        const std::shared_ptr<Logger> early = globalLogger;
+
+        // No log folder: the early logger stays.
+        QCOMPARE(initGlobalLogger(MonitorService), 0);
+        QCOMPARE(globalLogger, early);
+
+        QVERIFY(QDir().mkpath(m_logDir));
+        QCOMPARE(initGlobalLogger(MonitorService), 0);
+        QVERIFY(globalLogger != early);
+        QCOMPARE(QString::fromStdString(globalLogger->filePath()), logFile("MonitorService"));
+
+        // The callers' macro names the file relative to the build and the bare function.
+        const int line = __LINE__ + 1;
+        VONU_LOG_ERROR("code %d", -5);
+        const QRegularExpression re(QString::fromLatin1(kLinePattern).arg("ERROR", "MonitorService")
+                                    + QStringLiteral("\\[\\.\\./tests/common/tst_logger\\.cpp:%1 "
+                                                     "globalLoggerReplacedInMain\\] code -5\\n$")
+                                          .arg(line));
+        const QString text = QString::fromUtf8(readAll(logFile("MonitorService")));
+        QVERIFY2(re.match(text).hasMatch(), qPrintable(text));
+        globalLogger.reset();
     }
 };
 

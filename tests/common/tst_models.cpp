@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <functional>
+
 class ModelsTest : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,7 @@ private slots:
         QSet<int> pids;
         QSet<QString> unpairedCodes;
         QSet<QString> displayNames;
+        QSet<QString> pairedCodes;
         int prefixed = 0;
         int plainPpd = 0;
         const int vid = c_stModelInfoList[0].iVID;
@@ -40,6 +43,7 @@ private slots:
                 unpairedCodes.insert(row.strShortName);
             } else {
                 ++prefixed;
+                pairedCodes.insert(row.strShortName);
                 QVERIFY(prefix.match(row.strSerialPrefix).hasMatch());
                 // Pairs are adjacent rows of one model with two ids.
                 const bool first = (i + 1 < c_iModelInfoCount)
@@ -53,6 +57,7 @@ private slots:
             displayNames.insert(row.strDisplayName.toLower());
         }
         QCOMPARE(prefixed, 10);
+        QCOMPARE(pairedCodes.size(), 5);
         QCOMPARE(plainPpd, 34);
         QCOMPARE(displayNames.size(), 260);
         for (const stModelInfo &a : c_stModelInfoList) {
@@ -164,6 +169,8 @@ private slots:
         QTest::newRow("tovrel iic") << "Vonu TI2001" << "101110011010";
         QTest::newRow("tovrel ciss") << "Vonu TC3002" << "101101011010";
         QTest::newRow("plain network") << "Vonu VP4001" << "101000001000";
+        QTest::newRow("silent, encryption") << "Vonu VP4038" << "101000100001";
+        QTest::newRow("tamsu with DADF") << "Vonu TS1018" << "011000010100";
         QTest::newRow("usb only") << "Vonu VP4095" << "000000000000";
         QTest::newRow("zero flags") << "Vonu VZ9001" << "000000000000";
         QTest::newRow("mixed case") << "vONU tc3002" << "101101011010";
@@ -193,6 +200,41 @@ private slots:
         for (bool b : got)
             out += b ? '1' : '0';
         QCOMPARE(out, expected);
+    }
+
+    void everyRowAnswersByItsBits_data()
+    {
+        QTest::addColumn<int>("query");
+        QTest::addColumn<uint>("mask");
+        const uint masks[12] = {0x8, 0x1, 0xC, 0xC0, 0x40, 0x80, 0x400, 0xC1, 0x200, 0x800, 0x100, 0x1000};
+        const char *names[12] = {"IsWifiSupported", "IsTamsuPrinter", "IsNetworkSupported", "IsTovrelPrinter",
+                                 "IsTovrelIICPrinter", "IsTovrelCISSPrinter", "IsSupportSilent",
+                                 "IsTamsuORTovrelPrinter", "IsHttpsScan", "IsSupportDADF", "IsSupportZFFunc",
+                                 "IsSupportEncrypt"};
+        for (int q = 0; q < 12; ++q)
+            QTest::newRow(names[q]) << q << masks[q];
+    }
+
+    void everyRowAnswersByItsBits()
+    {
+        QFETCH(int, query);
+        QFETCH(uint, mask);
+        const std::function<bool(const QString &)> queries[12] = {
+            ModelsCapability::IsWifiSupported,    ModelsCapability::IsTamsuPrinter,
+            ModelsCapability::IsNetworkSupported, ModelsCapability::IsTovrelPrinter,
+            ModelsCapability::IsTovrelIICPrinter, ModelsCapability::IsTovrelCISSPrinter,
+            ModelsCapability::IsSupportSilent,    ModelsCapability::IsTamsuORTovrelPrinter,
+            ModelsCapability::IsHttpsScan,        ModelsCapability::IsSupportDADF,
+            ModelsCapability::IsSupportZFFunc,    ModelsCapability::IsSupportEncrypt};
+        int hits = 0;
+        for (const stModelCapRow &row : models_cap_table) {
+            // Upper case: the answer does not depend on the spelling's case.
+            const QString name = QString::fromLatin1(row.name).toUpper();
+            const bool expected = (row.flags & mask) != 0;
+            QVERIFY2(queries[query](name) == expected, row.name);
+            hits += expected;
+        }
+        QVERIFY(hits > 0);
     }
 
     void familyRelations()

@@ -15,10 +15,12 @@ class LoopWorker : public UtilThreadBase
 public:
     std::atomic<int> rounds {0};
     std::atomic<int> starts {0};
+    std::atomic<int> calls {0};
 
 public slots:
     void SlotTaskStart()
     {
+        ++calls;
         if (m_bStarted)
             return;
         m_bStarted = true;
@@ -104,14 +106,20 @@ private slots:
         emit owner.SgnStart();
         emit owner.SgnStart();
         QTRY_VERIFY_WITH_TIMEOUT(worker->rounds >= 2, 3000);
+        // The second start waits in the queue while the loop runs.
+        QCOMPARE(worker->calls.load(), 1);
         QElapsedTimer timer;
         timer.start();
         emit owner.SgnThreadQuit();
+        // Once the loop has returned, the queued start runs and does nothing;
+        // so does a start sent after that.
+        QTRY_COMPARE_WITH_TIMEOUT(worker->calls.load(), 2, 1000);
+        QVERIFY(timer.elapsed() < 700);
+        emit owner.SgnStart();
+        QTRY_COMPARE_WITH_TIMEOUT(worker->calls.load(), 3, 1000);
+        QCOMPARE(worker->starts.load(), 1);
         thread->quit();
         QVERIFY(thread->wait(1000));
-        QVERIFY(timer.elapsed() < 700);
-        // The queued second start ran after the loop returned and did nothing.
-        QCOMPARE(worker->starts.load(), 1);
         delete worker;
         delete thread;
     }
