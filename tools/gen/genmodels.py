@@ -1,4 +1,5 @@
-# generator for the synthetic model and capability tables (placeholder data)
+# Generator of the synthetic model and capability tables (placeholder data).
+# Run from the top folder: python3 tools/gen/genmodels.py
 counts = {0:107,1:61,2:142,3:134,4:164,5:177,6:12,7:22,8:100,9:55,10:34,11:18,12:55}
 N=260
 flags=[0]*N
