@@ -291,13 +291,15 @@ private slots:
         CLogger_setConsoleOutput(handle, 1);
         const std::string big(5000, 'q');
         CLogger_log(handle, 17, "file.c", 3, "fn", "%s", big.c_str());
+        CLogger_log(handle, 3, "file.c", 4, "fn", "code %d", -2);
         CLogger_log(handle, 1, "file.c", 3, "fn", nullptr);
         CLogger_log(nullptr, 1, "file.c", 3, "fn", "x");
         CLogger_destroy(handle);
         CLogger_destroy(nullptr);
         const QByteArray text = readAll(logFile("PrintDriver"));
-        QCOMPARE(text.count('\n'), 1);
+        QCOMPARE(text.count('\n'), 2);
         QVERIFY(text.contains("[DEBUG] [PrintDriver]"));
+        QVERIFY(text.contains("[ERROR] [PrintDriver] [file.c:4 fn] code -2\n"));
         QCOMPARE(text.count('q'), 4094);
     }
 
