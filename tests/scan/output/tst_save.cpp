@@ -202,9 +202,14 @@ private slots:
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("colour") << "C" << QStringList{"Photometric Interpretation: RGB color", "Compression Scheme: LZW"};
-        QTest::newRow("gray") << "G" << QStringList{"Bits/Sample: 8", "Compression Scheme: PackBits"};
-        QTest::newRow("mono") << "M" << QStringList{"Bits/Sample: 1", "Compression Scheme: CCITT RLE"};
+        // The gray variant is 8-bit indexed with the page's own gray levels
+        // (not a full ramp), so it is written as a palette image.
+        QTest::newRow("colour") << "C" << QStringList{"Photometric Interpretation: RGB color", "Compression Scheme: LZW",
+                                                      "Samples/Pixel: 4"};
+        QTest::newRow("gray") << "G" << QStringList{"Photometric Interpretation: palette color", "Bits/Sample: 8",
+                                                    "Compression Scheme: PackBits"};
+        QTest::newRow("mono") << "M" << QStringList{"Photometric Interpretation: min-is-white", "Bits/Sample: 1",
+                                                    "Compression Scheme: CCITT RLE"};
     }
     void tiffVariants()
     {
@@ -287,26 +292,47 @@ private slots:
     }
 
     // A failed page or variant is never hidden by later ones that succeed,
-    // and the multi-page formats leave no half document.
+    // the multi-page formats leave no half document, and a file the failed
+    // page would have replaced keeps what it held.
     void failuresAreReported_data()
     {
         QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("previous");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("jpg") << 0 << QStringList{"s_1.jpg"};
-        QTest::newRow("pdf") << 4 << QStringList{};
-        QTest::newRow("ofd") << 5 << QStringList{};
+        QTest::newRow("jpg") << 0 << "s_0.jpg" << QStringList{"s_0.jpg", "s_1.jpg"};
+        QTest::newRow("pdf") << 4 << "s.pdf" << QStringList{"s.pdf"};
+        QTest::newRow("ofd") << 5 << "s.ofd" << QStringList{"s.ofd"};
     }
     void failuresAreReported()
     {
         QFETCH(int, format);
+        QFETCH(QString, previous);
         QFETCH(QStringList, written);
         Libimageprocess lib;
         lib.setImageFormat(vonu::vonu_image_format(format));
         addBrokenPage(lib);
         addPages(lib, 1);
         const QString dir = newOutDir();
+        QFile old(dir + "/" + previous);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier save");
+        old.close();
         QVERIFY(!lib.save(dir + "/s"));
         QCOMPARE(filesIn(dir), written);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier save"));
+    }
+
+    // A PDF whose later page fails is removed, not left half written.
+    void pdfFailingLaterPageLeavesNoFile()
+    {
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PDF);
+        addPages(lib, 1);
+        addBrokenPage(lib);
+        const QString dir = newOutDir();
+        QVERIFY(!lib.save(dir + "/s"));
+        QCOMPARE(filesIn(dir), QStringList());
     }
 
     void failedVariantFailsTheSave()
