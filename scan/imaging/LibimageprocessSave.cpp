@@ -230,7 +230,8 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
     }
     bool ok = true;
     bool open = true;
-    for (int i = 0; i < m_imageList.size(); ++i) {
+    int i = 0;
+    for (; i < m_imageList.size(); ++i) {
         QImage *image = getSaveImage(i, format);
         QImage page = image ? *image : QImage();
         endImage(image);
@@ -244,6 +245,9 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
     }
     if (open)
         TIFFClose(tif);
+    // A file whose first page already failed holds no image at all.
+    if (!ok && i == 0)
+        QFile::remove(name);
     if (ok)
         qDebug("saved image to file success: %s", name.toUtf8().constData());
     else

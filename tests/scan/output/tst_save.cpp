@@ -323,16 +323,38 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("earlier save"));
     }
 
-    // A PDF whose later page fails is removed, not left half written.
-    void pdfFailingLaterPageLeavesNoFile()
+    // A broken page in a one-file document: the PDF goes, a TIFF keeps the
+    // pages before it, and a TIFF without any page is not left behind.
+    void brokenPageInDocument_data()
     {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("brokenAt");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("pdf, second page") << 4 << 1 << QStringList{};
+        QTest::newRow("tif, first page") << 3 << 0 << QStringList{};
+        QTest::newRow("tif, second page") << 3 << 1 << QStringList{"s.tif"};
+    }
+    void brokenPageInDocument()
+    {
+        QFETCH(int, format);
+        QFETCH(int, brokenAt);
+        QFETCH(QStringList, written);
         Libimageprocess lib;
-        lib.setImageFormat(vonu::VONU_IMAGE_PDF);
-        addPages(lib, 1);
-        addBrokenPage(lib);
+        lib.setImageFormat(vonu::vonu_image_format(format));
+        for (int i = 0; i < 2; ++i) {
+            if (i == brokenAt)
+                addBrokenPage(lib);
+            else
+                addPages(lib, 1);
+        }
         const QString dir = newOutDir();
         QVERIFY(!lib.save(dir + "/s"));
-        QCOMPARE(filesIn(dir), QStringList());
+        QCOMPARE(filesIn(dir), written);
+        if (!written.isEmpty()) {
+            QByteArray out;
+            QCOMPARE(runPeer("tiffinfo", {dir + "/s.tif"}, &out), 0);
+            QCOMPARE(QString::fromUtf8(out).count("TIFF Directory at offset"), 1);
+        }
     }
 
     void failedVariantFailsTheSave()
