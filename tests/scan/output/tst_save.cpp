@@ -175,27 +175,40 @@ private slots:
             QVERIFY2(!f.startsWith("ofd"), qPrintable(f));
     }
 
+    // A lone page saved without its extension is stamped with the current
+    // resolution; one named with the extension keeps what its page carries.
     void stampsDotsPerMetre_data()
     {
         QTest::addColumn<unsigned>("dpi");
-        QTest::addColumn<int>("dpm");
-        QTest::newRow("300") << 300u << 11811;
-        QTest::newRow("200") << 200u << 7873;
-        QTest::newRow("100") << 100u << 3936;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("dpm"); // 0: the page's own
+        QTest::newRow("300") << 300u << "one" << 11811;
+        QTest::newRow("200") << 200u << "one" << 7873;
+        QTest::newRow("100") << 100u << "one" << 3936;
+        QTest::newRow("300, named .PNG") << 300u << "one.PNG" << 0;
     }
     void stampsDotsPerMetre()
     {
         QFETCH(unsigned, dpi);
+        QFETCH(QString, name);
         QFETCH(int, dpm);
         Libimageprocess lib;
         lib.setImageFormat(vonu::VONU_IMAGE_PNG);
-        lib.setDPI(dpi);
+        lib.setDPI(150); // the page is stored at 150 dpi, then saved at dpi
         addPages(lib, 1);
+        lib.setDPI(dpi);
+        QImage *page = lib.getSaveImage(vonu::VONU_COLOR_COLOR);
+        QVERIFY(page);
+        const int own = page->dotsPerMeterX();
+        lib.endImage(page);
+        QVERIFY(own < 6000);
         const QString dir = newOutDir();
-        QVERIFY(lib.save(dir + "/one"));
-        const QImage back(dir + "/one.png");
-        QCOMPARE(back.dotsPerMeterX(), dpm);
-        QCOMPARE(back.dotsPerMeterY(), dpm);
+        QVERIFY(lib.save(dir + "/" + name));
+        const QStringList files = filesIn(dir);
+        QCOMPARE(files.size(), 1);
+        const QImage back(dir + "/" + files.first());
+        QCOMPARE(back.dotsPerMeterX(), dpm ? dpm : own);
+        QCOMPARE(back.dotsPerMeterY(), dpm ? dpm : own);
     }
 
     void tiffVariants_data()
