@@ -17,6 +17,7 @@ TEST_PKGS=(
   libtiff-tools qpdf poppler-utils unzip libxml2-utils file
   desktop-file-utils xvfb xauth fonts-dejavu-core util-linux iproute2
   libbenchmark-dev
+  fonts-wqy-microhei
   locales
 )
 

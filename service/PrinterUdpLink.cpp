@@ -37,6 +37,15 @@ bool setReceiveTimeout(int fd, qint64 ms)
     return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
+// The printer's address and a socket to it: 0, -1 host empty or unresolved,
+// -2 no socket.
+int openTo(const QString &host, sockaddr_in &printer, const Socket &sock)
+{
+    if (!PrinterUdpLink::resolve(host, printer))
+        return -1;
+    return sock.fd < 0 ? -2 : 0;
+}
+
 } // namespace
 
 bool PrinterUdpLink::resolve(const QString &host, sockaddr_in &address)
@@ -66,11 +75,9 @@ int PrinterUdpLink::exchange(const QString &host, const unsigned char *request,
 {
     received = 0;
     sockaddr_in printer {};
-    if (!resolve(host, printer))
-        return -1;
     Socket sock;
-    if (sock.fd < 0)
-        return -2;
+    if (const int rc = openTo(host, printer, sock))
+        return rc;
     if (!sendWhole(sock.fd, printer, request, requestLen))
         return -3;
     if (!setReceiveTimeout(sock.fd, timeoutMs))
@@ -101,10 +108,8 @@ int PrinterUdpLink::exchange(const QString &host, const unsigned char *request,
 int PrinterUdpLink::send(const QString &host, const unsigned char *data, unsigned long len)
 {
     sockaddr_in printer {};
-    if (!resolve(host, printer))
-        return -1;
     Socket sock;
-    if (sock.fd < 0)
-        return -2;
+    if (const int rc = openTo(host, printer, sock))
+        return rc;
     return sendWhole(sock.fd, printer, data, len) ? 0 : -3;
 }

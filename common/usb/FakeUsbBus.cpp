@@ -224,6 +224,17 @@ std::vector<FakeUsbRequest> FakeUsbBus::requests() const
     return m_requests;
 }
 
+std::vector<FakeUsbRequest> FakeUsbBus::requests(FakeUsbRequest::Kind kind) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<FakeUsbRequest> out;
+    for (const FakeUsbRequest &r : m_requests) {
+        if (r.kind == kind)
+            out.push_back(r);
+    }
+    return out;
+}
+
 void FakeUsbBus::clearRequests()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

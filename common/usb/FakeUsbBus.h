@@ -57,6 +57,8 @@ public:
                          const std::vector<unsigned char> &reply, int error = 0);
 
     std::vector<FakeUsbRequest> requests() const;
+    // Only the requests of one kind, in order.
+    std::vector<FakeUsbRequest> requests(FakeUsbRequest::Kind kind) const;
     void clearRequests();
     int openHandles() const;
     int openContexts() const;

@@ -66,4 +66,9 @@ QByteArray ktrwData(quint8 status, const QVector<quint16> &errors)
     return b;
 }
 
+QByteArray ktrwUsbFrame(const QByteArray &data)
+{
+    return QByteArray("KTRW") + QByteArray(24, '\0') + data;
+}
+
 } // namespace Replies

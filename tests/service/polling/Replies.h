@@ -15,4 +15,8 @@ QByteArray plain(quint8 status, const QVector<quint16> &errors = {}, quint16 ton
 // count, then status item 6 and an error item 9 per code.
 QByteArray ktrwData(quint8 status, const QVector<quint16> &errors = {});
 
+// A KTRW reply frame around data as the USB status transfer returns it (the
+// header's other fields are not checked on USB).
+QByteArray ktrwUsbFrame(const QByteArray &data);
+
 } // namespace Replies

@@ -46,16 +46,6 @@ int queued(int queue)
     return ::msgctl(queue, IPC_STAT, &info) == 0 ? int(info.msg_qnum) : -1;
 }
 
-QList<FakeUsbRequest> controls(const FakeUsbBus &bus)
-{
-    QList<FakeUsbRequest> out;
-    for (const FakeUsbRequest &r : bus.requests()) {
-        if (r.kind == FakeUsbRequest::Control)
-            out.append(r);
-    }
-    return out;
-}
-
 } // namespace
 
 class TestCancelListener : public QObject
@@ -183,8 +173,8 @@ void TestCancelListener::usbCancels()
     m_bus.clearRequests();
     send(m_queue, QByteArray("Usb"));
     send(m_queue, QByteArray("Tamsu"));
-    QTRY_COMPARE_WITH_TIMEOUT(controls(m_bus).size(), 2, 5000);
-    const QList<FakeUsbRequest> sent = controls(m_bus);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bus.requests(FakeUsbRequest::Control).size(), size_t(2), 5000);
+    const std::vector<FakeUsbRequest> sent = m_bus.requests(FakeUsbRequest::Control);
     // Class request on the first device, interface claimed.
     QCOMPARE(int(sent[0].device), 0);
     QCOMPARE(int(sent[0].requestType), 0xA1);
@@ -196,10 +186,7 @@ void TestCancelListener::usbCancels()
     QCOMPARE(int(sent[1].request), 0x02);
     QCOMPARE(int(sent[1].value), 0x0100);
     QCOMPARE(int(sent[1].length), 64);
-    int claims = 0;
-    for (const FakeUsbRequest &r : m_bus.requests())
-        claims += r.kind == FakeUsbRequest::ClaimInterface;
-    QCOMPARE(claims, 1);
+    QCOMPARE(m_bus.requests(FakeUsbRequest::ClaimInterface).size(), size_t(1));
     QTRY_COMPARE_WITH_TIMEOUT(m_bus.openHandles(), 0, 2000);
 }
 

@@ -6,6 +6,7 @@
 #include "SimPrinter.h"
 #include "StubProgram.h"
 #include "WorkerThread.h"
+#include "../decode/ReplyBuilder.h"
 
 #include <QtTest>
 
@@ -65,10 +66,7 @@ stPrinterManager entryAt(const PrinterList &list, int index)
 
 int controlCount(const FakeUsbBus &bus)
 {
-    int n = 0;
-    for (const FakeUsbRequest &r : bus.requests())
-        n += r.kind == FakeUsbRequest::Control;
-    return n;
+    return int(bus.requests(FakeUsbRequest::Control).size());
 }
 
 void putStatusFile(const QString &queue)
@@ -86,6 +84,8 @@ private slots:
     void initTestCase();
     void schedule_data();
     void schedule();
+    void pollFollowsConnectionAndModel_data();
+    void pollFollowsConnectionAndModel();
     void networkPrinterOfflineAtTheSixthFailure();
     void usbPrinterGone_data();
     void usbPrinterGone();
@@ -158,6 +158,87 @@ void TestStatusWorker::schedule()
 
     QCOMPARE(StubProgram::lastArgs(m_bin, "lpstat"),
              lpstatRun ? QByteArray("-p\nQ\n") : QByteArray("<not run>"));
+}
+
+void TestStatusWorker::pollFollowsConnectionAndModel_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("connection");
+    QTest::addColumn<QByteArray>("plainReply"); // what a plain UDP poll gets
+    QTest::addColumn<QByteArray>("request");    // USB: type and request; UDP: first bytes
+    QTest::addColumn<int>("status");
+
+    const QByteArray plain = Replies::plain(16, {0x110D});
+    replybuilder::PlainReply tovrel;
+    tovrel.tovrel = true;
+    tovrel.status = 16;
+    tovrel.errors = {0x110D};
+    const QByteArray udpPlain = QByteArray::fromHex("A5000C50E074080300000000000000");
+
+    QTest::newRow("USB: class request") << "Vonu VP4095" << 1 << plain
+                                        << QByteArray::fromHex("A133") << int(StatusPrinting);
+    QTest::newRow("USB, Tamsu family: vendor request")
+        << "Vonu TS1002" << 1 << plain << QByteArray::fromHex("C101") << int(StatusSleeping);
+    QTest::newRow("network: plain request") << "Vonu VP4001" << 2 << plain << udpPlain
+                                            << int(StatusPrinting);
+    QTest::newRow("network, Tovrel family: its reply layout")
+        << "Vonu TI2001" << 2 << tovrel.bytes() << udpPlain << int(StatusPrinting);
+    QTest::newRow("network, Tamsu family: KTRW request")
+        << "Vonu TS1002" << 2 << plain << QByteArray("KTRW") << int(StatusSleeping);
+}
+
+// One worker pass picks the request and the decoder from the entry's
+// connection and model.
+void TestStatusWorker::pollFollowsConnectionAndModel()
+{
+    QFETCH(QString, model);
+    QFETCH(int, connection);
+    QFETCH(QByteArray, plainReply);
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+
+    SimPrinter sim;
+    QVERIFY(sim.writeFile("reply", plainReply));
+    QVERIFY(sim.writeFile("ktrw", Replies::ktrwData(4, {0x1203})));
+    QVERIFY(sim.start({"--reply", sim.file("reply"), "--ktrw-data", sim.file("ktrw")}));
+    FakeUsbBus fake;
+    const std::vector<unsigned char> usbPlain(plainReply.begin() + 7, plainReply.end());
+    const QByteArray frame = Replies::ktrwUsbFrame(Replies::ktrwData(4, {0x1203}));
+    for (uint16_t pid : {uint16_t(0x01F4), uint16_t(0x0108)}) {
+        const size_t dev = fake.addDevice(usbDevice(pid));
+        fake.setControlReply(dev, 0xA1, 0x33, usbPlain);
+        fake.setControlReply(dev, 0xC1, 0x01, std::vector<unsigned char>(frame.begin(), frame.end()));
+    }
+
+    stPrinterManager m = connection == 1 ? usbEntry("choice") : netEntry("choice");
+    m.stInfo.enType = model;
+    if (connection == 1) {
+        m.stInfo.strPort = model.section(' ', 0, 0) + "/" + model.section(' ', 1) + "?serial=AB12";
+        m.stInfo.strURI = "usb://" + m.stInfo.strPort;
+    }
+    PrinterList list;
+    list.replace({m});
+    stStatusTiming timing;
+    timing.iUsbPeriod = 100;
+    timing.iOfflinePeriod = 100;
+    timing.iReplyTimeout = 300;
+    WorkerThread<TrdGetPrinterStatus> run(new TrdGetPrinterStatus(nullptr, &fake, timing));
+    run.worker()->Init(0, &list);
+    run.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(entryAt(list, 0).stState.enCurrentStatus, status, 5000);
+    QCOMPARE(entryAt(list, 0).stState.listErrorCode.size(), 1);
+    if (connection == 1) {
+        const std::vector<FakeUsbRequest> sent = fake.requests(FakeUsbRequest::Control);
+        QVERIFY(!sent.empty());
+        QCOMPARE(QByteArray(1, char(sent.front().requestType)) + char(sent.front().request),
+                 request);
+        QVERIFY(sim.received().isEmpty());
+    } else {
+        QVERIFY(!sim.received().isEmpty());
+        QCOMPARE(sim.received().first().left(request.size()), request);
+        QVERIFY(fake.requests(FakeUsbRequest::Control).empty());
+    }
 }
 
 void TestStatusWorker::networkPrinterOfflineAtTheSixthFailure()

@@ -61,6 +61,9 @@ void TestUdpStatus::plainPoll_data()
     QTest::newRow("reply from another address ignored")
         << QStringList {"--reply-from", "127.0.0.2"} << printing << "127.0.0.1" << -5
         << int(StatusBusy);
+    QTest::newRow("stranger's datagram first, then the printer's reply")
+        << QStringList {"--stray-from", "127.0.0.2"} << printing << "127.0.0.1" << 0
+        << int(StatusPrinting);
     QTest::newRow("empty host") << QStringList() << printing << "" << -1 << int(StatusBusy);
     QTest::newRow("host name that does not resolve")
         << QStringList() << printing << "no-such-printer.invalid" << -1 << int(StatusBusy);

@@ -41,31 +41,14 @@ std::vector<unsigned char> bytes(const QByteArray &b)
     return std::vector<unsigned char>(b.begin(), b.end());
 }
 
-// A KTRW reply frame as the USB status transfer returns it.
-QByteArray ktrwFrame(const QByteArray &data)
+std::vector<FakeUsbRequest> controls(const FakeUsbBus &bus)
 {
-    QByteArray frame("KTRW");
-    frame.append(QByteArray(24, '\0'));
-    return frame + data;
-}
-
-QList<FakeUsbRequest> controls(const FakeUsbBus &bus)
-{
-    QList<FakeUsbRequest> out;
-    for (const FakeUsbRequest &r : bus.requests()) {
-        if (r.kind == FakeUsbRequest::Control)
-            out.append(r);
-    }
-    return out;
+    return bus.requests(FakeUsbRequest::Control);
 }
 
 bool claimed(const FakeUsbBus &bus)
 {
-    for (const FakeUsbRequest &r : bus.requests()) {
-        if (r.kind == FakeUsbRequest::ClaimInterface)
-            return true;
-    }
-    return false;
+    return !bus.requests(FakeUsbRequest::ClaimInterface).empty();
 }
 
 QByteArray fileOf(const QString &queue)
@@ -167,12 +150,12 @@ void TestUsbTransport::deviceSelection()
     unsigned int transferred = 0;
     QCOMPARE(worker.GetUSBStatus(port, 0xA1, 0x33, 0, 0, sizeof data, data, &transferred), result);
 
-    const QList<FakeUsbRequest> sent = controls(bus);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
     if (selected < 0) {
-        QVERIFY(sent.isEmpty());
+        QVERIFY(sent.empty());
     } else {
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(int(sent.first().device), selected);
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(int(sent.front().device), selected);
     }
     QCOMPARE(bus.openHandles(), 0);
     QCOMPARE(bus.openContexts(), 0);
@@ -195,7 +178,7 @@ void TestUsbTransport::plainAndVendorStatusRequests_data()
         << Replies::plain(16, {0x110D}, 8000).mid(7) << int(StatusPrinting) << 1;
     QTest::newRow("vendor request, Tamsu family")
         << "Vonu TS1002" << kTamsuPort << int(kTamsuPid) << 0xC1 << 0x01 << 0x0102
-        << ktrwFrame(Replies::ktrwData(4, {0x1203})) << int(StatusSleeping) << 1;
+        << Replies::ktrwUsbFrame(Replies::ktrwData(4, {0x1203})) << int(StatusSleeping) << 1;
 }
 
 void TestUsbTransport::plainAndVendorStatusRequests()
@@ -224,8 +207,8 @@ void TestUsbTransport::plainAndVendorStatusRequests()
     worker.setCurrentPrinter(printer);
 
     QCOMPARE(worker.GetPrinterStatusUSB(port), 0);
-    const QList<FakeUsbRequest> sent = controls(bus);
-    QCOMPARE(sent.size(), 1);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
+    QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(int(sent[0].requestType), requestType);
     QCOMPARE(int(sent[0].request), request);
     QCOMPARE(int(sent[0].value), value);
@@ -248,9 +231,9 @@ void TestUsbTransport::plainAndVendorStatusRequests()
 void TestUsbTransport::tamsuReplyRefused_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QByteArray noMagic = ktrwFrame(Replies::ktrwData(1));
+    QByteArray noMagic = Replies::ktrwUsbFrame(Replies::ktrwData(1));
     noMagic[0] = 'X';
-    QByteArray failed = ktrwFrame(Replies::ktrwData(1));
+    QByteArray failed = Replies::ktrwUsbFrame(Replies::ktrwData(1));
     failed[28] = 1;
     QTest::newRow("no magic") << noMagic;
     QTest::newRow("result byte not 0") << failed;
@@ -343,7 +326,7 @@ void TestUsbTransport::rewriteRuleKtrw()
     printer.stInfo.strName = "rewrite-ktrw";
     printer.stInfo.enType = "Vonu TS1002";
     worker.setCurrentPrinter(printer);
-    const QByteArray a = ktrwFrame(Replies::ktrwData(1));
+    const QByteArray a = Replies::ktrwUsbFrame(Replies::ktrwData(1));
     const QByteArray prefix(7, '\0');
 
     bus.setControlReply(dev, 0xC1, 0x01, bytes(a));
@@ -383,16 +366,16 @@ void TestUsbTransport::classCancel()
     }
     TrdCheckPrinterCancel listener(nullptr, &bus);
     QCOMPARE(listener.CancelPrinterJobUSB(kPlainPort), result);
-    const QList<FakeUsbRequest> sent = controls(bus);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
     if (result == 5) {
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(int(sent[0].requestType), 0xA1);
         QCOMPARE(int(sent[0].request), 0x34);
         QCOMPARE(int(sent[0].value), 0);
         QCOMPARE(int(sent[0].length), 1017);
         QVERIFY(claimed(bus));
     } else {
-        QVERIFY(sent.isEmpty());
+        QVERIFY(sent.empty());
     }
     QCOMPARE(bus.openHandles(), 0);
     QCOMPARE(bus.openContexts(), 0);
@@ -404,8 +387,8 @@ void TestUsbTransport::vendorCancelDoesNotClaim()
     bus.setControlReply(bus.addDevice(device("0108:T1")), 0xC1, 0x02, {9, 9});
     TrdCheckPrinterCancel listener(nullptr, &bus);
     QCOMPARE(listener.CancelPrinterJobUSB_Tamsu(kTamsuPort), 0);
-    const QList<FakeUsbRequest> sent = controls(bus);
-    QCOMPARE(sent.size(), 1);
+    const std::vector<FakeUsbRequest> sent = controls(bus);
+    QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(int(sent[0].requestType), 0xC1);
     QCOMPARE(int(sent[0].request), 0x02);
     QCOMPARE(int(sent[0].value), 0x0100);

@@ -24,6 +24,7 @@ struct Options
 {
     std::string bind = "127.0.0.1";
     std::string replyFrom;
+    std::string strayFrom;
     std::string reply;
     std::string ktrwData;
     std::string record;
@@ -107,12 +108,18 @@ int bindUdp(const std::string &address, unsigned short port)
     return fd;
 }
 
+int cannotBind(const std::string &address)
+{
+    std::fprintf(stderr, "cannot bind %s: %s\n", address.c_str(), std::strerror(errno));
+    return 1;
+}
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: vonu_sim_printer [--bind ADDR] [--record FILE] [--reply FILE]\n"
                  "                        [--ktrw-data FILE] [--ktrw-bad-sn] [--silent]\n"
-                 "                        [--reply-from ADDR]\n");
+                 "                        [--reply-from ADDR] [--stray-from ADDR]\n");
     return 2;
 }
 
@@ -132,6 +139,8 @@ int main(int argc, char **argv)
             opt.bind = argv[++i];
         else if (a == "--reply-from" && hasValue)
             opt.replyFrom = argv[++i];
+        else if (a == "--stray-from" && hasValue)
+            opt.strayFrom = argv[++i];
         else if (a == "--reply" && hasValue)
             opt.reply = argv[++i];
         else if (a == "--ktrw-data" && hasValue)
@@ -143,20 +152,15 @@ int main(int argc, char **argv)
     }
 
     const int fd = bindUdp(opt.bind, kPort);
-    if (fd < 0) {
-        std::fprintf(stderr, "cannot bind %s:%u: %s\n", opt.bind.c_str(), kPort,
-                     std::strerror(errno));
-        return 1;
-    }
+    if (fd < 0)
+        return cannotBind(opt.bind + ":" + std::to_string(kPort));
+    // Extra senders get a port of the system's choice.
     int replyFd = fd;
-    if (!opt.replyFrom.empty()) {
-        replyFd = bindUdp(opt.replyFrom, 0);
-        if (replyFd < 0) {
-            std::fprintf(stderr, "cannot bind %s: %s\n", opt.replyFrom.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-    }
+    if (!opt.replyFrom.empty() && (replyFd = bindUdp(opt.replyFrom, 0)) < 0)
+        return cannotBind(opt.replyFrom);
+    int strayFd = -1;
+    if (!opt.strayFrom.empty() && (strayFd = bindUdp(opt.strayFrom, 0)) < 0)
+        return cannotBind(opt.strayFrom);
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -187,6 +191,12 @@ int main(int argc, char **argv)
                 continue;
         } else {
             continue; // cancel and unknown datagrams get no answer
+        }
+        if (strayFd >= 0) {
+            // Someone else's datagram reaches the poller first.
+            const Bytes stray(reply.size(), 0xFF);
+            ::sendto(strayFd, stray.data(), stray.size(), 0,
+                     reinterpret_cast<sockaddr *>(&peer), peerLen);
         }
         ::sendto(replyFd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&peer),
                  peerLen);
