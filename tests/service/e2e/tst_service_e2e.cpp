@@ -1,3 +1,4 @@
+#include "CancelQueue.h"
 #include "CupsHarness.h"
 #include "PromptStandIn.h"
 #include "Replies.h"
@@ -8,7 +9,6 @@
 
 #include <csignal>
 #include <sys/ipc.h>
-#include <sys/msg.h>
 #include <sys/sem.h>
 #include <sys/wait.h>
 
@@ -16,12 +16,6 @@ namespace {
 
 const char kServiceName[] = "vonuM9T4Service";
 const char kQueue[] = "Net1";
-
-struct CancelMsg
-{
-    long mtype;
-    char mtext[512];
-};
 
 // Process ids of the direct children of pid.
 QList<pid_t> childrenOf(qint64 pid)
@@ -178,13 +172,8 @@ void TestServiceE2E::postsStartPrompts()
 
 void TestServiceE2E::cancelRequestReachesPrinter()
 {
-    const int queue = msgget(20250925, IPC_CREAT | 0666);
-    QVERIFY(queue >= 0);
-    CancelMsg msg {};
-    msg.mtype = 1;
-    qstrcpy(msg.mtext, kQueue);
-    QCOMPARE(msgsnd(queue, &msg, sizeof msg.mtext, 0), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(QByteArray::fromHex("A1340000" "0000F903")), 5000);
+    QVERIFY(CancelQueue::send(kQueue));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestServiceE2E)

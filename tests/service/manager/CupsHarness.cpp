@@ -147,14 +147,18 @@ bool CupsHarness::isRunning() const
 
 bool CupsHarness::addQueue(const QString &name, const QString &uri, const QString &ppd)
 {
+    // A scheduler under load now and then refuses a request; ask again.
     QByteArray err;
-    const bool ok = runQuietly(QStringLiteral("lpadmin"),
-                               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                uri, QStringLiteral("-P"), ppd},
-                               &err);
-    if (!ok)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (runQuietly(QStringLiteral("lpadmin"),
+                       {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), uri,
+                        QStringLiteral("-P"), ppd},
+                       &err))
+            return true;
         qWarning("lpadmin -p %s failed: %s", qPrintable(name), err.constData());
-    return ok;
+        QThread::msleep(500);
+    }
+    return false;
 }
 
 bool CupsHarness::removeQueue(const QString &name)

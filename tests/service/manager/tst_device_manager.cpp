@@ -1,3 +1,4 @@
+#include "CancelQueue.h"
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
 #include "PrinterList.h"
@@ -7,23 +8,14 @@
 
 #include <QtTest>
 
-#include <sys/ipc.h>
-#include <sys/msg.h>
 #include <sys/stat.h>
 
 namespace {
 
-const key_t kCancelQueueKey = 20250925;
 
 // The manager never frees its workers and threads (they live as long as the
 // service); keeping it here keeps them reachable until the process ends.
 TrdDeviceManage *s_manager = nullptr;
-
-struct CancelMsg
-{
-    long mtype;
-    char mtext[512];
-};
 
 int fileMode(const QString &path)
 {
@@ -109,7 +101,7 @@ void TestDeviceManager::cleanupTestCase()
     m_managerThread.quit();
     QVERIFY(m_managerThread.wait(10000));
     // The cancel listener leaves its receive when its queue goes away.
-    msgctl(msgget(kCancelQueueKey, 0), IPC_RMID, nullptr);
+    CancelQueue::remove();
 }
 
 QString TestDeviceManager::listValue(const QString &key) const
@@ -266,14 +258,8 @@ void TestDeviceManager::simulatedReplyLandsInStatusFile()
 void TestDeviceManager::cancelRequestReachesPrinter()
 {
     QVERIFY(m_manager);
-    const int queue = msgget(kCancelQueueKey, IPC_CREAT | 0666);
-    QVERIFY(queue >= 0);
-    CancelMsg msg {};
-    msg.mtype = 1;
-    qstrcpy(msg.mtext, "X");
-    QCOMPARE(msgsnd(queue, &msg, sizeof msg.mtext, 0), 0);
-    const QByteArray cancel = QByteArray::fromHex("A1340000" "0000F903");
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(cancel), 5000);
+    QVERIFY(CancelQueue::send("X"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 5000);
 }
 
 void TestDeviceManager::offeredOperations()
