@@ -17,12 +17,17 @@ if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null; then
     apt-get update -q
     apt-get install -y -q --no-install-recommends cups cups-client
 fi
-if ! lpstat -r >/dev/null 2>&1; then
+# lpstat -r ends with 0 either way; its words tell.
+cups_running() { [[ "$(LC_ALL=C lpstat -r 2>/dev/null)" == "scheduler is running" ]]; }
+if ! cups_running; then
     echo "Starting cupsd"
     /usr/sbin/cupsd
-    for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
+    for _ in $(seq 50); do cups_running && break; sleep 0.2; done
 fi
-lpstat -r
+if ! cups_running; then
+    echo "cupsd does not answer" >&2
+    exit 1
+fi
 
 # A network queue of a suite model on the simulated printer.
 lpadmin -p "$QUEUE" -E -v socket://127.0.0.1 -P tests/fixtures/service/ppd/vonu-vp4001.ppd 2>/dev/null

@@ -32,6 +32,17 @@ bool writeText(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
+// lpstat -r ends with 0 either way; its words tell.
+bool schedulerAnswers()
+{
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+    return lpstat.waitForFinished(10000) && lpstat.readAllStandardOutput().trimmed() == "scheduler is running";
+}
+
 } // namespace
 
 CupsHarness::~CupsHarness()
@@ -121,7 +132,7 @@ bool CupsHarness::start(const QString &dir, QString *error)
             *error = QStringLiteral("cupsd ended at once");
             return false;
         }
-        if (runQuietly(QStringLiteral("lpstat"), {QStringLiteral("-r")}))
+        if (schedulerAnswers())
             return true;
         QThread::msleep(100);
     }
@@ -147,18 +158,14 @@ bool CupsHarness::isRunning() const
 
 bool CupsHarness::addQueue(const QString &name, const QString &uri, const QString &ppd)
 {
-    // A scheduler under load now and then refuses a request; ask again.
     QByteArray err;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (runQuietly(QStringLiteral("lpadmin"),
-                       {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), uri,
-                        QStringLiteral("-P"), ppd},
-                       &err))
-            return true;
+    const bool ok = runQuietly(QStringLiteral("lpadmin"),
+                               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                uri, QStringLiteral("-P"), ppd},
+                               &err);
+    if (!ok)
         qWarning("lpadmin -p %s failed: %s", qPrintable(name), err.constData());
-        QThread::msleep(500);
-    }
-    return false;
+    return ok;
 }
 
 bool CupsHarness::removeQueue(const QString &name)
