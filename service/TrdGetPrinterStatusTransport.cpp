@@ -10,6 +10,7 @@
 #include "UsbControlRequest.h"
 #include "UtilPrinterStatus.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

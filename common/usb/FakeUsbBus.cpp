@@ -242,9 +242,16 @@ int FakeUsbBus::openContexts() const
     return m_openContexts;
 }
 
+int FakeUsbBus::contextsMade() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_contextsMade;
+}
+
 std::unique_ptr<UsbContext> FakeUsbBus::newContext(int &err)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_contextsMade;
     err = m_initError;
     if (err < 0)
         return nullptr;

@@ -60,6 +60,8 @@ public:
     void clearRequests();
     int openHandles() const;
     int openContexts() const;
+    // Contexts made so far: one per USB operation of the code under test.
+    int contextsMade() const;
 
     std::unique_ptr<UsbContext> newContext(int &err) override;
 
@@ -85,4 +87,5 @@ private:
     int m_listError = 0;
     int m_openHandles = 0;
     int m_openContexts = 0;
+    int m_contextsMade = 0;
 };

@@ -62,7 +62,6 @@ private slots:
     void requestsOfDifferentSecondsDiffer();
     void replyData_data();
     void replyData();
-    void multiPacketReply();
 
 private:
     QString lastLogLine();
@@ -259,81 +258,67 @@ void TestKtrwFrame::requestsOfDifferentSecondsDiffer()
 
 void TestKtrwFrame::replyData_data()
 {
-    QTest::addColumn<int>("claimedExtra"); // length field minus the real data length
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("as received") << 0 << true;
-    QTest::newRow("claims more than received") << 1 << false;
-    QTest::newRow("claims far more") << 0x7000 << false;
+    QTest::addColumn<QByteArray>("reply"); // SN and CRC are filled in by the test
+    QTest::addColumn<int>("len");          // received; 0 for the whole reply
+    QTest::addColumn<QByteArray>("data");  // null: GetData fails
+
+    const unsigned char sn[4] = {0, 0, 0, 0};
+    const QByteArray items = QByteArray::fromHex("0100060104");
+    const QByteArray single = ktrwFrame(sn, 0, items);
+    auto withField = [](QByteArray frame, int field) {
+        frame[16] = char(field >> 8);
+        frame[17] = char(field & 0xFF);
+        return frame;
+    };
+    QTest::newRow("single packet") << single << 0 << items;
+    QTest::newRow("claims one byte more") << withField(single, items.size() + 12) << 0
+                                          << QByteArray();
+    QTest::newRow("claims far more") << withField(single, 0x7000) << 0 << QByteArray();
+    QTest::newRow("claims less than nothing") << withField(single, 3) << 0 << QByteArray();
+
+    // Two 256-byte packets; the first says more follows.
+    QByteArray first = ktrwFrame(sn, 0, QByteArray(256 - 29, 'a'));
+    first[18] = char(0x71);
+    QByteArray second(28, '\0');
+    second[17] = char(10 + 100);
+    second[18] = char(0x50);
+    second.append(QByteArray(100, 'b'));
+    QTest::newRow("two packets") << first + second << 0
+                                 << QByteArray(227, 'a') + QByteArray(100, 'b');
+    QTest::newRow("second packet cut short") << first + second << 300 << QByteArray();
+
+    // A short first packet: the claims stay below the received length in
+    // total, but the second packet's own data would run past the end.
+    QByteArray shortFirst = ktrwFrame(sn, 0, QByteArray(5, 'a'));
+    shortFirst[18] = char(0x71);
+    shortFirst.append(QByteArray(256 - shortFirst.size(), '\0'));
+    QTest::newRow("second packet data past the end") << shortFirst + second.left(44) << 0
+                                                     << QByteArray();
+    QTest::newRow("second packet header past the end") << shortFirst + second.left(10) << 0
+                                                       << QByteArray();
 }
 
 void TestKtrwFrame::replyData()
 {
-    QFETCH(int, claimedExtra);
-    QFETCH(bool, ok);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, len);
+    QFETCH(QByteArray, data);
     NPA::CCmd cmd(512);
     buildStatusRequest(cmd);
-    const QByteArray items = QByteArray::fromHex("0100060104");
-    QByteArray reply = ktrwFrame(cmd.GetSN(), 0, items);
-    const int field = items.size() + 11 + claimedExtra;
-    reply[16] = char(field >> 8);
-    reply[17] = char(field & 0xFF);
+    reply.replace(8, 4, reinterpret_cast<const char *>(cmd.GetSN()), 4);
     sealFrame(reply);
 
     NPA::CParse parse(cmd, (unsigned long)reply.size());
     memcpy(parse.GetBuffer(), reply.constData(), size_t(reply.size()));
-    QVERIFY(parse.CheckResult((unsigned long)reply.size()));
-    unsigned char *data = nullptr;
+    QVERIFY(parse.CheckResult((unsigned long)(len ? len : reply.size())));
+    unsigned char *out = nullptr;
     unsigned long n = 0;
-    QCOMPARE(parse.GetData(data, n), ok);
+    const bool ok = parse.GetData(out, n);
+    QCOMPARE(ok, !data.isNull());
     if (ok)
-        QCOMPARE(QByteArray(reinterpret_cast<char *>(data), int(n)), items);
-}
-
-void TestKtrwFrame::multiPacketReply()
-{
-    NPA::CCmd cmd(512);
-    buildStatusRequest(cmd);
-    // Two 256-byte packets: the first says more follows.
-    QByteArray first = ktrwFrame(cmd.GetSN(), 0, QByteArray(256 - 29, 'a'));
-    first[18] = char(0x71);
-    QByteArray second(28, '\0');
-    second[16] = char(0);
-    second[17] = char(10 + 100);
-    second[18] = char(0x50);
-    second.append(QByteArray(100, 'b'));
-    QByteArray reply = first + second;
-    sealFrame(reply);
-
-    for (int len : {int(reply.size()), 300}) {
-        NPA::CParse parse(cmd, (unsigned long)reply.size());
-        memcpy(parse.GetBuffer(), reply.constData(), size_t(reply.size()));
-        QVERIFY(parse.CheckResult((unsigned long)len));
-        unsigned char *data = nullptr;
-        unsigned long n = 0;
-        const bool whole = len == reply.size();
-        QCOMPARE(parse.GetData(data, n), whole);
-        if (whole) {
-            QCOMPARE(QByteArray(reinterpret_cast<char *>(data), int(n)),
-                     QByteArray(227, 'a') + QByteArray(100, 'b'));
-        } else {
-            // The second packet claims data beyond what arrived.
-            QVERIFY(lastLogLine().endsWith(QStringLiteral("recv data size is greater then buff size.")));
-        }
-    }
-
-    // A short first packet: the second one's claim stays below the received
-    // length in total, but its own data would still run past the end.
-    QByteArray shortFirst = ktrwFrame(cmd.GetSN(), 0, QByteArray(5, 'a'));
-    shortFirst[18] = char(0x71);
-    shortFirst.append(QByteArray(256 - shortFirst.size(), '\0'));
-    QByteArray truncated = shortFirst + second.left(44);
-    sealFrame(truncated);
-    NPA::CParse parse(cmd, (unsigned long)truncated.size());
-    memcpy(parse.GetBuffer(), truncated.constData(), size_t(truncated.size()));
-    QVERIFY(parse.CheckResult((unsigned long)truncated.size()));
-    unsigned char *data = nullptr;
-    unsigned long n = 0;
-    QVERIFY(!parse.GetData(data, n));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(out), int(n)), data);
+    else if (reply.size() > 256)
+        QVERIFY(lastLogLine().endsWith(QStringLiteral("recv data size is greater then buff size.")));
 }
 
 QTEST_GUILESS_MAIN(TestKtrwFrame)

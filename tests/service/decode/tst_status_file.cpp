@@ -94,10 +94,12 @@ void TestStatusFile::writeReplacesTheFileForEveryReader()
     QFile reader(StatusFile::path(queue));
     QVERIFY(reader.open(QIODevice::ReadOnly));
     const QByteArray second(40, 'z');
-    ::umask(0);
-    QVERIFY(StatusFile::write(queue, reinterpret_cast<const unsigned char *>(second.constData()),
-                              (unsigned long)second.size()));
-    ::umask(022);
+    // Whatever the process umask, the file ends up 0644.
+    const mode_t oldMask = ::umask(0);
+    const bool written = StatusFile::write(
+        queue, reinterpret_cast<const unsigned char *>(second.constData()), (unsigned long)second.size());
+    ::umask(oldMask);
+    QVERIFY(written);
     QCOMPARE(reader.readAll(), first);
     QCOMPARE(StatusFile::read(queue, 2048), second);
 

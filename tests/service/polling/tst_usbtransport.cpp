@@ -101,6 +101,7 @@ private slots:
     void classCancel_data();
     void classCancel();
     void vendorCancelDoesNotClaim();
+    void realBusHasNoSuchPrinter();
 
 private:
     QTemporaryDir m_root;
@@ -411,6 +412,18 @@ void TestUsbTransport::vendorCancelDoesNotClaim()
     QCOMPARE(int(sent[0].length), 64);
     QVERIFY(!claimed(bus));
     QCOMPARE(bus.openHandles(), 0);
+}
+
+// The libusb implementation on this machine's bus, where no printer of the
+// suite is plugged in: a clean failure, nothing left open (ASan).
+void TestUsbTransport::realBusHasNoSuchPrinter()
+{
+    TrdGetPrinterStatus worker;
+    const int rc = worker.GetPrinterStatusUSB("Vonu/VP4095?serial=NOTHERE");
+    QVERIFY2(rc == -2 || rc == -3 || rc == -4 || rc == -5, qPrintable(QString::number(rc)));
+    TrdCheckPrinterCancel listener;
+    const int cancel = listener.CancelPrinterJobUSB("Vonu/VP4095?serial=NOTHERE");
+    QVERIFY2(cancel >= -5 && cancel <= -2, qPrintable(QString::number(cancel)));
 }
 
 QTEST_GUILESS_MAIN(TestUsbTransport)
