@@ -2,9 +2,9 @@
 
 // Plain int enumerations: values outside the named ones are passed through
 // and printed as "UNKNOWN".
-enum LogLevel { DEBUG = 0, INFO = 1, WARN = 2, ERROR = 3 };
+enum LogLevel : int { DEBUG = 0, INFO = 1, WARN = 2, ERROR = 3 };
 
-enum ModuleName {
+enum ModuleName : int {
     PrintDriver = 0,
     Monitor = 1,
     MonitorService = 2,

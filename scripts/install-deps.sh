@@ -9,6 +9,7 @@ BUILD_PKGS=(
   libqt5svg5-dev
   libusb-1.0-0-dev libjsoncpp-dev libtiff-dev zlib1g-dev libminizip-dev
   librapidxml-dev libsane-dev
+  libbenchmark-dev
 )
 # Real peers the tests talk to or check output with.
 TEST_PKGS=(

@@ -13,7 +13,7 @@ cmake --install "$BUILD_DIR"
 
 ROOT=$(cmake -L -N "$BUILD_DIR" | sed -n 's/^VONU_INSTALL_ROOT:PATH=//p')
 echo "Installed into $ROOT"
-ls -R "$ROOT" | head -n 40
+find "$ROOT" -maxdepth 2 | sort | head -n 40
 export VONU_INSTALL_ROOT_DIR="$ROOT" VONU_BUILD_DIR_ABS="$(pwd)/$BUILD_DIR"
 # Each program that joins the main job brings its start step in run.d/.
 started=0

@@ -1,0 +1,300 @@
+#include "CUIImage.h"
+
+#include "ImageHelper.h"
+#include "LumaTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ImageHelper {
+
+namespace {
+
+// Opaque white or black in the three colour bytes; alpha stays.
+inline void setLevel(uchar* px, uchar level)
+{
+    px[0] = level;
+    px[1] = level;
+    px[2] = level;
+}
+
+inline bool isBlack(const uchar* px)
+{
+    return px[0] == 0 && px[1] == 0 && px[2] == 0;
+}
+
+inline void setColour(uchar* px, QRgb colour)
+{
+    px[0] = static_cast<uchar>(qBlue(colour));
+    px[1] = static_cast<uchar>(qGreen(colour));
+    px[2] = static_cast<uchar>(qRed(colour));
+    px[3] = static_cast<uchar>(qAlpha(colour));
+}
+
+// Otsu over the histogram H with the pixel count n, single precision
+// throughout. Only finite scores take part: 0/0 and the x/0 that float
+// rounding of the running sum can produce on very large pages mean an empty
+// class, never a split.
+unsigned char otsuFromHistogram(const quint64 (&hist)[256], double n, unsigned char& mean)
+{
+    if (n <= 0) {
+        mean = 0;
+        return 0;
+    }
+    float p[256];
+    float w[256];
+    float m[256];
+    const float count = static_cast<float>(n);
+    for (int i = 0; i < 256; ++i)
+        p[i] = static_cast<float>(hist[i]) / count;
+    w[0] = p[0];
+    m[0] = p[0];
+    for (int i = 1; i < 256; ++i) {
+        w[i] = w[i - 1] + p[i];
+        m[i] = m[i - 1] + static_cast<float>(i) * p[i];
+    }
+    const float total = m[255];
+    mean = static_cast<unsigned char>(std::clamp(static_cast<int>(total), 0, 255));
+
+    float best = 0.0f;
+    int threshold = 0;
+    for (int k = 0; k < 256; ++k) {
+        const float score = (m[k] * m[k] / w[k] + (m[k] - total) * (m[k] - total) / (1.0f - w[k]))
+                            * (1.0f - p[k]);
+        if (std::isfinite(score) && score > best) {
+            best = score;
+            threshold = k;
+        }
+    }
+    return static_cast<unsigned char>(threshold);
+}
+
+} // namespace
+
+CUIImage::CUIImage()
+    : m_image(nullptr)
+    , m_ownsImage(true)
+{
+}
+
+CUIImage::CUIImage(QImage* image)
+    : m_image(image)
+    , m_ownsImage(false)
+{
+}
+
+CUIImage::CUIImage(const QImage& source)
+    : m_image(new QImage(source))
+    , m_ownsImage(true)
+{
+    ensure32Bit(m_image);
+    // detach now so that later pixel writes never touch the source
+    m_image->bits();
+    const int dpm = static_cast<int>(dpiX(source) * 39.37);
+    m_image->setDotsPerMeterX(dpm);
+    m_image->setDotsPerMeterY(dpm);
+}
+
+CUIImage::~CUIImage()
+{
+    if (m_ownsImage)
+        delete m_image;
+    m_ownsImage = true;
+}
+
+void CUIImage::Destory()
+{
+    if (m_ownsImage)
+        delete m_image;
+    m_ownsImage = true;
+    m_image = nullptr;
+}
+
+unsigned char CUIImage::OTSU_threshold(unsigned char& mean)
+{
+    return OTSU_threshold_ex(mean, nullptr);
+}
+
+unsigned char CUIImage::OTSU_threshold_ex(unsigned char& mean, QRect* area)
+{
+    mean = 0;
+    if (!isValid())
+        return 0;
+    // RGB32 and ARGB32 hold the same bytes; other formats are read through an
+    // ARGB32 conversion.
+    QImage converted;
+    const QImage* src = m_image;
+    if (m_image->format() != QImage::Format_ARGB32 && m_image->format() != QImage::Format_RGB32) {
+        converted = m_image->convertToFormat(QImage::Format_ARGB32);
+        src = &converted;
+    }
+
+    int x1 = 0, y1 = 0, x2 = src->width(), y2 = src->height();
+    double n = double(src->width()) * src->height();
+    if (area) {
+        n = (double(area->right()) - area->left() + 1) * (double(area->bottom()) - area->top() + 1);
+        x1 = std::max(area->left(), 0);
+        y1 = std::max(area->top(), 0);
+        x2 = std::min(area->right(), src->width());
+        y2 = std::min(area->bottom(), src->height());
+    }
+
+    quint64 hist[256] = {};
+    const LumaTable& luma = LumaTable::instance();
+    for (int y = y1; y < y2; ++y) {
+        const uchar* px = src->constScanLine(y) + 4 * x1;
+        for (int x = x1; x < x2; ++x, px += 4)
+            ++hist[luma.luma(px[0], px[1], px[2])];
+    }
+    return otsuFromHistogram(hist, n, mean);
+}
+
+bool CUIImage::Gray2Value(unsigned char t)
+{
+    if (!isValid())
+        return false;
+    ensure32Bit(m_image);
+    const LumaTable& luma = LumaTable::instance();
+    const int w = m_image->width();
+    for (int y = 0; y < m_image->height(); ++y) {
+        uchar* px = m_image->scanLine(y);
+        for (int x = 0; x < w; ++x, px += 4)
+            setLevel(px, luma.luma(px[0], px[1], px[2]) < t ? 0 : 255);
+    }
+    return true;
+}
+
+bool CUIImage::ResetBackcolor(QRgb colour)
+{
+    if (!isValid())
+        return false;
+    unsigned char mean = 0;
+    const int T = OTSU_threshold(mean);
+    int t;
+    if (T > 245) {
+        t = T;
+    } else {
+        const int d = std::abs(int(mean) - T);
+        if (d <= 19)
+            t = std::max(35, 2 * d);
+        else if (d <= 128)
+            t = std::max(35, d);
+        else if (T > d + d / 3)
+            t = d + d / 3;
+        else
+            t = std::max(35, T);
+    }
+    Gray2Value(static_cast<unsigned char>(t));
+
+    const LumaTable& luma = LumaTable::instance();
+    const int w = m_image->width();
+    for (int y = 0; y < m_image->height(); ++y) {
+        uchar* px = m_image->scanLine(y);
+        for (int x = 0; x < w; ++x, px += 4) {
+            const int l = luma.luma(px[0], px[1], px[2]);
+            if (T < 128 ? l <= mean : l >= T)
+                setColour(px, colour);
+        }
+    }
+    return true;
+}
+
+QRect CUIImage::DetectMaxRect()
+{
+    if (!isValid())
+        return QRect();
+    CUIImage binary(*m_image);
+    unsigned char mean = 0;
+    binary.Gray2Value(binary.OTSU_threshold(mean));
+
+    QVector<QRect> rects;
+    binary.DetectRects(rects);
+    if (rects.isEmpty())
+        return QRect(0, 0, m_image->width(), m_image->height());
+    QRect best = rects.first();
+    for (const QRect& r : rects) {
+        if (qint64(r.width()) * r.height() > qint64(best.width()) * best.height())
+            best = r;
+    }
+    return best;
+}
+
+void CUIImage::DetectRects(QVector<QRect>& rects) const
+{
+    if (!isValid())
+        return;
+    // the probes read 32-bit pixels
+    if (m_image->depth() != 32) {
+        CUIImage converted(*m_image);
+        converted.DetectRects(rects);
+        return;
+    }
+    const int w = m_image->width();
+    const int h = m_image->height();
+    // A 3 mm cell, as wide as the white band; below 9 dpi there is no grid.
+    const int c = (dpiX(*m_image) * 30 / 2) / 127;
+    if (c <= 0)
+        return;
+    const int cols = (w - 1 + c) / c;
+    const int rows = (h - 1 + c) / c;
+    QVector<uchar> grid(cols * rows, 0);
+
+    // A cell is dark when a black pixel lies on its main diagonal.
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < cols; ++k) {
+            const int x0 = k * c;
+            const int y0 = r * c;
+            for (int i = 0; i < c && x0 + i < w && y0 + i < h; ++i) {
+                if (isBlack(m_image->constScanLine(y0 + i) + 4 * (x0 + i))) {
+                    grid[r * cols + k] = 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    // Isolated dark cells go; the pass works in place, so cells above and to
+    // the left are seen already filtered.
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < cols; ++k) {
+            if (!grid[r * cols + k])
+                continue;
+            int dark = 0;
+            for (int rr = std::max(0, r - 1); rr <= std::min(rows - 1, r + 1); ++rr)
+                for (int kk = std::max(0, k - 1); kk <= std::min(cols - 1, k + 1); ++kk)
+                    dark += grid[rr * cols + kk];
+            if (dark <= 3)
+                grid[r * cols + k] = 0;
+        }
+    }
+
+    int minCol = cols, maxCol = -1, minRow = rows, maxRow = -1;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < cols; ++k) {
+            if (grid[r * cols + k]) {
+                minCol = std::min(minCol, k);
+                maxCol = std::max(maxCol, k);
+                minRow = std::min(minRow, r);
+                maxRow = std::max(maxRow, r);
+            }
+        }
+    }
+    if (maxCol < 0)
+        return;
+
+    // One cell of margin on every side.
+    const int x1 = std::max(0, (minCol - 1) * c);
+    const int y1 = std::max(0, (minRow - 1) * c);
+    const int c2 = maxCol + 1 < cols ? maxCol + 1 : maxCol;
+    const int r2 = maxRow + 1 < rows ? maxRow + 1 : maxRow;
+    int x2 = (c2 + 1) * c;
+    int y2 = (r2 + 1) * c;
+    if (x2 >= w)
+        x2 = w - 1;
+    if (y2 >= h)
+        y2 = h - 1;
+    rects.append(QRect(QPoint(std::min(x1, w - 1), std::min(y1, h - 1)), QPoint(x2, y2)));
+}
+
+} // namespace ImageHelper

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+// Whole-page analysis helpers of the page chain. Images of other formats are
+// converted to 32 bits per pixel before any pixel is touched.
+namespace ImageHelper {
+
+// Paints a band of mm millimetres (at least one pixel) along the four edges.
+bool Image_Fillborder(QImage* image, int mm, QRgb colour);
+
+// Content rectangle inside a dark scanner border, in image's own pixels
+// (inclusive corners); image is not changed. QRect() for a null or empty image.
+QRect Image_DetectMaxRect(QImage* image, bool resetBackground);
+
+// White band of borderMm along the edges, then the background class of the
+// page painted in colour, in place.
+void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm);
+
+// Converts image in place to a 32-bit format (keeping an alpha channel where
+// there is one) unless it already is one.
+void ensure32Bit(QImage* image);
+
+// Dots per inch of the image's horizontal resolution, as Qt rounds it.
+int dpiX(const QImage& image);
+
+} // namespace ImageHelper

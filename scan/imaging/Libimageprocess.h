@@ -1,0 +1,192 @@
+#pragma once
+
+#include "ImageFormats.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+namespace vonu {
+
+class ScanImage;
+
+// The scanning application's page list: the scanned pages in order, the
+// selection and the output settings that apply to every page. Pages live on
+// disk only; every image handed out is a new QImage the caller owns (delete it
+// or give it back with endImage).
+//
+// The list, selection, append, per-page and setting operations and the OCR
+// shell runner are in Libimageprocess*.cpp of this folder; saving and text
+// recognition are defined with the document writers.
+class Libimageprocess
+{
+public:
+    Libimageprocess();
+    ~Libimageprocess();
+    Libimageprocess(const Libimageprocess &) = delete;
+    Libimageprocess &operator=(const Libimageprocess &) = delete;
+
+    // Settings back to their defaults; the pages stay.
+    void initConfig();
+
+    // --- the list and the selection ---
+    int clearList();
+    int getImageCount();
+    bool checkIndexValidate(int index);
+    bool checkIndexInValidate(int index);
+    int setSelectedIndex(int index);
+    int getSelectedIndex();
+    int selectNextImage();
+    int selectPrevImage();
+    // 0 moved, 1 bad from, 2 bad to.
+    int moveImage(int from, int to);
+    int moveImageToNext(int index);
+    int moveImageToPrev(int index);
+    void removeImage(int index);
+
+    // --- appending pages; each returns true when a page was appended ---
+    // The caller keeps the image; it may be converted, turned upright and
+    // stamped with the resolution in place.
+    bool appendImage(QImage *image);
+    // Rows of 3 x width bytes (colour scan) or width bytes (gray, mono).
+    bool appendRGBDataImage(unsigned char *data, int width, int height);
+    // Raw page file in the layout above; the file is deleted once read.
+    bool appendRGBDataImage(std::string path, int width, int height);
+    // JPEG page file, scaled to width x height; the file is deleted.
+    bool appendRGBDataImageFromJpg(std::string path, int width, int height);
+    // Any image file Qt reads; the file stays.
+    bool appendImage(QString path);
+
+    // --- per-page settings (false, 0 or an empty value for a bad index) ---
+    bool setContract(int index, int contrast);
+    bool setBrightness(int index, int brightness);
+    bool setGamma(int index, int gamma);
+    bool setFineAngle(int index, int angle);
+    bool rote90Left(int index);
+    bool rote90Right(int index);
+    bool setDeskew(int index, bool on);
+    bool setElimBorder(int index, bool on);
+    bool setResetBGColor(int index, bool on, unsigned colour);
+    void setElimBorderRect(int index, QRect rect);
+    bool setOCROut(int index, bool on);
+    int getContract(int index);
+    int getBrightness(int index);
+    int getGamma(int index);
+    int getFineAngle(int index);
+    int getRightAngle(int index);
+    bool getDeskew(int index);
+    bool getResetBGColor(int index);
+    bool getOCROut(int index);
+    bool getElimBorder(int index);
+    QSize getImageSize(int index);
+    QRect getElimBorderRect(int index);
+
+    // --- global settings ---
+    void setImageFormat(vonu_image_format format);
+    void setColorFormat(vonu_color_format format);
+    void setMediumType(vonu_medium_type type);
+    void setPaperUnit(vonu_paper_unit unit);
+    vonu_paper_unit getPaperUnit();
+    void setPaperSize(unsigned width, unsigned height);
+    unsigned getPaperWidth();
+    unsigned getPaperHeight();
+    void setDPI(unsigned dpi);
+    unsigned getDPI();
+    void setQuality(int quality);
+    int getQuality();
+    void setMultiColorOutColor(bool on);
+    void setMultiColorOutGray(bool on);
+    void setMultiColorOutMono(bool on);
+    bool getMultiColorOutColor();
+    bool getMultiColorOutGray();
+    bool getMultiColorOutMono();
+    bool setElimBorder(bool on);
+    bool getElimBorder();
+    bool setResetBGColor(bool on, unsigned colour);
+    bool getResetBGColor();
+    bool setMedianBlur(bool on, int size);
+    void setDetectOrientation(bool on);
+    void setOCROut(bool on);
+    bool getOCROut();
+    void setOCRLang(QString lang);
+    QString getOCRLang();
+    bool setGammaAll(int gamma);
+    int getGammeAll();
+
+    // --- images handed out (new, owned by the caller; none on failure) ---
+    QImage *getShowImage(int index, int width, int height, vonu_color_format fmt);
+    QImage *getShowImage(int width, int height, vonu_color_format fmt);
+    QImage *getSaveImage(int index, vonu_color_format fmt);
+    QImage *getSaveImage(vonu_color_format fmt);
+    void endImage(QImage *image);
+
+    // --- saving ---
+    bool save(QString path);
+    bool saveImages(QString path, int quality, vonu_color_format format);
+    bool saveImagesToSingleFile(QString path, const char *formatName, int quality,
+                                vonu_color_format format);
+    bool saveImagesToJPG(QString path, int quality, vonu_color_format format);
+    bool saveImagesToPNG(QString path, int quality, vonu_color_format format);
+    bool saveImagesToBMP(QString path, int quality, vonu_color_format format);
+    bool saveImagesToTIF(QString path, int quality, vonu_color_format format);
+    bool saveImagesToPDF(QString path, int quality, vonu_color_format format);
+    bool saveImagesToOFD(QString path, int quality, vonu_color_format format);
+
+    // --- text recognition ---
+    bool saveImagesToTxt(QString path, int quality, QString language);
+    bool getOCREnable(QString &version);
+    QStringList getOCRSupportLang();
+    bool ocr(int index, QString outFile, QString language, bool append);
+    std::string convertQString(QString text);
+
+    // --- the OCR program ---
+    // Runs program with its arguments, without a shell. Standard output goes
+    // to outFile (appended to when appendOut, else replaced) and standard
+    // error to errFile; an empty name discards that stream. Returns the exit
+    // status (0 = success), or -1 when the program could not run or crashed.
+    static int systemsh(const QString &program, const QStringList &arguments,
+                        const QString &outFile = QString(),
+                        const QString &errFile = QString(), bool appendOut = false);
+    // Turns image upright in place as the OCR program's orientation run
+    // says; leaves it unchanged when the program is missing or fails.
+    // Always false.
+    bool correctOrientation(QImage *image);
+
+private:
+    QList<ScanImage *> m_imageList;
+    int m_selectedIndex = -1;
+    vonu_image_format m_imageFormat = VONU_IMAGE_JPG;
+    vonu_medium_type m_mediumType = VONU_MEDIUM_PAPER;
+    vonu_color_format m_colorFormat = VONU_COLOR_COLOR;
+    vonu_paper_unit m_paperUnit = VONU_PAPER_MM;
+    unsigned m_dpi = 200;
+    unsigned m_paperWidth = 210;
+    unsigned m_paperHeight = 297;
+    int m_quality = 70;
+    bool m_multiColorOutColor = false;
+    bool m_multiColorOutGray = false;
+    bool m_multiColorOutMono = false;
+    bool m_elimBorder = false;
+    bool m_resetBGColor = false;
+    int m_gammaAll = 10;
+    bool m_medianBlur = false;
+    int m_medianBlurSize = 3;
+    bool m_detectOrientation = false;
+    bool m_ocrOut = false;
+    QString m_ocrLang;
+
+    // The page at index after checkIndexValidate, or nullptr.
+    ScanImage *pageAt(int index);
+    // Runs edit on the page at index; false for an invalid index.
+    bool editPage(int index, const std::function<void(ScanImage &)> &edit);
+    // Runs edit on every page in order; false for an empty list.
+    bool editEveryPage(const std::function<void(ScanImage &)> &edit);
+};
+
+} // namespace vonu

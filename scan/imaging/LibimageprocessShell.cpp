@@ -1,0 +1,134 @@
+// The external OCR program: running it, and turning appended pages upright.
+#include "Libimageprocess.h"
+
+#include "ScanPaths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTransform>
+
+namespace vonu {
+
+namespace {
+
+// The command as a reader would type it, for the log only.
+QString describeCommand(const QString &program, const QStringList &arguments,
+                        const QString &outFile, const QString &errFile, bool appendOut)
+{
+    QStringList parts{program};
+    for (const QString &arg : arguments)
+        parts << (arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg);
+    if (!outFile.isEmpty())
+        parts << (appendOut ? QStringLiteral("1>>") : QStringLiteral("1>")) + outFile;
+    if (!errFile.isEmpty())
+        parts << QStringLiteral("2>") + errFile;
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int Libimageprocess::systemsh(const QString &program, const QStringList &arguments,
+                              const QString &outFile, const QString &errFile, bool appendOut)
+{
+    const QString command = describeCommand(program, arguments, outFile, errFile, appendOut);
+    qDebug().noquote() << "sh:" << command;
+    qDebug("sh: %s", qPrintable(command));
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(outFile.isEmpty() ? QProcess::nullDevice() : outFile,
+                                  appendOut ? QIODevice::Append : QIODevice::Truncate);
+    process.setStandardErrorFile(errFile.isEmpty() ? QProcess::nullDevice() : errFile);
+    process.start();
+    int status = -1;
+    if (process.waitForStarted(-1) && process.waitForFinished(-1)
+        && process.exitStatus() == QProcess::NormalExit)
+        status = process.exitCode();
+    qDebug("result: %d", status);
+    return status;
+}
+
+bool Libimageprocess::correctOrientation(QImage *image)
+{
+    qDebug("correct image orientation");
+    if (!image || image->isNull())
+        return false;
+
+    const QString tmpDir = ScanPaths::tempDir();
+    QDir().mkpath(tmpDir);
+    const QString program = ScanPaths::ocrProgram();
+    const QString dataDir = ScanPaths::ocrDataDir();
+
+    // Templates without XXXXXX get a generated hidden name in the folder.
+    QTemporaryFile out(tmpDir);
+    QTemporaryFile err(tmpDir);
+    if (!out.open() || !err.open()) {
+        qDebug("can't make temporary files in %s", qPrintable(tmpDir));
+        return false;
+    }
+    int status = systemsh(program, {QStringLiteral("--tessdata-dir"), dataDir, QStringLiteral("-v")},
+                          out.fileName());
+    if (status != 0) {
+        qDebug("system unsuport ocr");
+        return false;
+    }
+    out.seek(0);
+    qDebug("ocr version: %s", out.readLine().constData());
+    out.close();
+
+    // The program takes the image name up to its last dot as a base for side
+    // files; a hidden name would make that the folder itself.
+    QTemporaryFile jpeg(tmpDir + QStringLiteral("ocrpage-XXXXXX.jpg"));
+    QTemporaryFile base(tmpDir);
+    if (!jpeg.open() || !base.open())
+        return false;
+    jpeg.close();
+    base.close();
+    if (!image->save(jpeg.fileName(), "jpg", 50)) {
+        qDebug("save [%s] failed", qPrintable(jpeg.fileName()));
+        return false;
+    }
+
+    status = systemsh(program,
+                      {QStringLiteral("--tessdata-dir"), dataDir, jpeg.fileName(), base.fileName(),
+                       QStringLiteral("--psm"), QStringLiteral("0"), QStringLiteral("-l"),
+                       QStringLiteral("osd")},
+                      out.fileName(), err.fileName());
+    if (status != 0) {
+        err.seek(0);
+        qDebug().noquote() << QString::fromLocal8Bit(err.readAll());
+        return false;
+    }
+
+    qDebug("detect rotate");
+    QFile osd(base.fileName() + QStringLiteral(".osd"));
+    if (!osd.open(QIODevice::ReadOnly)) {
+        qDebug("can't read %s", qPrintable(osd.fileName()));
+        return false;
+    }
+    int angle = 0;
+    while (!osd.atEnd()) {
+        const QByteArray line = osd.readLine(1024);
+        if (line.isEmpty())
+            break;
+        qDebug("osd file content: %s", line.constData());
+        if (line.startsWith("Rotate:")) {
+            angle = QByteArray(line).replace("Rotate: ", "").trimmed().toInt();
+            break;
+        }
+    }
+    osd.close();
+
+    if (angle != 0) {
+        qDebug("need rotate %d degress to correct orientation", angle);
+        *image = image->transformed(QTransform().rotate(angle), Qt::FastTransformation);
+    }
+    return false;
+}
+
+} // namespace vonu

@@ -1,0 +1,344 @@
+#include "PixelAdjust.h"
+
+#include "CUIImage.h"
+#include "ImageHelper.h"
+
+#include <QDebug>
+#include <QTime>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vonu {
+
+namespace {
+
+const char kTag[] = "ScanImage";
+
+QByteArray now()
+{
+    return QTime::currentTime().toString("HH:mm:ss.zzz").toLatin1();
+}
+
+// Byte offsets of the colour channels in one pixel of a 32- or 24-bit image.
+struct Layout
+{
+    int step;
+    int red;
+    int green;
+    int blue;
+};
+
+Layout layoutOf(int bytesPerPixel)
+{
+    if (bytesPerPixel == 3)
+        return {3, 0, 1, 2}; // RGB888 keeps red first in memory
+    return {4, 2, 1, 0};
+}
+
+// Calls f(red, green, blue) with references to the colour bytes of every pixel.
+template <typename F>
+void forEachPixel(QImage* image, int bytesPerPixel, F f)
+{
+    const Layout l = layoutOf(bytesPerPixel);
+    const int w = image->width();
+    for (int y = 0; y < image->height(); ++y) {
+        uchar* px = image->scanLine(y);
+        for (int x = 0; x < w; ++x, px += l.step)
+            f(px[l.red], px[l.green], px[l.blue]);
+    }
+}
+
+// int() of a double, kept within int first so that no weight overflows it.
+int toInt(double v)
+{
+    return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+} // namespace
+
+int clamp(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+int PixelAdjust::checkBytesPerPixel(QImage* image)
+{
+    if (!image)
+        return 0;
+    const int format = image->format();
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        qDebug("image format[%d] is xRGB", format);
+        return 4;
+    case QImage::Format_RGB888:
+        qDebug("image format[%d] is RGB", format);
+        return 3;
+    default:
+        qDebug("image format[%d] not support by image process", format);
+        return 0;
+    }
+}
+
+void PixelAdjust::handleContractAndBrightness(QImage* image, int contrast, int brightness)
+{
+    qDebug("%s[%s] handle contract[%d] & brightness[%d]", now().constData(), kTag, contrast,
+           brightness);
+    if (!image) {
+        qDebug("skip handle contract & brightness, because image is nullptr");
+        return;
+    }
+    if (contrast == 0 && brightness == 0) {
+        qDebug("skip handle contract & brightness");
+        return;
+    }
+    const int bpp = checkBytesPerPixel(image);
+    if (bpp <= 2) {
+        qDebug("skip handle contract & brightness, because image not format xRGB.");
+        return;
+    }
+    const double pixels = double(image->width()) * image->height();
+    if (pixels <= 0)
+        return;
+
+    double sumR = 0, sumG = 0, sumB = 0;
+    forEachPixel(image, bpp, [&](uchar& r, uchar& g, uchar& b) {
+        sumR += r;
+        sumG += g;
+        sumB += b;
+    });
+    const int means[3] = {int(sumR / pixels), int(sumG / pixels), int(sumB / pixels)};
+    qDebug("rgb means:(%d, %d, %d)", means[0], means[1], means[2]);
+
+    const double cf = 1 + contrast * 0.01;
+    const double bf = 1 + brightness * 0.01;
+    uchar table[3][256];
+    for (int c = 0; c < 3; ++c) {
+        const int m = means[c];
+        for (int v = 0; v < 256; ++v)
+            table[c][v] = uchar(clamp(toInt((v - m) * cf) + toInt(m * bf)));
+    }
+    forEachPixel(image, bpp, [&](uchar& r, uchar& g, uchar& b) {
+        r = table[0][r];
+        g = table[1][g];
+        b = table[2][b];
+    });
+}
+
+void PixelAdjust::handleGamma(QImage* image, int gamma)
+{
+    qDebug("%s[%s] handle gamma[%d]", now().constData(), kTag, gamma);
+    if (!image) {
+        qDebug("skip handle gamma, because image is nullptr");
+        return;
+    }
+    if (gamma == 10) {
+        qDebug("skip handle gamma, because gamma value is %d", gamma);
+        return;
+    }
+    const int bpp = checkBytesPerPixel(image);
+    if (bpp < 3) {
+        qDebug("skip handle gamma, because image not format xRGB.");
+        return;
+    }
+    // below 1 the exponent is infinite or negative: the page's own range starts at 1
+    const double e = 1.0 / (std::max(gamma, 1) * 0.1);
+    uchar table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uchar(std::min(255, int(std::pow(i / 255.0, e) * 255.0 + 0.5)));
+    forEachPixel(image, bpp, [&](uchar& r, uchar& g, uchar& b) {
+        r = table[r];
+        g = table[g];
+        b = table[b];
+    });
+}
+
+void PixelAdjust::handleGray(QImage* image, GrayType type, double rw, double gw, double bw)
+{
+    qDebug("%s[%s] handle Gray: type[%d], rw[%f], gw[%f], bw[%f]", now().constData(), kTag,
+           int(type), rw, gw, bw);
+    if (!image) {
+        qDebug("skip handle gray, because image nullptr");
+        return;
+    }
+    const int bpp = checkBytesPerPixel(image);
+    if (bpp < 3) {
+        qDebug("skip handle gray, because image not format xRGB.");
+        return;
+    }
+    switch (type) {
+    case GrayMax:
+        forEachPixel(image, bpp, [](uchar& r, uchar& g, uchar& b) {
+            r = g = b = std::max({r, g, b});
+        });
+        break;
+    case GrayMean:
+        forEachPixel(image, bpp, [](uchar& r, uchar& g, uchar& b) {
+            r = g = b = uchar((r + g + b) / 3);
+        });
+        break;
+    case GrayWeighted:
+        forEachPixel(image, bpp, [&](uchar& r, uchar& g, uchar& b) {
+            r = g = b = uchar(clamp(toInt(g * gw + r * rw + b * bw)));
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void PixelAdjust::handleMono(QImage* image, int gate)
+{
+    qDebug("%s[%s] handle mono: gateValue[%d]", now().constData(), kTag, gate);
+    if (!image)
+        return;
+    const int bpp = checkBytesPerPixel(image);
+    if (bpp < 3) {
+        qDebug("skip handle mono, because image not format xRGB.");
+        return;
+    }
+    if (!image->isGrayscale())
+        handleGray(image, GrayWeighted, 0.3, 0.59, 0.11);
+    forEachPixel(image, bpp, [gate](uchar& r, uchar& g, uchar& b) {
+        r = g = b = b > gate ? 255 : 0;
+    });
+}
+
+void PixelAdjust::handleMedianBlur(QImage* image, int size)
+{
+    qDebug("%s[%s] handle median blur", now().constData(), kTag);
+    if (!image) {
+        qDebug("skip handle median blur");
+        return;
+    }
+    if (image->isNull())
+        return;
+    ImageHelper::ensure32Bit(image);
+
+    const int w = image->width();
+    const int h = image->height();
+    int c = ImageHelper::dpiX(*image) * size / 127;
+    if (c < 1)
+        c = 1;
+    // A cell outside the content survives when at least t x t of its pixels
+    // are black; with t = 0 every cell survives and there is nothing to do.
+    const unsigned t = unsigned(8 * c / 10);
+    if (t == 0)
+        return;
+    const int cols = (w + c - 1) / c;
+    const int rows = (h + c - 1) / c;
+
+    std::vector<unsigned> count(size_t(cols) * rows, 0);
+    {
+        ImageHelper::CUIImage binary(*image);
+        unsigned char mean = 0;
+        binary.Gray2Value(binary.OTSU_threshold(mean));
+        const QImage* k = binary.image();
+        for (int y = 0; y < h; ++y) {
+            const uchar* px = k->constScanLine(y);
+            unsigned* cellRow = count.data() + size_t(y / c) * cols;
+            for (int x = 0; x < w; ++x, px += 4) {
+                if (px[0] == 0 && px[1] == 0 && px[2] == 0)
+                    ++cellRow[x / c];
+            }
+        }
+    }
+
+    const QRect found = ImageHelper::Image_DetectMaxRect(image, true);
+    const unsigned uc = unsigned(c);
+    const int left = int(uc * (unsigned(found.left()) / uc));
+    const int top = int(uc * (unsigned(found.top()) / uc));
+    const int right = int(uc * ((unsigned(found.right()) + uc - 1) / uc)) - 1;
+    const int bottom = int(uc * ((unsigned(found.bottom()) + uc - 1) / uc)) - 1;
+    const QRect content(QPoint(left, top), QPoint(right, bottom));
+
+    std::vector<char> wipe(size_t(cols) * rows, 0);
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < cols; ++k) {
+            const size_t i = size_t(r) * cols + k;
+            if (content.contains(k * c, r * c) || count[i] >= t * t)
+                continue;
+            wipe[i] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    for (int y = 0; y < h; ++y) {
+        quint32* row = reinterpret_cast<quint32*>(image->scanLine(y));
+        const char* cellRow = wipe.data() + size_t(y / c) * cols;
+        for (int x = 0; x < w; ++x) {
+            if (cellRow[x / c])
+                row[x] = 0xFFFFFFFFu;
+        }
+    }
+}
+
+void PixelAdjust::handleRote(QImage* image, int angle, bool crop)
+{
+    qDebug("%s handle rote %d", "[ScanImage]", angle);
+    if (angle % 360 == 0) {
+        qDebug("skip handle rote");
+        return;
+    }
+    if (!image || image->isNull())
+        return;
+    ImageHelper::ensure32Bit(image);
+
+    int d = angle % 360;
+    if (d < 0)
+        d += 360;
+    int w = image->width();
+    int h = image->height();
+    if ((d >= 46 && d <= 134) || (d >= 226 && d <= 314))
+        std::swap(w, h);
+
+    QTransform turn;
+    turn.rotate(d);
+    *image = image->transformed(turn, Qt::FastTransformation);
+
+    if (crop) {
+        const int e = (image->width() - w) / 2;
+        const int f = (image->height() - h) / 2;
+        if (e != 0 || f != 0)
+            *image = image->copy(e, f, w, h);
+    }
+
+    // what the turned page does not cover is transparent: make it white
+    for (int y = 0; y < image->height(); ++y) {
+        quint32* row = reinterpret_cast<quint32*>(image->scanLine(y));
+        for (int x = 0; x < image->width(); ++x) {
+            if ((row[x] >> 24) == 0)
+                row[x] = 0xFFFFFFFFu;
+        }
+    }
+}
+
+void PixelAdjust::handleManualElimBorder(QImage* image, const QRect& rect, int imageWidth)
+{
+    if (!image || imageWidth == 0)
+        return;
+    const double s = double(image->width()) / imageWidth;
+    const int left = int(s * rect.left());
+    const int top = int(rect.top() * s);
+    const int width = int((rect.right() - rect.left() + 1) * s);
+    const int height = int((rect.bottom() - rect.top() + 1) * s);
+    *image = image->copy(left, top, width, height);
+}
+
+QSize PixelAdjust::keepAspectRatio(int w, int h, int boxW, int boxH)
+{
+    if (w == 0 || h == 0)
+        return QSize(boxW, boxH);
+    const int nh = int(double(boxW) / w * h);
+    if (nh <= boxH)
+        return QSize(boxW, nh);
+    return QSize(int(w * (double(boxH) / h)), boxH);
+}
+
+} // namespace vonu

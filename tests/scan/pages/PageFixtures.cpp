@@ -1,0 +1,105 @@
+#include "PageFixtures.h"
+
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTransform>
+
+#include <sys/stat.h>
+
+namespace PageFixtures {
+
+QImage markedPage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(0, 0, width / 2, height / 2, Qt::black);
+    p.fillRect(width * 3 / 4, height * 3 / 4, width / 4, height / 4, QColor(128, 128, 128));
+    return image;
+}
+
+QImage contentPage(int width, int height, const QRect &content)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator noise(5);
+    for (int y = 0; y < height; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int v = 225 + int(noise.bounded(20));
+            row[x] = qRgb(v, v, v);
+        }
+    }
+    QPainter p(&image);
+    for (int y = content.top(); y + 10 <= content.bottom() + 1; y += 25)
+        p.fillRect(content.left(), y, content.width(), 10, QColor(60, 60, 60));
+    return image;
+}
+
+QImage barsPage(int width, int height, double angle)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.translate(width / 2.0, height / 2.0);
+    p.rotate(angle);
+    p.translate(-width / 2.0, -height / 2.0);
+    QRandomGenerator words(11);
+    for (int y = height / 8; y < height * 7 / 8; y += 24) {
+        int x = width / 8;
+        while (x < width * 7 / 8) {
+            const int w = 20 + int(words.bounded(60));
+            p.fillRect(x, y, qMin(w, width * 7 / 8 - x), 12, Qt::black);
+            x += w + 12;
+        }
+    }
+    return image;
+}
+
+QImage textPage(int turn)
+{
+    QImage image(1100, 1500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const QString lines[] = {
+        QStringLiteral("The quick brown fox jumps over the lazy dog."),
+        QStringLiteral("Scanned pages are kept as three files on disk."),
+        QStringLiteral("Every edit runs the chain from the first file."),
+        QStringLiteral("Pack my box with five dozen liquor jugs today."),
+    };
+    int y = 80;
+    for (int i = 0; y < 1420; ++i, y += 52)
+        p.drawText(60, y, lines[i % 4]);
+    p.end();
+    return image.transformed(QTransform().rotate(turn));
+}
+
+double difference(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull())
+        return 255.0;
+    const QSize size(64, 64);
+    const QImage ga = a.convertToFormat(QImage::Format_RGB32).scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_RGB32).scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            sum += qAbs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
+    }
+    return sum / (size.width() * size.height());
+}
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return quint64(st.st_ino);
+}
+
+} // namespace PageFixtures

@@ -1,0 +1,7 @@
+#include "PrinterListLock.h"
+
+std::mutex &PrinterListLock::mutex()
+{
+    static std::mutex lock;
+    return lock;
+}

@@ -1,0 +1,121 @@
+#include "TrdDeviceManage.h"
+
+#include "PrinterListLock.h"
+#include "VonuPaths.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextCodec>
+
+namespace {
+
+bool sameQueues(const QList<stPrinterInfo> &fresh, const QList<stPrinterManager> &shared)
+{
+    if (fresh.size() != shared.size())
+        return false;
+    for (int i = 0; i < fresh.size(); ++i) {
+        if (fresh.at(i).strName != shared.at(i).stInfo.strName
+            || fresh.at(i).strPort != shared.at(i).stInfo.strPort)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TrdDeviceManage::TrdDeviceManage(QObject *parent, int periodMs)
+    : UtilThreadBase(parent),
+      m_pPrinterList(nullptr),
+      m_pCodec(QTextCodec::codecForName("utf-8")),
+      m_iPeriodMs(periodMs)
+{
+}
+
+TrdDeviceManage::~TrdDeviceManage() = default;
+
+void TrdDeviceManage::Init(PrinterList *list)
+{
+    m_pPrinterList = list;
+}
+
+void TrdDeviceManage::InitStPrinterInfo(stPrinterInfo &info)
+{
+    info.strName.clear();
+    info.enType = QStringLiteral("-1");
+    info.iConnectType = 0;
+    info.strPort.clear();
+    info.strURI.clear();
+}
+
+void TrdDeviceManage::InitStPrinterState(stPrinterState &state)
+{
+    state = stPrinterState();
+    state.enCurrentStatus = StatusOffline;
+}
+
+QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool)
+{
+    QList<stPrinterInfo> infos;
+    const QString path = VonuPaths::path(QStringLiteral("cfg/printerlist.ini"));
+    if (!QFileInfo::exists(path))
+        return infos;
+
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("utf-8");
+    int count = settings.value(QStringLiteral("Main/Count")).toInt();
+    if (count > kMaxPrinters)
+        count = kMaxPrinters;
+    for (int i = 0; i < count; ++i) {
+        stPrinterInfo info;
+        InitStPrinterInfo(info);
+        settings.beginGroup(QStringLiteral("printer_%1").arg(i));
+        info.strName = settings.value(QStringLiteral("Name")).toString();
+        info.enType = settings.value(QStringLiteral("Model")).toString();
+        info.iConnectType = settings.value(QStringLiteral("ConnectType")).toInt();
+        info.strPort = settings.value(QStringLiteral("Port")).toString();
+        info.strURI = settings.value(QStringLiteral("URI")).toString();
+        settings.endGroup();
+        infos.append(info);
+    }
+    return infos;
+}
+
+QList<stPrinterManager> TrdDeviceManage::GetInitPrinterList(QList<stPrinterInfo> infos)
+{
+    QList<stPrinterManager> entries;
+    for (const stPrinterInfo &info : infos) {
+        stPrinterManager entry;
+        entry.stInfo = info;
+        InitStPrinterState(entry.stState);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+void TrdDeviceManage::SlotTaskStart()
+{
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+
+    do {
+        if (m_pPrinterList) {
+            const QList<stPrinterInfo> fresh = GetPrinterInfo(true);
+            bool replaced = false;
+            {
+                std::lock_guard<std::mutex> lock(PrinterListLock::mutex());
+                if (!sameQueues(fresh, m_pPrinterList->entries())) {
+                    m_pPrinterList->replace(GetInitPrinterList(fresh));
+                    replaced = true;
+                }
+            }
+            if (replaced)
+                emit SgnUpdatePrinterList();
+        }
+    } while (!WaitForSleep(m_iPeriodMs));
+}
+
+void TrdDeviceManage::SlotThreadQuit()
+{
+    m_bQuit = true;
+}
