@@ -3,7 +3,6 @@
 #include "CupsListing.h"
 #include "GlobalLogger.h"
 #include "ModelInfo.h"
-#include "ModelLookup.h"
 #include "PrinterList.h"
 #include "PrinterListFile.h"
 #include "PublishedFile.h"
@@ -42,23 +41,6 @@ QString lineText(const QByteArray &raw)
 {
     const int nul = raw.indexOf('\0');
     return QString::fromUtf8(nul < 0 ? raw : raw.left(nul));
-}
-
-// The model named by a "*ModelName" line, as the PPD writes it; empty when the
-// line is not one or names no model of the table.
-QString modelOfLine(const QString &line)
-{
-    if (!line.startsWith(QLatin1String("*ModelName"), Qt::CaseInsensitive))
-        return QString();
-    const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
-        return QString();
-    QString value = pieces.at(1).trimmed();
-    if (value.startsWith(QLatin1Char('"')))
-        value.remove(0, 1);
-    if (value.endsWith(QLatin1Char('"')))
-        value.chop(1);
-    return ModelLookup::findByDisplayName(value) ? value : QString();
 }
 
 // A URI handed to lpadmin must not read as an option.
@@ -308,7 +290,7 @@ bool TrdDeviceManage::SearchModelInFile(const QString &path, stPrinterInfo &info
         return false;
     }
     while (!file.atEnd()) {
-        const QString model = modelOfLine(lineText(file.readLine()));
+        const QString model = CupsListing::ppdModel(file.readLine());
         if (!model.isEmpty()) {
             info.enType = model;
             return true;
@@ -344,7 +326,7 @@ bool TrdDeviceManage::CheckDriverMatch(const QString &name, QString &model)
     if (!VonuPaths::isSafeName(name) || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     while (!file.atEnd()) {
-        const QString found = modelOfLine(lineText(file.readLine()));
+        const QString found = CupsListing::ppdModel(file.readLine());
         if (!found.isEmpty()) {
             model = found;
             return true;
