@@ -122,10 +122,13 @@ void TrdDeviceManage::SlotTaskStart()
         }
         VONU_LOG_DEBUG("printer num:%d", infos.size());
 
-        if (!SameQueues(infos)) {
-            if (infos.size() > m_listStatusThread.size())
-                AddStatusWorkers(infos.size());
-            RemoveStaleStatusFiles(infos);
+        const bool changed = !SameQueues(infos);
+        if (changed && infos.size() > m_listStatusThread.size())
+            AddStatusWorkers(infos.size());
+        // Every pass, not only on a change: a worker still busy with a queue
+        // that just went away may write its file after the change.
+        RemoveStaleStatusFiles(infos);
+        if (changed) {
             m_pPrinterList->replace(GetInitPrinterList(infos));
             force = true;
         }

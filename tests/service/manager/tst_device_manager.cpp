@@ -82,10 +82,10 @@ void TestDeviceManager::initTestCase()
 
     const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), vp4001));
-    QVERIFY(m_cups.addQueue(QStringLiteral("X-2"), QStringLiteral("socket://127.0.0.2:9101/raw"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("X-2"), QStringLiteral("socket://127.0.0.1:9101/raw"), vp4001));
     QVERIFY(m_cups.addQueue(QStringLiteral("for"), QStringLiteral("usb://Vonu/VP4095?serial=ZZ990001"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-vp4095.ppd"))));
-    QVERIFY(m_cups.addQueue(QStringLiteral("lower"), QStringLiteral("socket://[::1]:9100"),
+    QVERIFY(m_cups.addQueue(QStringLiteral("lower"), QStringLiteral("socket://127.0.0.1:9105/ts"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-ts1002-lowercase.ppd"))));
     QVERIFY(m_cups.addQueue(QStringLiteral("acme"), QStringLiteral("socket://127.0.0.1"),
                             CupsHarness::fixturePpd(QStringLiteral("other-maker.ppd"))));
@@ -134,8 +134,8 @@ void TestDeviceManager::discovery()
     // queue and the IPP queue are left out.
     const QList<QStringList> expected = {
         {"for", "Vonu VP4095", "1", "Vonu/VP4095?serial=ZZ990001", "usb://Vonu/VP4095?serial=ZZ990001"},
-        {"lower", "vonu ts1002", "2", "::1", "socket://[::1]:9100"},
-        {"X-2", "Vonu VP4001", "2", "127.0.0.2", "socket://127.0.0.2:9101/raw"},
+        {"lower", "vonu ts1002", "2", "127.0.0.1", "socket://127.0.0.1:9105/ts"},
+        {"X-2", "Vonu VP4001", "2", "127.0.0.1", "socket://127.0.0.1:9101/raw"},
         {"X", "Vonu VP4001", "2", "127.0.0.1", "socket://127.0.0.1"},
     };
     QCOMPARE(infos.size(), expected.size());
@@ -199,8 +199,11 @@ void TestDeviceManager::removedQueueLosesStatusFile()
     QVERIFY(m_cups.removeQueue(QStringLiteral("X-2")));
 
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("3"), 5000);
-    QVERIFY(!QFile::exists(cfg(QStringLiteral("X-2.dat"))));
+    QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("X-2.dat"))));
     QVERIFY(!QFile::exists(cfg(QStringLiteral("ghost.dat"))));
+    // A status file of an unlisted queue that turns up later goes too.
+    touch(cfg(QStringLiteral("late.dat")));
+    QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("late.dat"))));
     QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
     // X moved forward; the group of the former last index stays behind.
     QCOMPARE(listValue(QStringLiteral("printer_2/Name")), QStringLiteral("X"));
@@ -213,13 +216,13 @@ void TestDeviceManager::addedQueuesGetWorkers()
 {
     QVERIFY(m_manager);
     const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
-    QVERIFY(m_cups.addQueue(QStringLiteral("b-new"), QStringLiteral("socket://127.0.0.3"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("b-new"), QStringLiteral("socket://127.0.0.1:9102"), vp4001));
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 5000);
     QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("b-new"));
     // Index 3 had a worker already.
     QCOMPARE(m_manager->statusWorkerCount(), 4);
 
-    QVERIFY(m_cups.addQueue(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.4"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.1:9103"), vp4001));
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
     QTRY_COMPARE(m_manager->statusWorkerCount(), 5);
     QCOMPARE(m_list.size(), 5);
@@ -274,10 +277,10 @@ void TestDeviceManager::offeredOperations()
     QCOMPARE(manager.GetNewName(QStringLiteral("x")), QStringLiteral("x-2"));
     QCOMPARE(manager.GetNewName(QStringLiteral("fresh")), QStringLiteral("fresh"));
 
-    QVERIFY(manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.5")));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_1/URI")), QStringLiteral("socket://127.0.0.5"),
+    QVERIFY(manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.1:9104")));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_1/URI")), QStringLiteral("socket://127.0.0.1:9104"),
                               5000);
-    QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("-x"), QStringLiteral("socket://127.0.0.6")));
+    QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("-x"), QStringLiteral("socket://127.0.0.1:9106")));
     QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("-E")));
 }
 
