@@ -42,6 +42,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void missingRootEndsWithOne();
     void publishesQueueAndStatus();
     void secondStartEndsAtOnce();
     void postsStartPrompts();
@@ -81,10 +82,6 @@ void TestServiceE2E::initTestCase()
     QVERIFY(m_cups.addQueue(QStringLiteral("acme"), QStringLiteral("socket://127.0.0.1"),
                             CupsHarness::fixturePpd(QStringLiteral("other-maker.ppd"))));
 
-    m_service.setProcessEnvironment(serviceEnvironment());
-    m_service.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_service.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
-    QVERIFY(m_service.waitForStarted());
 }
 
 void TestServiceE2E::cleanupTestCase()
@@ -115,8 +112,25 @@ QByteArray TestServiceE2E::fileContent(const QString &path) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void TestServiceE2E::missingRootEndsWithOne()
+{
+    QProcess service;
+    QProcessEnvironment env = serviceEnvironment();
+    env.insert(QStringLiteral("VONU_M9T4_ROOT"), m_dir.filePath(QStringLiteral("missing/root")));
+    service.setProcessEnvironment(env);
+    service.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(service.exitCode(), 1);
+    QVERIFY(service.readAllStandardError().contains("Failed to create key file: No such file or directory"));
+}
+
 void TestServiceE2E::publishesQueueAndStatus()
 {
+    m_service.setProcessEnvironment(serviceEnvironment());
+    m_service.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_service.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
+    QVERIFY(m_service.waitForStarted());
+
     const QString list = cfg(QStringLiteral("printerlist.ini"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(list), 15000);
     QSettings ini(list, QSettings::IniFormat);
