@@ -28,8 +28,6 @@ const char kVendorPrefix[] = "Vonu";
 // pause plus this.
 const int kLpstatTimeoutMs = 3000;
 
-const QFileDevice::Permissions kMode644 = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString listPath()
 {
@@ -308,8 +306,8 @@ void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool fo
     const QString path = listPath();
     QFileInfo file(path);
     // Readable by every user, written only by the service.
-    if (file.exists() && file.permissions() != kMode644)
-        QFile::setPermissions(path, kMode644);
+    if (file.exists() && file.permissions() != PublishedFile::mode())
+        QFile::setPermissions(path, PublishedFile::mode());
     if (!force && file.exists())
         return;
     PrinterListFile::write(path, infos);
