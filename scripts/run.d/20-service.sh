@@ -30,7 +30,10 @@ if ! cups_running; then
 fi
 
 # A network queue of a suite model on the simulated printer.
-lpadmin -p "$QUEUE" -E -v socket://127.0.0.1 -P tests/fixtures/service/ppd/vonu-vp4001.ppd 2>/dev/null
+if ! out=$(lpadmin -p "$QUEUE" -E -v socket://127.0.0.1 -P tests/fixtures/service/ppd/vonu-vp4001.ppd 2>&1); then
+    echo "$out" >&2
+    exit 1
+fi
 echo "Queue $QUEUE: $(LC_ALL=C lpstat -v "$QUEUE")"
 
 # The simulated printer answers the status requests on 127.0.0.1:9300.
