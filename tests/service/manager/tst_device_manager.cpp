@@ -1,9 +1,11 @@
 #include "CancelQueue.h"
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
+#include "ModelInfo.h"
 #include "PrinterList.h"
 #include "Replies.h"
 #include "SimPrinter.h"
+#include "StubProgram.h"
 #include "TrdDeviceManage.h"
 
 #include <QtTest>
@@ -45,6 +47,7 @@ private slots:
     void simulatedReplyLandsInStatusFile();
     void cancelRequestReachesPrinter();
     void offeredOperations();
+    void newUsbPrinterGetsQueue();
     void stoppedCupsKeepsList();
 
 private:
@@ -284,14 +287,53 @@ void TestDeviceManager::offeredOperations()
     QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("-E")));
 }
 
+void TestDeviceManager::newUsbPrinterGetsQueue()
+{
+    // lpinfo reports one new printer of the suite, one already queued and one
+    // of another maker; lpadmin is a stub that records its arguments.
+    QTemporaryDir stubs;
+    QVERIFY(stubs.isValid());
+    const QDir dir(stubs.path());
+    QVERIFY(StubProgram::install(dir, QStringLiteral("lpinfo")));
+    QVERIFY(StubProgram::install(dir, QStringLiteral("lpadmin")));
+    QVERIFY(StubProgram::setOutput(dir, QStringLiteral("lpinfo"),
+                                   "direct usb://Vonu/VP4095?serial=NEW10001\n"
+                                   "direct usb://Vonu/VP4095?serial=ZZ990001\n"
+                                   "direct usb://Acme/Laser9?serial=1\n"));
+    // A queue whose name differs only in case takes the first name.
+    QVERIFY(m_cups.addQueue(QStringLiteral("vonu-VP4095"), QStringLiteral("socket://127.0.0.1:9107"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
+    QString ppdName;
+    for (const stModelInfo &row : c_stModelInfoList) {
+        if (row.strShortName == QLatin1String("VP4095"))
+            ppdName = row.strPPDName;
+    }
+    QVERIFY(!ppdName.isEmpty());
+
+    const QByteArray savedPath = qgetenv("PATH");
+    StubProgram::putFirstOnPath(dir);
+    TrdDeviceManage manager;
+    manager.CheckNewPNP(manager.GetPrinterInfo());
+    qputenv("PATH", savedPath);
+
+    QCOMPARE(StubProgram::lastArgs(dir, QStringLiteral("lpadmin")),
+             "-p\nVonu-VP4095-2\n-E\n-v\nusb://Vonu/VP4095?serial=NEW10001\n-m\nVonu/" + ppdName.toUtf8()
+                 + "\n");
+    QVERIFY(!manager.AddPrinterViaURI(QStringLiteral("usb://Vonu/NOSUCH?serial=1")));
+    QTRY_VERIFY(logHas(QStringLiteral("not found model : usb://Vonu/NOSUCH?serial=1")));
+}
+
 void TestDeviceManager::stoppedCupsKeepsList()
 {
     QVERIFY(m_manager);
+    QTRY_COMPARE(listValue(QStringLiteral("Main/Count")), QString::number(m_list.size()));
+    const QString count = listValue(QStringLiteral("Main/Count"));
+    const int size = m_list.size();
     m_cups.stop();
     QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("Failed to run lpstat -v")), 10000);
     QTest::qWait(1500); // several passes without CUPS
-    QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
-    QCOMPARE(m_list.size(), 5);
+    QCOMPARE(listValue(QStringLiteral("Main/Count")), count);
+    QCOMPARE(m_list.size(), size);
     QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
 }
 
