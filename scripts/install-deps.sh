@@ -9,7 +9,6 @@ BUILD_PKGS=(
   libqt5svg5-dev
   libusb-1.0-0-dev libjsoncpp-dev libtiff-dev zlib1g-dev libminizip-dev
   librapidxml-dev libsane-dev
-  libbenchmark-dev
 )
 # Real peers the tests talk to or check output with.
 TEST_PKGS=(
@@ -17,6 +16,8 @@ TEST_PKGS=(
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd tesseract-ocr-chi-sim
   libtiff-tools qpdf poppler-utils unzip libxml2-utils file
   desktop-file-utils xvfb xauth fonts-dejavu-core util-linux iproute2
+  libbenchmark-dev
+  fonts-wqy-microhei
 )
 
 want=("${BUILD_PKGS[@]}")

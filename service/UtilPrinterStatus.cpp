@@ -24,6 +24,16 @@ bool skipTovrelBlock(ReplyCursor &in)
            && in.take(2) && in.take(2);
 }
 
+// The error rows of the first count codes: as many as the decoder counted,
+// never more than it kept.
+QList<enErrorStatus> errorRowsOf(const std::vector<unsigned long> &codes, unsigned long count)
+{
+    QList<enErrorStatus> rows;
+    for (unsigned long i = 0; i < count && i < codes.size(); ++i)
+        rows.append(static_cast<enErrorStatus>(GetErrorStatusEnum(codes[i])));
+    return rows;
+}
+
 } // namespace
 
 UtilPrinterStatus::UtilPrinterStatus()
@@ -57,7 +67,8 @@ void UtilPrinterStatus::storeText(unsigned char *dst, unsigned long size, const 
 {
     // Longer texts are cut to their field.
     std::memset(dst, 0, size);
-    std::memcpy(dst, src, n < size ? n : size);
+    if (src && n > 0)
+        std::memcpy(dst, src, n < size ? n : size);
 }
 
 QString UtilPrinterStatus::textOf(const unsigned char *field, unsigned long size)
@@ -238,10 +249,8 @@ stPrinterState UtilPrinterStatus::makePrinterState() const
     state.strProductName = getProductName();
     state.iNumberOfError = static_cast<int>(m_dwErrorCount);
     state.iNumberOfWarning = static_cast<int>(m_dwWarningCount);
-    for (unsigned long code : m_vecErrorCodes)
-        state.listErrorCode.append(static_cast<enErrorStatus>(GetErrorStatusEnum(code)));
-    for (unsigned long code : m_vecWarningCodes)
-        state.listWarningCode.append(static_cast<enErrorStatus>(GetErrorStatusEnum(code)));
+    state.listErrorCode = errorRowsOf(m_vecErrorCodes, m_dwErrorCount);
+    state.listWarningCode = errorRowsOf(m_vecWarningCodes, m_dwWarningCount);
     state.strSupplySerialNumber = getSupplySerialNumber();
     state.enSpplyType = GetTonerTypeEnum(m_dwSupply[SupplyType]);
     state.dwRemainingToner = m_dwSupply[SupplyRemainingToner];
@@ -267,12 +276,8 @@ stPrinterState UtilPrinterStatus::makePrinterState_Tamsu() const
     // Both counts are 1 whatever the reply holds; readers count the lists.
     state.iNumberOfError = 1;
     state.iNumberOfWarning = 1;
-    // As many codes as the decoder counted, from the front.
-    for (unsigned long i = 0; i < m_dwErrorCount && i < m_vecErrorCodes.size(); ++i)
-        state.listErrorCode.append(static_cast<enErrorStatus>(GetErrorStatusEnum(m_vecErrorCodes[i])));
-    for (unsigned long i = 0; i < m_dwWarningCount && i < m_vecWarningCodes.size(); ++i)
-        state.listWarningCode.append(
-            static_cast<enErrorStatus>(GetErrorStatusEnum(m_vecWarningCodes[i])));
+    state.listErrorCode = errorRowsOf(m_vecErrorCodes, m_dwErrorCount);
+    state.listWarningCode = errorRowsOf(m_vecWarningCodes, m_dwWarningCount);
     state.strSupplySerialNumber = getSupplySerialNumber();
     state.enSpplyType = GetTonerTypeEnum(m_dwSupply[SupplyType]);
     state.dwRemainingToner = m_dwSupply[SupplyRemainingToner];

@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 class LoggerTest : public QObject
 {
@@ -109,6 +107,19 @@ private slots:
         QVERIFY(!text.contains("while missing"));
     }
 
+    void followsRotationByAnotherWriter()
+    {
+        QVERIFY(QDir().mkpath(m_logDir));
+        const QString path = logFile("MonitorService");
+        Logger service(MonitorService);
+        Logger watchdog(MonitorService, DEBUG, false, 0, 5, true); // rotates after every line
+        service.log(INFO, "service one", "f", 1, "g");
+        watchdog.log(INFO, "watchdog", "f", 1, "g");
+        service.log(INFO, "service two", "f", 2, "g");
+        QVERIFY(readAll(path + ".1.log").contains("service one"));
+        QVERIFY(readAll(path).contains("service two"));
+    }
+
     void plantedLinkIsNotFollowed()
     {
         QVERIFY(QDir().mkpath(m_logDir));
@@ -163,16 +174,16 @@ private slots:
 
     void failedOpenDoesNotEndProgram()
     {
-        if (::geteuid() == 0)
-            QSKIP("root can open any file");
-        QVERIFY(QDir().mkpath(m_logDir));
-        QFile f(logFile("Monitor"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        ::chmod(QFile::encodeName(logFile("Monitor")).constData(), 0444);
+        // A folder in the file's place cannot be opened for writing, even by root.
+        QVERIFY(QDir().mkpath(logFile("Monitor")));
         Logger logger(Monitor);
         logger.log(ERROR, "nowhere", "f", 1, "g");
-        QCOMPARE(QFileInfo(logFile("Monitor")).size(), qint64(0));
+        QVERIFY(QFileInfo(logFile("Monitor")).isDir());
+        QVERIFY(QDir().rmdir(logFile("Monitor")));
+        logger.log(ERROR, "retried", "f", 2, "g");
+        const QByteArray text = readAll(logFile("Monitor"));
+        QVERIFY(text.contains("retried"));
+        QVERIFY(!text.contains("nowhere"));
     }
 
     void failedRenameKeepsLogging()

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>已经处于运行中！</source>
-        <translation>уже запущен!</translation>
+        <translation> уже запущен!</translation>
     </message>
     <message>
         <source>确  定</source>

@@ -8,6 +8,7 @@
 using namespace replybuilder;
 
 Q_DECLARE_METATYPE(enErrorStatus)
+Q_DECLARE_METATYPE(replybuilder::Item)
 
 namespace {
 
@@ -170,41 +171,57 @@ void TestReplyDecoder::lengthWidthFollowsK7Q5()
 
 void TestReplyDecoder::supplyItems_data()
 {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QVector<Item>>("items");
     QTest::addColumn<Counters>("expected");
     const Counters zero(12, 0);
     auto with = [&](int index, unsigned long long v) { Counters c = zero; c[index] = v; return c; };
 
-    QTest::newRow("toner 2 bytes") << 0x1000 << bytesOf({0x1F, 0x40}) << with(0, 8000);
-    QTest::newRow("toner 1 byte") << 0x1000 << bytesOf({0x55}) << with(0, 0x55);
-    QTest::newRow("toner empty value") << 0x1000 << QByteArray() << zero;
+    QTest::newRow("toner 2 bytes") << QVector<Item> {{0x1000, bytesOf({0x1F, 0x40})}} << with(0, 8000);
+    QTest::newRow("toner 1 byte") << QVector<Item> {{0x1000, bytesOf({0x55})}} << with(0, 0x55);
+    QTest::newRow("toner empty value") << QVector<Item> {{0x1000, QByteArray()}} << zero;
     QTest::newRow("toner 4 bytes are inks")
-        << 0x1000 << bytesOf({0x10, 0x20, 0x30, 0x40}) << Counters {0, 0, 16, 32, 48, 64, 0, 0, 0, 0, 0, 0};
+        << QVector<Item> {{0x1000, bytesOf({0x10, 0x20, 0x30, 0x40})}}
+        << Counters {0, 0, 16, 32, 48, 64, 0, 0, 0, 0, 0, 0};
     QTest::newRow("toner 3 bytes, yellow 0")
-        << 0x1000 << bytesOf({0x10, 0x20, 0x30}) << Counters {0, 0, 16, 32, 48, 0, 0, 0, 0, 0, 0, 0};
-    QTest::newRow("waste toner") << 0x1001 << bytesOf({1, 0}) << with(1, 256);
-    QTest::newRow("drum 3 bytes") << 0x1002 << bytesOf({1, 0, 0}) << with(6, 65536);
-    QTest::newRow("pages only") << 0x1003 << bytesOf({0, 0, 1, 0}) << with(7, 256);
-    QTest::newRow("prints 5 bytes, first byte") << 0x1004 << bytesOf({7, 1, 1, 1, 1}) << with(8, 7);
-    QTest::newRow("black") << 0x4043 << bytesOf({0x50}) << with(2, 0x50);
-    QTest::newRow("cyan") << 0x4143 << bytesOf({0x51}) << with(3, 0x51);
-    QTest::newRow("magenta") << 0x4243 << bytesOf({0x52}) << with(4, 0x52);
-    QTest::newRow("yellow") << 0x4343 << bytesOf({0x53}) << with(5, 0x53);
-    QTest::newRow("CISS id ignored") << 0x4060 << bytesOf({0x50}) << zero;
-    QTest::newRow("unknown id") << 0x2000 << bytesOf({1, 2}) << zero;
+        << QVector<Item> {{0x1000, bytesOf({0x10, 0x20, 0x30})}}
+        << Counters {0, 0, 16, 32, 48, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("inks leave the toner as it was")
+        << QVector<Item> {{0x1000, bytesOf({0x1F, 0x40})}, {0x1000, bytesOf({1, 2, 3, 4})}}
+        << Counters {8000, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("a later item overwrites")
+        << QVector<Item> {{0x1003, bytesOf({0, 9})}, {0x1003, bytesOf({0, 7})}} << with(7, 7);
+    QTest::newRow("waste toner") << QVector<Item> {{0x1001, bytesOf({1, 0})}} << with(1, 256);
+    QTest::newRow("drum 3 bytes") << QVector<Item> {{0x1002, bytesOf({1, 0, 0})}} << with(6, 65536);
+    QTest::newRow("pages only") << QVector<Item> {{0x1003, bytesOf({0, 0, 1, 0})}} << with(7, 256);
+    QTest::newRow("prints 5 bytes, first byte")
+        << QVector<Item> {{0x1004, bytesOf({7, 1, 1, 1, 1})}} << with(8, 7);
+    QTest::newRow("black") << QVector<Item> {{0x4043, bytesOf({0x50})}} << with(2, 0x50);
+    QTest::newRow("cyan") << QVector<Item> {{0x4143, bytesOf({0x51})}} << with(3, 0x51);
+    QTest::newRow("magenta") << QVector<Item> {{0x4243, bytesOf({0x52})}} << with(4, 0x52);
+    QTest::newRow("yellow") << QVector<Item> {{0x4343, bytesOf({0x53})}} << with(5, 0x53);
+    QTest::newRow("CISS id ignored") << QVector<Item> {{0x4060, bytesOf({0x50})}} << zero;
+    QTest::newRow("unknown id") << QVector<Item> {{0x2000, bytesOf({1, 2})}} << zero;
 }
 
 void TestReplyDecoder::supplyItems()
 {
-    QFETCH(int, id);
-    QFETCH(QByteArray, value);
+    QFETCH(QVector<Item>, items);
     QFETCH(Counters, expected);
     PlainReply reply;
-    reply.supplies = {{unsigned(id), value}};
+    reply.supplies = items;
     UtilPrinterStatus decoder;
     QVERIFY(decodePlain(decoder, reply.bytes(), false));
     QCOMPARE(countersOf(decoder.makePrinterState()), expected);
+
+    // Called directly without a value, each id stores nothing and reads nothing.
+    UtilPrinterStatus direct;
+    for (const Item &item : items) {
+        direct.setSuppliesData(item.id, nullptr, 0);
+        direct.setSuppliesData_CISS(item.id, nullptr, 0);
+    }
+    direct.setSuppliesData(0x0000, nullptr, 0);
+    QCOMPARE(countersOf(direct.makePrinterState()), Counters(12, 0));
+    QVERIFY(direct.getSupplySerialNumber().isEmpty());
 }
 
 void TestReplyDecoder::cissModelsReadTheirOwnInkIds_data()

@@ -6,6 +6,7 @@
 #include "WorkerHarness.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,10 +75,10 @@ private:
         return entry.stState;
     }
 
-    void start()
+    void start(int periodMs = kPeriodMs)
     {
         m_thread.reset(new QThread);
-        m_worker = new TrdGetPrinterStatus(nullptr, kPeriodMs);
+        m_worker = new TrdGetPrinterStatus(nullptr, periodMs);
         m_counter.reset(new SignalCounter);
         connect(m_worker, &TrdGetPrinterStatus::SgnUpdatePrinterStatus, m_counter.get(),
                 &SignalCounter::onIndex);
@@ -267,12 +268,20 @@ private slots:
         entry.stState.listWarningCode << enErrorStatus(11);
         entry.stState.strFWVersion = QStringLiteral("1.2");
         QVERIFY(m_list.writeBack(0, entry));
-        start();
+        // Slower passes, so that each written-back count is seen.
+        start(60);
 
-        // Passes 1 to 10 count up and say nothing.
-        QTRY_VERIFY(entryState().iFailCount >= 3 || m_counter->count > 0);
-        QCOMPARE(m_counter->count, 0);
-        QCOMPARE(entryState().enCurrentStatus, int(StatusPrinting));
+        // Passes 1 to 10 write the growing count back and say nothing.
+        int highest = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (m_counter->count == 0 && timer.elapsed() < 10000) {
+            const stPrinterState seen = entryState();
+            if (seen.enCurrentStatus == StatusPrinting)
+                highest = qMax(highest, seen.iFailCount);
+            QTest::qWait(2);
+        }
+        QCOMPARE(highest, 10);
 
         QTRY_COMPARE(m_counter->count, 1);
         const stPrinterState state = entryState();

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -25,6 +26,7 @@ struct Catalog
 {
     QString language;
     QSet<QString> keys; // context + '\n' + source
+    QHash<QString, QString> translations; // by key
     int empty = 0;
 };
 
@@ -47,9 +49,12 @@ Catalog readTs(const QString &path)
         else if (xml.name() == QLatin1String("source"))
             source = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
-            if (xml.readElementText().isEmpty())
+            const QString text = xml.readElementText();
+            if (text.isEmpty())
                 ++cat.empty;
-            cat.keys.insert(context + QLatin1Char('\n') + source);
+            const QString key = context + QLatin1Char('\n') + source;
+            cat.keys.insert(key);
+            cat.translations.insert(key, text);
         }
     }
     return cat;
@@ -66,6 +71,15 @@ private:
     Table100 m_srcError;
     Table100 m_srcHint;
     std::unique_ptr<QTranslator> m_translator;
+
+    // One row per application catalog.
+    static void addLanguageRows()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Russian") << QStringLiteral("ru");
+        QTest::newRow("Chinese") << QStringLiteral("zh_cn");
+    }
 
     void install(const QString &language)
     {
@@ -123,10 +137,7 @@ private slots:
 
     void everyRowHasItsText_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("en");
-        QTest::newRow("Russian") << QStringLiteral("ru");
-        QTest::newRow("Chinese") << QStringLiteral("zh_cn");
+        addLanguageRows();
     }
 
     void everyRowHasItsText()
@@ -178,7 +189,8 @@ private slots:
         QTest::newRow("error 94") << "App" << "1131_设备内存不足" << "1131_Insufficient device memory"
                                   << "1131_Недостаточно памяти устройства";
         QTest::newRow("title") << "App" << "Vonu打印助手" << "Vonu printer assistant" << "Помощник печати Vonu";
-        QTest::newRow("running") << "App" << "已经处于运行中！" << "is already in operation!" << "уже запущен!";
+        // Follows the title directly; the Russian text brings its own blank.
+        QTest::newRow("running") << "App" << "已经处于运行中！" << "is already in operation!" << " уже запущен!";
         QTest::newRow("ok box") << "App" << "确  定" << "OK" << "ОК";
         QTest::newRow("network") << "VonuPrinterToolWidget" << "网络" << "Network" << "Сеть";
         QTest::newRow("ink low") << "VonuPrinterToolWidget" << "较低" << "Low" << "Низкий";
@@ -231,6 +243,29 @@ private slots:
         QCOMPARE(perContext[1], 15);
         QCOMPARE(perContext[2], 4);
         QCOMPARE(perContext[3], 1);
+    }
+
+    // What the build compiled and embedded is what the sources say: every
+    // rendering comes back by context and source text, and the Chinese
+    // catalog holds nothing.
+    void compiledCatalogsMatchTheirSources_data()
+    {
+        addLanguageRows();
+    }
+
+    void compiledCatalogsMatchTheirSources()
+    {
+        QFETCH(QString, language);
+        const Catalog cat = readTs(QStringLiteral(VONU_TOOL_TS_DIR "/app_%1.ts").arg(language));
+        QVERIFY(!cat.keys.isEmpty());
+        install(language);
+        QCOMPARE(m_translator->isEmpty(), language == QLatin1String("zh_cn"));
+        for (auto it = cat.translations.cbegin(); it != cat.translations.cend(); ++it) {
+            const QByteArray context = it.key().section(QLatin1Char('\n'), 0, 0).toUtf8();
+            const QByteArray source = it.key().section(QLatin1Char('\n'), 1).toUtf8();
+            const QString expected = it.value().isEmpty() ? QString::fromUtf8(source) : it.value();
+            QCOMPARE(QCoreApplication::translate(context.constData(), source.constData()), expected);
+        }
     }
 };
 

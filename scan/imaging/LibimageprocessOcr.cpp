@@ -1,0 +1,197 @@
+// Text recognition of pages by the external OCR program (Tesseract command
+// line). The program runs without a shell; every file of a run lives in a
+// private folder that goes away with the run.
+#include "Libimageprocess.h"
+
+#include "ScanImage.h"
+#include "ScanPaths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vonu {
+
+namespace {
+
+QStringList dataDirArgs()
+{
+    return {QStringLiteral("--tessdata-dir"), ScanPaths::ocrDataDir()};
+}
+
+// A private folder for the files of one run, below the scan temporary
+// folder; null when it cannot be made.
+std::unique_ptr<QTemporaryDir> makeRunDir()
+{
+    QDir().mkpath(ScanPaths::tempDir());
+    std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir(ScanPaths::tempDir() + QStringLiteral("ocr-XXXXXX")));
+    if (!dir->isValid())
+        dir.reset();
+    return dir;
+}
+
+QByteArray firstLine(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray line = f.readLine();
+    const int nul = line.indexOf('\0');
+    if (nul >= 0)
+        line.truncate(nul);
+    return line;
+}
+
+void logFile(const QString &file)
+{
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+        qDebug() << f.readAll();
+}
+
+// Copies the recognised text to dest, appending or replacing.
+bool copyText(const QString &from, const QString &dest, bool append, const QString &errFile)
+{
+    QFile in(from);
+    QFile out(dest);
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(mode)) {
+        QFile err(errFile);
+        if (err.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            err.write((in.isOpen() ? out.errorString() : in.errorString()).toUtf8() + '\n');
+        return false;
+    }
+    const QByteArray text = in.readAll();
+    return out.write(text) == text.size() && out.flush();
+}
+
+// Runs one recognition of image into base + ".txt". False after logging why.
+bool recognise(const QImage &image, const QString &dir, int quality, const QString &language,
+               const QString &outFile, const QString &errFile)
+{
+    const QString jpeg = dir + QStringLiteral("/page.jpg");
+    const QString base = dir + QStringLiteral("/page");
+    if (image.isNull() || !image.save(jpeg, "jpg", quality)) {
+        qDebug("save [%s] failed", jpeg.toUtf8().constData());
+        return false;
+    }
+    const int status = Libimageprocess::systemsh(
+        ScanPaths::ocrProgram(), dataDirArgs() << jpeg << base << QStringLiteral("-l") << language,
+        outFile, errFile);
+    if (status != 0) {
+        logFile(errFile);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Libimageprocess::getOCREnable(QString &version)
+{
+    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    const QString out = dir ? dir->filePath(QStringLiteral("version")) : QString();
+    const int status = dir ? systemsh(ScanPaths::ocrProgram(), dataDirArgs() << QStringLiteral("-v"), out)
+                           : -1;
+    bool ok = false;
+    if (status != 0) {
+        qDebug("unsupport ocr");
+    } else {
+        const QByteArray line = firstLine(out);
+        version = QString::fromLocal8Bit(line);
+        qDebug("ocr version: %s", line.constData());
+        ok = true;
+    }
+    return ok;
+}
+
+QStringList Libimageprocess::getOCRSupportLang()
+{
+    QStringList langs;
+    QString version;
+    if (!getOCREnable(version))
+        return langs;
+    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    if (dir) {
+        const QString out = dir->filePath(QStringLiteral("langs"));
+        if (systemsh(ScanPaths::ocrProgram(), dataDirArgs() << QStringLiteral("--list-langs"), out) == 0) {
+            QFile f(out);
+            if (f.open(QIODevice::ReadOnly)) {
+                f.readLine(); // the header line
+                while (!f.atEnd()) {
+                    QString lang = QString::fromLocal8Bit(f.readLine());
+                    lang.remove(QLatin1Char('\n'));
+                    langs.append(lang);
+                }
+            }
+        }
+    }
+    return langs;
+}
+
+bool Libimageprocess::ocr(int index, QString outFile, QString language, bool append)
+{
+    ScanImage *page = pageAt(index);
+    if (!page)
+        return false;
+    const std::unique_ptr<QImage> image(page->getSaveImage(VONU_COLOR_COLOR));
+    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    bool ok = dir != nullptr;
+    if (ok) {
+        const QString stdOut = dir->filePath(QStringLiteral("stdout"));
+        const QString stdErr = dir->filePath(QStringLiteral("stderr"));
+        ok = recognise(image ? *image : QImage(), dir->path(), 100, language, stdOut, stdErr);
+        if (ok && !copyText(dir->filePath(QStringLiteral("page.txt")), outFile, append, stdErr)) {
+            logFile(stdErr);
+            ok = false;
+        }
+    }
+    if (ok)
+        qDebug("append ocr content to %s", outFile.toUtf8().constData());
+    return ok;
+}
+
+bool Libimageprocess::saveImagesToTxt(QString path, int quality, QString language)
+{
+    qDebug("save images: %s ocr to text", path.toUtf8().constData());
+    if (m_imageList.isEmpty())
+        return false;
+    const QString dest = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+                             ? path
+                             : path + QStringLiteral(".txt");
+
+    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    if (!dir)
+        return false;
+    const QString stdOut = dir->filePath(QStringLiteral("stdout"));
+    const QString stdErr = dir->filePath(QStringLiteral("stderr"));
+    if (systemsh(ScanPaths::ocrProgram(), dataDirArgs() << QStringLiteral("-v"), stdOut) != 0) {
+        qDebug("system unsuport ocr");
+        return false;
+    }
+    qDebug("ocr version: %s", firstLine(stdOut).constData());
+
+    for (int i = 0; i < m_imageList.size(); ++i) {
+        QImage *image = getSaveImage(i, VONU_COLOR_COLOR);
+        QTemporaryDir pageDir(dir->filePath(QStringLiteral("page-XXXXXX")));
+        if (pageDir.isValid()
+            && recognise(image ? *image : QImage(), pageDir.path(), quality, language, stdOut, stdErr)) {
+            if (copyText(pageDir.filePath(QStringLiteral("page.txt")), dest, true, stdErr))
+                qDebug("append ocr content to %s", dest.toUtf8().constData());
+            else
+                logFile(stdErr);
+        }
+        endImage(image);
+    }
+    return true;
+}
+
+std::string Libimageprocess::convertQString(QString text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+} // namespace vonu

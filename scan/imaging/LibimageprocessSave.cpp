@@ -1,0 +1,346 @@
+// Saving the page list: the variant plan, one file per page for JPG, PNG and
+// BMP, and one document for TIFF, PDF and OFD.
+#include "Libimageprocess.h"
+
+#include "ScanPaths.h"
+#include "TiffHandler.h"
+#include "ofd.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <cstdio>
+
+namespace vonu {
+
+namespace {
+
+struct PlannedWrite
+{
+    QString name;
+    vonu_color_format variant;
+};
+
+// Which variants a save writes, and under which names.
+QVector<PlannedWrite> planWrites(const QString &path, int colorFormat, bool c, bool g, bool m)
+{
+    const int flags = int(c) + int(g) + int(m);
+    if (flags == 0)
+        return {{path, VONU_COLOR_COLOR}};
+    QVector<PlannedWrite> plan;
+    switch (colorFormat) {
+    case VONU_COLOR_COLOR:
+        if (flags == 1) {
+            plan.append({path, c ? VONU_COLOR_COLOR : g ? VONU_COLOR_GRAY : VONU_COLOR_MONO});
+        } else {
+            if (c)
+                plan.append({path + "_color", VONU_COLOR_COLOR});
+            if (g)
+                plan.append({path + "_gray", VONU_COLOR_GRAY});
+            if (m)
+                plan.append({path + "_mono", VONU_COLOR_MONO});
+        }
+        break;
+    case VONU_COLOR_GRAY:
+        if (g && m) {
+            plan.append({path + "_gray", VONU_COLOR_GRAY});
+            plan.append({path + "_mono", VONU_COLOR_MONO});
+        } else if (g) {
+            plan.append({path, VONU_COLOR_GRAY});
+        } else if (m) {
+            plan.append({path, VONU_COLOR_MONO});
+        }
+        break;
+    case VONU_COLOR_MONO:
+        if (m)
+            plan.append({path, VONU_COLOR_MONO});
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+// Writes the image whole or not at all: a failed write leaves no partial file.
+bool writeImage(const QImage &image, const QString &name, const char *format, int quality)
+{
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, format, quality)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString withExtension(const QString &path, const QString &ext)
+{
+    return path.endsWith(ext, Qt::CaseInsensitive) ? path : path + ext;
+}
+
+// Progress of the OFD writer on standard output; a save is never cancelled.
+class callback : public ofd::ofd_callback
+{
+public:
+    void showMessage(const char *message, int code) override
+    {
+        printf("(code: %d) %s\n", code, message);
+        fflush(stdout);
+    }
+    void onPosChanging(long long, long long, bool &) override {}
+    void onPosChanged(long long total, long long current) override
+    {
+        printf("progress......(%d/%d)\n", int(current), int(total));
+        fflush(stdout);
+    }
+};
+
+} // namespace
+
+bool Libimageprocess::save(QString path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        return false;
+    qDebug("not compass save image, because set quality before scan");
+
+    const QVector<PlannedWrite> plan =
+        planWrites(path, m_colorFormat, m_multiColorOutColor, m_multiColorOutGray, m_multiColorOutMono);
+    // Every variant must succeed: a later good write does not hide a failed one.
+    bool ok = !plan.isEmpty();
+    for (const PlannedWrite &write : plan) {
+        if (!saveImages(write.name, 100, write.variant))
+            ok = false;
+    }
+    if (m_ocrOut)
+        saveImagesToTxt(path, 100, QStringLiteral("chi_sim"));
+    return ok;
+}
+
+bool Libimageprocess::saveImages(QString path, int quality, vonu_color_format format)
+{
+    qDebug("save images: %s", path.toUtf8().constData());
+    switch (m_imageFormat) {
+    case VONU_IMAGE_JPG:
+        return saveImagesToJPG(path, quality, format);
+    case VONU_IMAGE_PNG:
+        return saveImagesToPNG(path, quality, format);
+    case VONU_IMAGE_BMP:
+        return saveImagesToBMP(path, quality, format);
+    case VONU_IMAGE_TIF:
+        return saveImagesToTIF(path, quality, format);
+    case VONU_IMAGE_PDF:
+        return saveImagesToPDF(path, quality, format);
+    case VONU_IMAGE_OFD:
+        return saveImagesToOFD(path, quality, format);
+    }
+    return false;
+}
+
+bool Libimageprocess::saveImagesToSingleFile(QString path, const char *formatName, int quality,
+                                             vonu_color_format format)
+{
+    qDebug("save images format %s: %s", formatName, path.toUtf8().constData());
+    const QString ext = QStringLiteral(".") + QString::fromLatin1(formatName);
+    const int count = m_imageList.size();
+    if (count == 0) {
+        qDebug("not image to save");
+        return false;
+    }
+
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        QImage *image = nullptr;
+        QString name;
+        if (count == 1) {
+            image = getSaveImage(format);
+            if (path.endsWith(ext, Qt::CaseInsensitive)) {
+                name = path;
+            } else {
+                qDebug("set dpm");
+                if (image) {
+                    const int dpm = int(double(m_dpi) * 39.37);
+                    image->setDotsPerMeterX(dpm);
+                    image->setDotsPerMeterY(dpm);
+                }
+                name = path + ext;
+            }
+        } else {
+            image = getSaveImage(i, format);
+            const QString number = QStringLiteral("_%1").arg(i);
+            if (path.endsWith(ext, Qt::CaseInsensitive))
+                name = path.left(path.size() - ext.size()) + number + path.right(ext.size());
+            else
+                name = path + number + ext;
+        }
+        const bool written = image && writeImage(*image, name, formatName, quality);
+        endImage(image);
+        if (written) {
+            qDebug("saved image to file success: %s", name.toUtf8().constData());
+        } else {
+            qWarning("saved image to file failed: %s", name.toUtf8().constData());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Libimageprocess::saveImagesToJPG(QString path, int quality, vonu_color_format format)
+{
+    return saveImagesToSingleFile(path, "jpg", quality, format);
+}
+
+bool Libimageprocess::saveImagesToPNG(QString path, int quality, vonu_color_format format)
+{
+    return saveImagesToSingleFile(path, "png", quality, format);
+}
+
+bool Libimageprocess::saveImagesToBMP(QString path, int quality, vonu_color_format format)
+{
+    return saveImagesToSingleFile(path, "bmp", quality, format);
+}
+
+bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format format)
+{
+    const QString name = withExtension(path, QStringLiteral(".tif"));
+    qDebug("save images format tiff: %s", name.toUtf8().constData());
+    // A document without pages is not written at all.
+    if (m_imageList.isEmpty()) {
+        qWarning("saved image to file failed: %s", name.toUtf8().constData());
+        return false;
+    }
+
+    TiffHandler handler;
+    handler.compression = 1;
+    TIFF *tif = TIFFOpen(name.toUtf8().constData(), "w");
+    if (!tif) {
+        qWarning("saved image to file failed: %s", name.toUtf8().constData());
+        return false;
+    }
+    bool ok = true;
+    bool open = true;
+    for (int i = 0; i < m_imageList.size(); ++i) {
+        QImage *image = getSaveImage(i, format);
+        QImage page = image ? *image : QImage();
+        endImage(image);
+        ok = handler.appendImageToTiff(page, tif, i == 0);
+        if (!ok) {
+            // The writer closes the file itself on every failure but an
+            // empty page.
+            open = page.isNull();
+            break;
+        }
+    }
+    if (open)
+        TIFFClose(tif);
+    if (ok)
+        qDebug("saved image to file success: %s", name.toUtf8().constData());
+    else
+        qWarning("saved image to file failed: %s", name.toUtf8().constData());
+    return ok;
+}
+
+bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format format)
+{
+    qDebug("save images format pdf: %s", path.toUtf8().constData());
+    if (m_imageList.isEmpty())
+        return false;
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QPrinter::ColorMode oldMode = printer.colorMode();
+    printer.setColorMode(QPrinter::Color);
+    const QString name = withExtension(path, QStringLiteral(".pdf"));
+    printer.setOutputFileName(name);
+
+    // Each page is exactly as large as its image in device pixels.
+    auto fitPage = [&printer](const QImage &image) {
+        const QSizeF points = QSizeF(image.size()) * 72.0 / printer.resolution();
+        printer.setFullPage(true);
+        return printer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch))
+               && printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    };
+
+    QPainter painter;
+    bool ok = true;
+    for (int i = 0; i < m_imageList.size() && ok; ++i) {
+        QImage *image = getSaveImage(i, format);
+        if (!image || image->isNull()) {
+            ok = false;
+        } else if (i == 0) {
+            ok = fitPage(*image) && painter.begin(&printer);
+        } else {
+            ok = fitPage(*image) && printer.newPage();
+        }
+        if (ok)
+            painter.drawImage(QPoint(0, 0), *image);
+        endImage(image);
+    }
+    if (painter.isActive() && !painter.end())
+        ok = false;
+    printer.setColorMode(oldMode);
+    // Only a complete document is left behind.
+    if (ok && QFileInfo(name).size() <= 0)
+        ok = false;
+    if (!ok) {
+        QFile::remove(name);
+        qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
+        return false;
+    }
+    qDebug("saved image to pdf success: %s", name.toUtf8().constData());
+    return true;
+}
+
+bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_format format)
+{
+    qDebug("save images: %s ofd", path.toUtf8().constData());
+    if (m_imageList.isEmpty())
+        return false;
+    const QString name = withExtension(path, QStringLiteral(".ofd"));
+
+    // Page files go to a private folder of this call, under names nobody
+    // can plant in advance; the folder goes away with everything in it.
+    QDir().mkpath(ScanPaths::tempDir());
+    QTemporaryDir work(ScanPaths::tempDir() + QStringLiteral("ofdpages-XXXXXX"));
+    if (!work.isValid())
+        return false;
+
+    const QByteArray creator("Pelorin-OFDMaker");
+    const QByteArray version("1.0");
+    ofd::ofd_docinfo info;
+    info.dpi = uint16_t(m_dpi);
+    info.paper_width = uint16_t(m_paperWidth);
+    info.paper_height = uint16_t(m_paperHeight);
+    info.creator = creator.constData();
+    info.creator_version = version.constData();
+    callback progress;
+    ofd::ofd_context ctx = ofd::init_context(&info, &progress);
+
+    // A page that cannot be written or measured fails the document rather
+    // than silently going missing from it.
+    bool pagesOk = true;
+    for (int i = 0; i < m_imageList.size() && pagesOk; ++i) {
+        const QString page = work.filePath(QString::asprintf("ofd%d.jpg", i));
+        qDebug() << page;
+        QImage *image = getSaveImage(i, format);
+        pagesOk = image && image->save(page, "jpg", quality)
+                  && ofd::add_jpeg_image(ctx, page.toUtf8().constData()) == 0;
+        endImage(image);
+    }
+    const int result = pagesOk ? ofd::create_document(ctx, name.toUtf8().constData()) : -1;
+    ofd::destory_context(ctx);
+    return result == 0;
+}
+
+} // namespace vonu

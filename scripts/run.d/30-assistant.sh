@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Starts the installed print assistant after the monitor service step: in a
+# real window when a display is there, else offscreen. It shows the printers
+# of the service's printer list with their decoded states. Called by
+# scripts/run.sh (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
+set -euo pipefail
+
+ROOT=${VONU_INSTALL_ROOT_DIR:?install root not set by run.sh}
+ROOT=${ROOT%/}
+TOOL="$ROOT/bin/vonuM9T4Tool"
+STATE=/tmp/vonu-run
+LOG_DIR=$(cmake -L -N "${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}" 2>/dev/null \
+          | sed -n 's/^VONU_LOG_DIR:PATH=//p')
+LOG_DIR=${LOG_DIR:-/tmp/vonuLog}
+
+if [[ ! -x "$TOOL" ]]; then
+    echo "Print assistant not installed at $TOOL; skipping it."
+    exit 0
+fi
+mkdir -p "$STATE" "$LOG_DIR" # the assistant logs only while its log folder exists
+
+# What an earlier run started makes way for the new build.
+if [[ -f "$STATE/assistant.pid" ]] && kill -0 "$(cat "$STATE/assistant.pid")" 2>/dev/null; then
+    old=$(cat "$STATE/assistant.pid")
+    kill -- "-$old" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.2; done
+fi
+# One instance per machine: a second one would only show its notice box.
+if pid=$(pgrep -x vonuM9T4Tool); then
+    echo "Print assistant already running (pid $pid), started outside this command; left as it is."
+    exit 0
+fi
+
+OUT="$STATE/assistant.out"
+LOG="$LOG_DIR/Monitor.log"
+log_start=$(stat -c %s "$LOG" 2>/dev/null || echo 0)
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    setsid nohup "$TOOL" >"$OUT" 2>&1 &
+    how="its window is open on ${DISPLAY:-$WAYLAND_DISPLAY}; after closing it, a click on the tray icon shows it again"
+else
+    QT_QPA_PLATFORM=offscreen setsid nohup "$TOOL" >"$OUT" 2>&1 &
+    how="no display here, so it runs offscreen; what its table shows is logged to $LOG_DIR/Monitor.log"
+fi
+pid=$!
+echo $pid > "$STATE/assistant.pid"
+
+# Give the list and status workers a few passes, then show what they found.
+sleep 5
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "Print assistant ended early; its output ($OUT):" >&2
+    cat "$OUT" >&2
+    exit 1
+fi
+cat <<EOT
+
+Print assistant running.
+  program:  $TOOL (pid $pid; console output $OUT)
+  how:      $how
+  log:      $LOG_DIR/Monitor.log
+  stop:     kill $pid
+EOT
+if [[ -f "$LOG" ]]; then
+    echo
+    echo "Printers and states the print assistant shows (from its log):"
+    tail -c +$((log_start + 1)) "$LOG" | grep -E 'printer\[[0-9]+\]|enCurrentStatus=|balloon ' | tail -n 12 \
+        | sed -E 's/^(\[[^]]*\] ){4}/  /'
+fi

@@ -1,0 +1,256 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "utils.h"
+
+namespace {
+
+// What a call prints on standard output.
+template<typename F>
+QByteArray capturedStdout(F call)
+{
+    fflush(stdout);
+    char name[] = "/tmp/tst_utils_out_XXXXXX";
+    const int fd = mkstemp(name);
+    const int saved = dup(1);
+    dup2(fd, 1);
+    call();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    QFile f(QString::fromLocal8Bit(name));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray text = f.readAll();
+    close(fd);
+    unlink(name);
+    return text;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+std::string s(const QString &path)
+{
+    return path.toStdString();
+}
+
+} // namespace
+
+class TestUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void combinePathFile_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("hasName");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "/tmp" << true << "a.txt" << "/tmp/a.txt";
+        QTest::newRow("both slashes") << "/tmp/" << true << "/a.txt" << "/tmp/a.txt";
+        QTest::newRow("leading spaces") << "/tmp" << true << "  a.txt" << "/tmp/a.txt";
+        QTest::newRow("null name") << "/tmp" << false << "" << "/tmp/";
+        QTest::newRow("empty name") << "/tmp" << true << "" << "/tmp/";
+        QTest::newRow("empty dir") << "" << true << "/a.txt" << "a.txt";
+        QTest::newRow("only one slash dropped") << "/tmp" << true << "//a" << "/tmp//a";
+    }
+    void combinePathFile()
+    {
+        QFETCH(QString, dir);
+        QFETCH(bool, hasName);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const std::string n = s(name);
+        QCOMPARE(QString::fromStdString(helper::combine_path_file(s(dir).c_str(), hasName ? n.c_str() : nullptr)),
+                 expected);
+    }
+
+    void getFileDirectory_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare name") << "a.txt" << ".";
+        QTest::newRow("under root") << "/a.txt" << "/";
+        QTest::newRow("nested") << "/x/y/z.txt" << "/x/y";
+        QTest::newRow("trailing slash") << "/x/y/" << "/x";
+        QTest::newRow("empty") << "" << ".";
+        const QString longDir = "/" + QString(1500, 'd');
+        QTest::newRow("longer than 1 KiB") << longDir + "/f" << longDir;
+    }
+    void getFileDirectory()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(helper::get_file_directory(s(path).c_str())), expected);
+    }
+
+    void createDirectory()
+    {
+        QTemporaryDir tmp;
+        const QString nested = tmp.filePath("a/b/c");
+        QByteArray out = capturedStdout([&] { QVERIFY(helper::create_directory(s(nested).c_str())); });
+        QVERIFY(QFileInfo(nested).isDir());
+        QVERIFY(out.isEmpty());
+
+        // Existing: nothing printed, still true; a trailing slash is the same path.
+        out = capturedStdout([&] { QVERIFY(helper::create_directory(s(nested + "/").c_str())); });
+        QVERIFY(out.isEmpty());
+        QVERIFY(helper::create_file_directory(s(tmp.filePath("d/e/file.txt")).c_str()));
+        QVERIFY(QFileInfo(tmp.filePath("d/e")).isDir());
+        QVERIFY(!QFileInfo(tmp.filePath("d/e/file.txt")).exists());
+
+        // Deeper than any fixed buffer would hold.
+        QString deep = tmp.path();
+        while (deep.size() < 1200)
+            deep += "/" + QString(100, 'x');
+        QVERIFY(helper::create_directory(s(deep).c_str()));
+        QVERIFY(QFileInfo(deep).isDir());
+    }
+
+    void createDirectoryFailures()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir::setCurrent(tmp.path()));
+        QByteArray out = capturedStdout([] { QVERIFY(!helper::create_directory("plainname")); });
+        QCOMPARE(out, QByteArray("dir is not directory!/n"));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("plainname")));
+
+        // A file in the way of the last component.
+        writeFile(tmp.filePath("file"), "x");
+        const std::string blocked = s(tmp.filePath("file"));
+        out = capturedStdout([&] { QVERIFY(!helper::create_directory(blocked.c_str())); });
+        QCOMPARE(out, QByteArray(blocked.c_str()) + " created failed!/n");
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    void copyFile()
+    {
+        QTemporaryDir tmp;
+        QByteArray big(20000, '\0');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char(i * 7);
+        writeFile(tmp.filePath("src.bin"), big);
+
+        // Missing directories of the destination are made; several blocks copy whole.
+        QVERIFY(helper::copy_file(s(tmp.filePath("src.bin")).c_str(), s(tmp.filePath("x/y/dst.bin")).c_str(), false));
+        QCOMPARE(readFile(tmp.filePath("x/y/dst.bin")), big);
+
+        // Into an existing directory: the source's base name inside it.
+        QVERIFY(QDir(tmp.path()).mkdir("into"));
+        QVERIFY(helper::copy_file(s(tmp.filePath("src.bin")).c_str(), s(tmp.filePath("into")).c_str(), false));
+        QCOMPARE(readFile(tmp.filePath("into/src.bin")), big);
+
+        // Both modes replace an existing destination.
+        for (bool overwrite : {false, true}) {
+            writeFile(tmp.filePath("old.txt"), QByteArray(30000, 'o'));
+            writeFile(tmp.filePath("new.txt"), "new");
+            QVERIFY(helper::copy_file(s(tmp.filePath("new.txt")).c_str(), s(tmp.filePath("old.txt")).c_str(), overwrite));
+            QCOMPARE(readFile(tmp.filePath("old.txt")), QByteArray("new"));
+        }
+
+        // A missing source creates neither the destination nor its folder.
+        QVERIFY(!helper::copy_file(s(tmp.filePath("nope")).c_str(), s(tmp.filePath("m/n/dst")).c_str(), true));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("m")));
+    }
+
+    void copyFileReportsShortWrite()
+    {
+        if (!QFileInfo::exists("/dev/full"))
+            QSKIP("no /dev/full");
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("src"), QByteArray(100000, 'a'));
+        QVERIFY(!helper::copy_file(s(tmp.filePath("src")).c_str(), "/dev/full", false));
+    }
+
+    void writeBuffer()
+    {
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath("buf");
+        writeFile(file, QByteArray(50, 'z'));
+        const unsigned char data[] = {1, 2, 3, 0, 4};
+        QVERIFY(helper::write_buffer_to_file(s(file).c_str(), data, sizeof data));
+        QCOMPARE(readFile(file), QByteArray(reinterpret_cast<const char *>(data), sizeof data));
+        QVERIFY(!helper::write_buffer_to_file(s(tmp.filePath("missing/buf")).c_str(), data, sizeof data));
+    }
+
+    void enumDirectory()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkpath("a/b"));
+        writeFile(tmp.filePath("a/b/f"), "1");
+        writeFile(tmp.filePath("top"), "2");
+
+        std::vector<std::string> all;
+        QVERIFY(helper::enum_directory(s(tmp.path()).c_str(), all, true));
+        QStringList got;
+        for (const auto &p : all)
+            got << QString::fromStdString(p);
+        QCOMPARE(got.size(), 4);
+        QVERIFY(got.indexOf(tmp.filePath("a")) < got.indexOf(tmp.filePath("a/b")));
+        QVERIFY(got.indexOf(tmp.filePath("a/b")) < got.indexOf(tmp.filePath("a/b/f")));
+        QVERIFY(got.contains(tmp.filePath("top")));
+
+        std::vector<std::string> flat{"kept"};
+        QVERIFY(helper::enum_directory(s(tmp.path()).c_str(), flat, false));
+        QCOMPARE(flat.size(), size_t(3)); // appended to what the caller had
+        QCOMPARE(flat.front(), std::string("kept"));
+
+        QVERIFY(!helper::enum_directory(s(tmp.filePath("none")).c_str(), flat, true));
+    }
+
+    void deleteDirectory()
+    {
+        QTemporaryDir tmp;
+        const QString tree = tmp.filePath("tree");
+        QVERIFY(QDir(tree).mkpath("l1/l2/l3"));
+        writeFile(tree + "/l1/l2/l3/deep", "d");
+        writeFile(tree + "/l1/mid", "m");
+        helper::delete_directory(s(tree).c_str());
+        QVERIFY(!QFileInfo::exists(tree));
+    }
+
+    void deleteDirectoryKeepsLinkTargets()
+    {
+        QTemporaryDir tmp;
+        const QString outside = tmp.filePath("outside");
+        QVERIFY(QDir(outside).mkpath("sub"));
+        writeFile(outside + "/precious", "keep");
+        writeFile(outside + "/sub/also", "keep");
+
+        const QString tree = tmp.filePath("tree");
+        QVERIFY(QDir(tree).mkpath("inner"));
+        QVERIFY(QFile::link(outside, tree + "/inner/link"));
+        QVERIFY(QFile::link(outside + "/precious", tree + "/filelink"));
+        helper::delete_directory(s(tree).c_str());
+        QVERIFY(!QFileInfo::exists(tree));
+        QCOMPARE(readFile(outside + "/precious"), QByteArray("keep"));
+        QCOMPARE(readFile(outside + "/sub/also"), QByteArray("keep"));
+
+        // The folder given is itself a link: only the link goes.
+        const QString topLink = tmp.filePath("toplink");
+        QVERIFY(QFile::link(outside, topLink));
+        helper::delete_directory(s(topLink).c_str());
+        QVERIFY(!QFileInfo(topLink).isSymLink());
+        QCOMPARE(readFile(outside + "/precious"), QByteArray("keep"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUtils)
+#include "tst_utils.moc"

@@ -1,0 +1,54 @@
+// The save and ocr subcommands of vonu-imagetool, run as a user would.
+#include "PeerRun.h"
+#include "TestRoot.h"
+#include "TextPage.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestImagetoolOutput : public QObject
+{
+    Q_OBJECT
+
+    TestRoot m_root;
+    QString m_tool;
+    QString m_page;
+
+private slots:
+    void initTestCase()
+    {
+        m_tool = qEnvironmentVariable("VONU_TEST_BINARY_DIR") + "/bench/vonu-imagetool";
+        QVERIFY(QFileInfo(m_tool).isExecutable());
+        m_page = m_root.path("page one.png");
+        QVERIFY(textPage("HELLO 2026").save(m_page));
+    }
+
+    void save()
+    {
+        const QString out = m_root.path("saved here/s");
+        QByteArray output;
+        QCOMPARE(runPeer(m_tool, {"save", m_page, m_page, "--out", out, "--format", "tif", "--variants", "c,m"}, &output), 0);
+        QVERIFY2(output.contains("pages 2\nresult true\nwrote s_color.tif ") && output.contains("wrote s_mono.tif "),
+                 output.constData());
+        QCOMPARE(QDir(m_root.path("saved here")).entryList(QDir::Files), QStringList({"s_color.tif", "s_mono.tif"}));
+
+        QCOMPARE(runPeer(m_tool, {"save", m_page, "--out", out, "--format", "gif"}, &output), 2);
+        QCOMPARE(runPeer(m_tool, {"save", m_page, "--out", out, "--variants", "c,x"}, &output), 2);
+        QCOMPARE(runPeer(m_tool, {"save", m_root.path("missing.png"), "--out", out}, &output), 1);
+    }
+
+    void ocr()
+    {
+        const QString out = m_root.path("text.txt");
+        QByteArray output;
+        if (!m_root.installOcr()) {
+            QCOMPARE(runPeer(m_tool, {"ocr", m_page, "--out", out}, &output), 1);
+            QSKIP("tesseract with its language data is not installed");
+        }
+        QCOMPARE(runPeer(m_tool, {"ocr", m_page, "--out", out, "--lang", "eng"}, &output), 0);
+        QVERIFY2(output.startsWith("ocr tesseract ") && output.contains("HELLO 2026"), output.constData());
+    }
+};
+
+QTEST_MAIN(TestImagetoolOutput)
+#include "tst_imagetool_output.moc"

@@ -1,0 +1,345 @@
+// Saving the page list in every format and variant, checked by independent
+// readers (file, tiffinfo, qpdf, pdfimages, unzip, xmllint).
+#include "Libimageprocess.h"
+#include "PeerRun.h"
+#include "TestRoot.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QtTest>
+
+using vonu::Libimageprocess;
+
+namespace {
+
+QImage makePage(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(QRect(QPoint(size.width() / 8, size.height() / 8), size / 3), QColor(200, 30 + seed * 40, 40));
+    p.fillRect(QRect(QPoint(size.width() / 2, size.height() / 2), size / 4), QColor(20, 90, 220));
+    return image;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString describe(const QString &file)
+{
+    QByteArray out;
+    runPeer("file", {"-b", file}, &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+// "color", "gray" or "mono", as `file` sees a PNG.
+QString pngKind(const QString &file)
+{
+    const QString d = describe(file);
+    if (d.contains("1-bit"))
+        return "mono";
+    if (d.contains("RGB"))
+        return "color";
+    return d.contains("8-bit") ? "gray" : d;
+}
+
+} // namespace
+
+class TestSave : public QObject
+{
+    Q_OBJECT
+
+    TestRoot m_root;
+    int m_dirCount = 0;
+
+    // A fresh output folder whose name a shell would misread.
+    QString newOutDir()
+    {
+        const QString dir = m_root.path(QString("out %1 $(touch pwned); 'q' &").arg(++m_dirCount));
+        QDir().mkpath(dir);
+        return dir;
+    }
+
+    static void addPages(Libimageprocess &lib, int count, QSize size = {160, 120})
+    {
+        for (int i = 0; i < count; ++i) {
+            QImage page = makePage(size, i);
+            QVERIFY(lib.appendImage(&page));
+        }
+    }
+
+    // Appends a page whose stored files are then taken away, so the page
+    // list cannot hand out its image.
+    void addBrokenPage(Libimageprocess &lib)
+    {
+        const QStringList before = m_root.tempFiles();
+        addPages(lib, 1);
+        for (const QString &f : m_root.tempFiles())
+            if (!before.contains(f))
+                QVERIFY(QFile::remove(m_root.path("scan/tmp/" + f)));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
+    void cleanupTestCase() { QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/pwned")); }
+
+    void variantPlan_data()
+    {
+        QTest::addColumn<int>("colorFormat");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("written"); // name:kind, sorted by name
+
+        QTest::newRow("colour, none") << 0 << "" << true << QStringList{"s_0.png:color", "s_1.png:color"};
+        QTest::newRow("gray scan, none") << 1 << "" << true << QStringList{"s_0.png:gray", "s_1.png:gray"};
+        QTest::newRow("colour, C") << 0 << "C" << true << QStringList{"s_0.png:color", "s_1.png:color"};
+        QTest::newRow("colour, G") << 0 << "G" << true << QStringList{"s_0.png:gray", "s_1.png:gray"};
+        QTest::newRow("colour, M") << 0 << "M" << true << QStringList{"s_0.png:mono", "s_1.png:mono"};
+        QTest::newRow("colour, CGM") << 0 << "CGM" << true
+                                     << QStringList{"s_color_0.png:color", "s_color_1.png:color", "s_gray_0.png:gray",
+                                                    "s_gray_1.png:gray", "s_mono_0.png:mono", "s_mono_1.png:mono"};
+        QTest::newRow("colour, CM") << 0 << "CM" << true
+                                    << QStringList{"s_color_0.png:color", "s_color_1.png:color", "s_mono_0.png:mono",
+                                                   "s_mono_1.png:mono"};
+        QTest::newRow("colour, GM") << 0 << "GM" << true
+                                    << QStringList{"s_gray_0.png:gray", "s_gray_1.png:gray", "s_mono_0.png:mono",
+                                                   "s_mono_1.png:mono"};
+        QTest::newRow("gray scan, C") << 1 << "C" << false << QStringList{};
+        QTest::newRow("gray scan, CG") << 1 << "CG" << true << QStringList{"s_0.png:gray", "s_1.png:gray"};
+        QTest::newRow("gray scan, M") << 1 << "M" << true << QStringList{"s_0.png:gray", "s_1.png:gray"};
+        QTest::newRow("gray scan, CGM") << 1 << "CGM" << true
+                                        << QStringList{"s_gray_0.png:gray", "s_gray_1.png:gray", "s_mono_0.png:gray",
+                                                       "s_mono_1.png:gray"};
+        QTest::newRow("mono scan, GM") << 2 << "GM" << true << QStringList{"s_0.png:mono", "s_1.png:mono"};
+        QTest::newRow("mono scan, M") << 2 << "M" << true << QStringList{"s_0.png:mono", "s_1.png:mono"};
+        QTest::newRow("mono scan, CG") << 2 << "CG" << false << QStringList{};
+        QTest::newRow("unknown colour format") << 3 << "C" << false << QStringList{};
+    }
+    void variantPlan()
+    {
+        QFETCH(int, colorFormat);
+        QFETCH(QString, flags);
+        QFETCH(bool, result);
+        QFETCH(QStringList, written);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PNG);
+        addPages(lib, 2);
+        lib.setColorFormat(vonu::vonu_color_format(colorFormat));
+        lib.setMultiColorOutColor(flags.contains('C'));
+        lib.setMultiColorOutGray(flags.contains('G'));
+        lib.setMultiColorOutMono(flags.contains('M'));
+        const QString dir = newOutDir();
+        QCOMPARE(lib.save(dir + "/s"), result);
+        QStringList got;
+        for (const QString &f : filesIn(dir))
+            got << f + ":" + pngKind(dir + "/" + f);
+        QCOMPARE(got, written);
+    }
+
+    void naming_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("jpg, one page") << 0 << "scan" << 1 << QStringList{"scan.jpg"};
+        QTest::newRow("jpg, named .JPG") << 0 << "scan.JPG" << 1 << QStringList{"scan.JPG"};
+        QTest::newRow("jpg, three pages") << 0 << "scan" << 3 << QStringList{"scan_0.jpg", "scan_1.jpg", "scan_2.jpg"};
+        QTest::newRow("png, two pages named .PNG") << 1 << "a.PNG" << 2 << QStringList{"a_0.PNG", "a_1.PNG"};
+        QTest::newRow("bmp, two pages") << 2 << "b" << 2 << QStringList{"b_0.bmp", "b_1.bmp"};
+        QTest::newRow("bmp, other extension") << 2 << "b.png" << 1 << QStringList{"b.png.bmp"};
+        QTest::newRow("tif") << 3 << "t" << 2 << QStringList{"t.tif"};
+        QTest::newRow("tif, named .TIF") << 3 << "t.TIF" << 2 << QStringList{"t.TIF"};
+        QTest::newRow("pdf") << 4 << "p" << 2 << QStringList{"p.pdf"};
+        QTest::newRow("pdf, named .Pdf") << 4 << "p.Pdf" << 1 << QStringList{"p.Pdf"};
+        QTest::newRow("ofd") << 5 << "o" << 2 << QStringList{"o.ofd"};
+        QTest::newRow("ofd, named .OFD") << 5 << "o.OFD" << 1 << QStringList{"o.OFD"};
+    }
+    void naming()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QFETCH(int, pages);
+        QFETCH(QStringList, written);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::vonu_image_format(format));
+        addPages(lib, pages);
+        const QString dir = newOutDir();
+        QVERIFY(lib.save(dir + "/" + name));
+        QCOMPARE(filesIn(dir), written);
+        // Nothing of the save stays behind in the scan temporary folder.
+        for (const QString &f : m_root.tempFiles())
+            QVERIFY2(!f.startsWith("ofd"), qPrintable(f));
+    }
+
+    void stampsDotsPerMetre_data()
+    {
+        QTest::addColumn<unsigned>("dpi");
+        QTest::addColumn<int>("dpm");
+        QTest::newRow("300") << 300u << 11811;
+        QTest::newRow("200") << 200u << 7873;
+        QTest::newRow("100") << 100u << 3936;
+    }
+    void stampsDotsPerMetre()
+    {
+        QFETCH(unsigned, dpi);
+        QFETCH(int, dpm);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PNG);
+        lib.setDPI(dpi);
+        addPages(lib, 1);
+        const QString dir = newOutDir();
+        QVERIFY(lib.save(dir + "/one"));
+        const QImage back(dir + "/one.png");
+        QCOMPARE(back.dotsPerMeterX(), dpm);
+        QCOMPARE(back.dotsPerMeterY(), dpm);
+    }
+
+    void tiffVariants_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("colour") << "C" << QStringList{"Photometric Interpretation: RGB color", "Compression Scheme: LZW"};
+        QTest::newRow("gray") << "G" << QStringList{"Bits/Sample: 8", "Compression Scheme: PackBits"};
+        QTest::newRow("mono") << "M" << QStringList{"Bits/Sample: 1", "Compression Scheme: CCITT RLE"};
+    }
+    void tiffVariants()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QStringList, fields);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_TIF);
+        lib.setDPI(300);
+        lib.setMultiColorOutColor(flag == "C");
+        lib.setMultiColorOutGray(flag == "G");
+        lib.setMultiColorOutMono(flag == "M");
+        addPages(lib, 3);
+        const QString dir = newOutDir();
+        QVERIFY(lib.save(dir + "/three"));
+        QByteArray out;
+        runPeer("tiffinfo", {"-D", dir + "/three.tif"}, &out);
+        const QString info = QString::fromUtf8(out);
+        QCOMPARE(info.count("TIFF Directory at offset"), 3);
+        QCOMPARE(info.count("Image Width: 160 Image Length: 120"), 3);
+        QCOMPARE(info.count("Resolution: 300, 300 pixels/inch"), 3);
+        for (const QString &field : fields)
+            QCOMPARE(info.count(field), 3);
+        QVERIFY2(!info.contains("Error"), qPrintable(info));
+    }
+
+    void pdfKeepsEachPageSize()
+    {
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PDF);
+        addPages(lib, 1, {2480, 3508});
+        addPages(lib, 1, {1240, 1754});
+        const QString dir = newOutDir();
+        QVERIFY(lib.save(dir + "/doc"));
+        const QString pdf = dir + "/doc.pdf";
+        QByteArray out;
+        QCOMPARE(runPeer("qpdf", {"--check", pdf}, &out), 0);
+        QCOMPARE(runPeer("pdfimages", {"-list", pdf}, &out), 0);
+        QStringList rows = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(rows.size(), 2);
+        QStringList sizes;
+        for (const QString &row : rows) {
+            const QStringList f = row.simplified().split(' ');
+            sizes << f[0] + ":" + f[3] + "x" + f[4];
+        }
+        QCOMPARE(sizes, QStringList({"1:2480x3508", "2:1240x1754"}));
+        // Each page is as large as its image: the first twice the second.
+        QCOMPARE(runPeer("pdfinfo", {"-f", "1", "-l", "2", pdf}, &out), 0);
+        const QRegularExpression re("Page +(\\d) size: +([\\d.]+) x ([\\d.]+) pts");
+        QList<QSizeF> pages;
+        for (auto it = re.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+            const auto m = it.next();
+            pages << QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble());
+        }
+        QVERIFY2(pages.size() == 2, out.constData());
+        QVERIFY(qAbs(pages[0].width() - 2 * pages[1].width()) < 1.5);
+        QVERIFY(qAbs(pages[0].height() - 2 * pages[1].height()) < 1.5);
+        QVERIFY(qAbs(pages[0].width() / pages[0].height() - 2480.0 / 3508) < 0.001);
+    }
+
+    void ofdHoldsThePages()
+    {
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_OFD);
+        addPages(lib, 1, {300, 200});
+        addPages(lib, 1, {200, 300});
+        const QString dir = newOutDir();
+        QVERIFY(lib.save(dir + "/doc"));
+        const QString ofd = dir + "/doc.ofd";
+        QCOMPARE(runPeer("unzip", {"-tq", ofd}), 0);
+        QTemporaryDir unpacked;
+        QCOMPARE(runPeer("unzip", {"-q", ofd, "-d", unpacked.path()}), 0);
+        for (const char *xml : {"OFD.xml", "Doc_0/Document.xml", "Doc_0/DocumentRes.xml",
+                                   "Doc_0/Pages/Page_0/Context.xml", "Doc_0/Pages/Page_1/Context.xml"})
+            QCOMPARE(runPeer("xmllint", {"--noout", unpacked.filePath(xml)}), 0);
+        QCOMPARE(QImage(unpacked.filePath("Doc_0/Res/image_2.jpg")).size(), QSize(300, 200));
+        QCOMPARE(QImage(unpacked.filePath("Doc_0/Res/image_6.jpg")).size(), QSize(200, 300));
+        QByteArray creator;
+        runPeer("unzip", {"-p", ofd, "OFD.xml"}, &creator);
+        QVERIFY(creator.contains("<ofd:Creator>Pelorin-OFDMaker</ofd:Creator>"));
+    }
+
+    // A failed page or variant is never hidden by later ones that succeed,
+    // and the multi-page formats leave no half document.
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("jpg") << 0 << QStringList{"s_1.jpg"};
+        QTest::newRow("pdf") << 4 << QStringList{};
+        QTest::newRow("ofd") << 5 << QStringList{};
+    }
+    void failuresAreReported()
+    {
+        QFETCH(int, format);
+        QFETCH(QStringList, written);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::vonu_image_format(format));
+        addBrokenPage(lib);
+        addPages(lib, 1);
+        const QString dir = newOutDir();
+        QVERIFY(!lib.save(dir + "/s"));
+        QCOMPARE(filesIn(dir), written);
+    }
+
+    void failedVariantFailsTheSave()
+    {
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PDF);
+        lib.setMultiColorOutColor(true);
+        lib.setMultiColorOutMono(true);
+        addPages(lib, 1);
+        const QString dir = newOutDir();
+        QVERIFY(QDir(dir).mkdir("s_color.pdf")); // the colour variant cannot be written
+        QVERIFY(!lib.save(dir + "/s"));
+        QVERIFY(QFileInfo(dir + "/s_mono.pdf").size() > 0);
+    }
+
+    void emptyAndBadPaths()
+    {
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_TIF);
+        const QString dir = newOutDir();
+        QVERIFY(!lib.save(dir + "/nothing")); // no pages: no TIFF at all
+        QCOMPARE(filesIn(dir), QStringList());
+        addPages(lib, 1);
+        QVERIFY(!lib.save(QString()));
+        QFile blocker(dir + "/file");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY(!lib.save(dir + "/file/sub/x")); // its folder cannot be made
+        QVERIFY(lib.save(dir + "/new/sub/x"));   // missing folders are made
+        QCOMPARE(filesIn(dir + "/new/sub"), QStringList{"x.tif"});
+        lib.setImageFormat(vonu::vonu_image_format(7));
+        QVERIFY(!lib.saveImages(dir + "/y", 100, vonu::VONU_COLOR_COLOR));
+    }
+};
+
+QTEST_MAIN(TestSave)
+#include "tst_save.moc"

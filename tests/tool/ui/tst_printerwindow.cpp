@@ -1,0 +1,329 @@
+// The printer window with its real workers over a stand-in install root:
+// table texts per locale, balloons, list changes, tray actions and the end of
+// every worker thread at exit.
+#include "GlobalLogger.h"
+#include "ToolLanguage.h"
+#include "ToolTestRoot.h"
+#include "VonuPrinterToolWidget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+static void initCatalogs()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+const TestPrinter kOffice{"Office", "Vonu VP4095", 1, "VP4095?serial=AA01"};
+const TestPrinter kLab{"Lab", "Vonu VP4001", 2, "10.0.0.7"};
+const TestPrinter kInk{"Ink", "Vonu TI2001", 1, "TI2001?serial=BB02"};
+
+TestReply printingWithTonerWarning()
+{
+    TestReply r;
+    r.rawStatus = 16;
+    r.warnings = {0x110D};
+    r.toner = QByteArray("\x21\x34", 2); // 8500
+    return r;
+}
+
+TestReply readyWithCoverOpen()
+{
+    TestReply r;
+    r.errors = {0x1106, 0x110D};
+    r.warnings = {0x110D};
+    r.toner = QByteArray("\x00\x00", 2);
+    return r;
+}
+
+TestReply readyInk()
+{
+    TestReply r;
+    r.toner = QByteArray("\x50\x32\x14\x00", 4); // black 80, cyan 50, magenta 20, yellow 0
+    return r;
+}
+
+int threadCount()
+{
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+QString cell(QTableWidget *t, int row, int column)
+{
+    QTableWidgetItem *item = t->item(row, column);
+    return item ? item->text() : QString("<none>");
+}
+
+QAction *action(VonuPrinterToolWidget &w, int index)
+{
+    const auto menus = w.findChildren<QMenu *>();
+    return menus.size() == 1 && menus.first()->actions().size() > index ? menus.first()->actions().at(index)
+                                                                        : nullptr;
+}
+
+} // namespace
+
+class TestPrinterWindow : public QObject
+{
+    Q_OBJECT
+
+    ToolTestRoot m_root;
+    int m_baseThreads = 0;
+
+    void useLanguage(int language, QTranslator &translator)
+    {
+        g_language = language;
+        QVERIFY(translator.load(ToolLanguage::appCatalog(language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+
+    int balloons(const QString &kind, const QString &title)
+    {
+        return m_root.log().count(QString("balloon %1: [%2] ").arg(kind, title));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initCatalogs();
+        m_root.activate();
+        QCOMPARE(initGlobalLogger(Monitor), 0);
+        m_baseThreads = threadCount();
+    }
+
+    void init()
+    {
+        m_root.writeList({kOffice, kLab, kInk});
+        m_root.writeStatus(kOffice, printingWithTonerWarning());
+        m_root.writeStatus(kLab, readyWithCoverOpen());
+        m_root.writeStatus(kInk, readyInk());
+    }
+
+    void cleanup()
+    {
+        QTRY_COMPARE(threadCount(), m_baseThreads);
+    }
+
+    void tableTexts_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QStringList>("office");
+        QTest::addColumn<QStringList>("lab");
+        QTest::addColumn<QStringList>("ink");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("Chinese")
+            << 0 << QStringList{"打印机名称", "连接方式", "剩余耗材量", "状态"}
+            << QStringList{"Office", "USB", "85.00%", "正在打印(碳粉不足)"}
+            << QStringList{"Lab", "网络(10.0.0.7)", "0.00%", "前盖已打开"}
+            << QStringList{"Ink", "USB", "青色：中   红色：较低   黄色：空   黑色：高", "就绪"}
+            << QStringList{"显示主界面", "打印机更新助手", "设置", "退出"} << "Vonu打印助手";
+        QTest::newRow("English")
+            << 2 << QStringList{"Printer name", "Connection type", "Supplies Remaining", "Status"}
+            << QStringList{"Office", "USB", "85.00%", "Printing(Toner level low)"}
+            << QStringList{"Lab", "Network(10.0.0.7)", "0.00%", "The front cover is open"}
+            << QStringList{"Ink", "USB", "青色：Intermediate   红色：Low   黄色：Empty   黑色：High", "Idle"}
+            << QStringList{"Main display interface", "Printer update helper", "Settings", "Exit"}
+            << "Vonu printer assistant";
+        QTest::newRow("Russian")
+            << 1 << QStringList{"Имя принтера", "Тип подключения", "Остаток расходных материалов", "Состояние"}
+            << QStringList{"Office", "USB", "85.00%", "Печать(Мало тонера)"}
+            << QStringList{"Lab", "Сеть(10.0.0.7)", "0.00%", "Передняя крышка открыта"}
+            << QStringList{"Ink", "USB", "青色：Средний   红色：Низкий   黄色：Пусто   黑色：Высокий", "Готов"}
+            << QStringList{"Показать главное окно", "Помощник обновления принтера", "Настройки", "Выход"}
+            << "Помощник печати Vonu";
+    }
+
+    void tableTexts()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, headers);
+        QFETCH(QStringList, office);
+        QFETCH(QStringList, lab);
+        QFETCH(QStringList, ink);
+        QFETCH(QStringList, menu);
+        QFETCH(QString, title);
+
+        QTranslator translator;
+        useLanguage(language, translator);
+        VonuPrinterToolWidget w;
+        QCOMPARE(w.windowTitle(), title);
+        QCOMPARE(w.size(), QSize(600, 300));
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QVERIFY(table);
+        QCOMPARE(table->geometry(), QRect(20, 20, 560, 260));
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(table->horizontalHeaderItem(c)->text(), headers.at(c));
+        if (language == 0)
+            QCOMPARE(table->columnWidth(1), 150);
+        else
+            QCOMPARE(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::ResizeToContents);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(action(w, i)->text(), menu.at(i));
+
+        const QList<QStringList> rows{office, lab, ink};
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c)
+                QTRY_COMPARE_WITH_TIMEOUT(cell(table, r, c), rows.at(r).at(c), 8000);
+        }
+    }
+
+    // A fresh row shows the off-line state until its worker has read a file.
+    void rowsBeforeFirstStatus()
+    {
+        QFile::remove(m_root.root() + "/cfg/Ink.dat");
+        VonuPrinterToolWidget w;
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(table, 1, 3), QString("前盖已打开"), 8000);
+        QCOMPARE(cell(table, 2, 2), QString("青色：无   红色：无   黄色：无   黑色：无"));
+        QCOMPARE(cell(table, 2, 3), QString("脱机"));
+    }
+
+    void balloons()
+    {
+        const int criticalBefore = balloons("critical", "Lab");
+        const int warningBefore = balloons("warning", "Office");
+        VonuPrinterToolWidget w;
+        QTRY_COMPARE_WITH_TIMEOUT(balloons("critical", "Lab"), criticalBefore + 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(balloons("warning", "Office"), warningBefore + 1, 8000);
+        // Only the first error is shown; the warning of an erroring printer is not.
+        QVERIFY(m_root.log().contains("balloon critical: [Lab] 前盖已打开\n"));
+        QCOMPARE(balloons("warning", "Lab"), 0);
+        QCOMPARE(balloons("critical", "Ink") + balloons("warning", "Ink"), 0);
+
+        // The same state written again: decoded again, but nothing to report.
+        m_root.writeStatus(kLab, readyWithCoverOpen());
+        QTest::qWait(2500);
+        QCOMPARE(balloons("critical", "Lab"), criticalBefore + 1);
+
+        // A new error is reported once.
+        TestReply jam = readyWithCoverOpen();
+        jam.errors = {0x110D};
+        m_root.writeStatus(kLab, jam);
+        QTRY_COMPARE_WITH_TIMEOUT(balloons("critical", "Lab"), criticalBefore + 2, 8000);
+        QVERIFY(m_root.log().contains("balloon critical: [Lab] 碳粉不足\n"));
+    }
+
+    void listShrinksAndGrows()
+    {
+        VonuPrinterToolWidget w;
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(table, 2, 3), QString("就绪"), 8000);
+        const int threadsWithThree = threadCount();
+
+        m_root.writeList({kInk});
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(table, 0, 3), QString("就绪"), 8000);
+        // A late report for a row that is gone changes nothing.
+        w.SlotUpdatePrinterStatus(2);
+        w.SlotUpdatePrinterStatus(-1);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(threadCount(), threadsWithThree);
+
+        m_root.writeList({kOffice, kLab, kInk});
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(table, 0, 3), QString("正在打印(碳粉不足)"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(table, 1, 3), QString("前盖已打开"), 8000);
+        QCOMPARE(threadCount(), threadsWithThree);
+
+        m_root.writeList({});
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 0, 8000);
+    }
+
+    void emptyListStartsNoStatusWorker()
+    {
+        m_root.writeList({});
+        VonuPrinterToolWidget w;
+        QTest::qWait(1500);
+        QCOMPARE(w.findChild<QTableWidget *>("tableDeviceManage")->rowCount(), 0);
+        QCOMPARE(threadCount(), m_baseThreads + 1); // the list worker's thread only
+    }
+
+    void trayActions()
+    {
+        const QString started = m_root.root() + "/fw-started";
+        const QString updater = m_root.root() + "/bin/vonuM9T4FW";
+        ToolTestRoot::replace(updater, QString("#!/bin/sh\necho \"$#\" > '%1'\n").arg(started).toUtf8());
+        QFile::setPermissions(updater, QFile::ReadOwner | QFile::ExeOwner);
+
+        VonuPrinterToolWidget w;
+        QVERIFY(!w.isVisible());
+        w.SlotActivatedTrayIcon(QSystemTrayIcon::DoubleClick);
+        QVERIFY(!w.isVisible());
+        w.SlotActivatedTrayIcon(QSystemTrayIcon::Trigger);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.close()); // the close button only hides
+        QVERIFY(!w.isVisible());
+
+        action(w, 2)->trigger(); // settings
+        QWidget *settings = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("AppSetting"))
+                settings = top;
+        }
+        QVERIFY(settings && settings->isVisible());
+
+        action(w, 1)->trigger(); // firmware updater, detached, no arguments
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 5000);
+        QFile f(started);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().trimmed(), QByteArray("0"));
+
+        w.show();
+        QSignalSpy quit(&w, &VonuPrinterToolWidget::SgnThreadQuit);
+        action(w, 3)->trigger(); // exit
+        QCOMPARE(quit.count(), 1);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!settings->isVisible());
+    }
+
+    // Exit: every loop ends at its next quit-aware sleep, every thread ends
+    // within its wait, and the window then goes without a thread left.
+    void exitEndsEveryWorker()
+    {
+        auto w = std::make_unique<VonuPrinterToolWidget>();
+        auto *table = w->findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(table, 2, 3), QString("就绪"), 8000);
+        QCOMPARE(threadCount(), m_baseThreads + 4);
+
+        QElapsedTimer clock;
+        clock.start();
+        action(*w, 3)->trigger();
+        w.reset();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // A finished thread may stay listed for a moment while the system ends it.
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), m_baseThreads, 1000);
+    }
+
+    void destroyedWithoutExitItem()
+    {
+        auto w = std::make_unique<VonuPrinterToolWidget>();
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), m_baseThreads + 4, 8000);
+        QElapsedTimer clock;
+        clock.start();
+        w.reset();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // A finished thread may stay listed for a moment while the system ends it.
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), m_baseThreads, 1000);
+    }
+};
+
+QTEST_MAIN(TestPrinterWindow)
+#include "tst_printerwindow.moc"

@@ -1,0 +1,207 @@
+// Start-up of the print assistant: "-hide", and the single instance against
+// real running copies of the program.
+#include "InstanceCheck.h"
+#include "TestArgv.h"
+#include "ToolMain.h"
+#include "ToolTestRoot.h"
+#include "VonuPrinterToolWidget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <sys/prctl.h>
+
+namespace {
+
+// Runs check on the event loop of RunPrintAssistant, once the window or the
+// box is there, and then ends that loop the way a user would.
+void whenShown(std::function<void(QWidget *)> check)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(top)) {
+                if (!box->isVisible())
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                check(box);
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            if (auto *window = qobject_cast<VonuPrinterToolWidget *>(top)) {
+                timer->stop();
+                timer->deleteLater();
+                check(window);
+                window->findChild<QMenu *>()->actions().at(3)->trigger(); // exit
+                return;
+            }
+        }
+    });
+    timer->start(50);
+}
+
+int runWith(const QStringList &args)
+{
+    TestArgv argv(args);
+    return RunPrintAssistant(argv.argc(), argv.argv());
+}
+
+// The program copied under a name of its own, so nothing else on this
+// machine shares its process name.
+QString programCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString built = qEnvironmentVariable("VONU_TEST_BINARY_DIR") + "/tool/vonuM9T4Tool";
+    const QString copy = dir.path() + "/" + name;
+    if (!QFile::exists(copy) && !QFile::copy(built, copy))
+        return QString();
+    return copy;
+}
+
+std::unique_ptr<QProcess> start(const QString &program, const QString &logDir)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VONU_LOG_DIR", logDir);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(program, {"-hide"});
+    return p;
+}
+
+QString readLog(const QString &dir)
+{
+    QFile f(dir + "/Monitor.log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void stop(QProcess &p)
+{
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+} // namespace
+
+class TestToolMain : public QObject
+{
+    Q_OBJECT
+
+    ToolTestRoot m_root;
+
+private slots:
+    void initTestCase()
+    {
+        m_root.activate();
+        m_root.writeList({});
+    }
+
+    // A copy of the program runs; this process then takes the same process
+    // name and starts: it shows the notice in English and ends with 0,
+    // without a window or a worker. (First: a process keeps the instance
+    // lock it once took, whatever its name afterwards.)
+    void secondInstance()
+    {
+        QTemporaryDir dir;
+        const QString name = "vonuTstSecond";
+        const QString program = programCopy(dir, name);
+        QVERIFY(!program.isEmpty());
+        QVERIFY(QDir().mkpath(dir.path() + "/log"));
+        auto first = start(program, dir.path() + "/log");
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readLog(dir.path() + "/log").contains("InitThread end"), 15000);
+
+        char original[16] = {};
+        prctl(PR_GET_NAME, original);
+        prctl(PR_SET_NAME, name.toLatin1().constData());
+        auto restore = qScopeGuard([&] { prctl(PR_SET_NAME, original); });
+        QCoreApplication::setApplicationName(name);
+        const int logBefore = m_root.log().size();
+        QLocale::setDefault(QLocale(QLocale::English));
+
+        QString title, text, button;
+        bool window = false;
+        whenShown([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            window = !box;
+            if (box) {
+                title = box->windowTitle();
+                text = box->text();
+                button = box->button(QMessageBox::Ok)->text();
+            }
+        });
+        QCOMPARE(runWith({name, "-hide"}), 0);
+        QVERIFY(!window);
+        QCOMPARE(title, QString("Vonu printer assistant"));
+        QCOMPARE(text, QString("Vonu printer assistantis already in operation!"));
+        QCOMPARE(button, QString("OK"));
+        QVERIFY(!m_root.log().mid(logBefore).contains("InitThread start"));
+
+        QLocale::setDefault(QLocale::c());
+        stop(*first);
+    }
+
+    void hideOption_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("plain start") << QStringList{"vonuTstMain"} << true;
+        QTest::newRow("-HIDE") << QStringList{"vonuTstMain", "-HIDE"} << false;
+    }
+
+    void hideOption()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, visible);
+        QCoreApplication::setApplicationName("vonuTstMain");
+        bool found = false;
+        bool shown = !visible;
+        whenShown([&](QWidget *w) {
+            found = qobject_cast<VonuPrinterToolWidget *>(w) != nullptr;
+            shown = w->isVisible();
+        });
+        QCOMPARE(runWith(args), 0);
+        QVERIFY(found);
+        QCOMPARE(shown, visible);
+    }
+
+    // Two copies started at the same moment: exactly one goes on to start
+    // its workers; the other stops at the notice.
+    void simultaneousStarts_data()
+    {
+        QTest::addColumn<int>("round");
+        for (int i = 0; i < 3; ++i)
+            QTest::newRow(qPrintable(QString("round %1").arg(i))) << i;
+    }
+
+    void simultaneousStarts()
+    {
+        QTemporaryDir dir;
+        const QString program = programCopy(dir, "vonuTstRace");
+        QVERIFY(!program.isEmpty());
+        const QString logA = dir.path() + "/a", logB = dir.path() + "/b";
+        QVERIFY(QDir().mkpath(logA) && QDir().mkpath(logB));
+        auto a = start(program, logA);
+        auto b = start(program, logB);
+        QVERIFY(a->waitForStarted() && b->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readLog(logA).contains("InitThread end") || readLog(logB).contains("InitThread end"),
+                                 15000);
+        QTest::qWait(1500);
+        const int started = int(readLog(logA).contains("InitThread start")) + int(readLog(logB).contains("InitThread start"));
+        QCOMPARE(started, 1);
+        QCOMPARE(CountProcessesNamed("vonuTstRace"), 2); // the other one waits at its notice
+        stop(*a);
+        stop(*b);
+    }
+};
+
+QTEST_MAIN(TestToolMain)
+#include "tst_toolmain.moc"

@@ -1,0 +1,63 @@
+# Print assistant, window side: settings window, printer window and tray,
+# start-up, icons, Qt's own catalogs and the autostart entry.
+
+# Qt's own catalogs (Debian: qttranslations5-l10n), compiled into the program.
+# qt_zh_CN.qm there only names other catalogs; the widgets' texts are in
+# qtbase_zh_CN.qm, which we ship under the name the program loads.
+get_target_property(_vonu_qmake Qt5::qmake IMPORTED_LOCATION)
+execute_process(COMMAND ${_vonu_qmake} -query QT_INSTALL_TRANSLATIONS
+                OUTPUT_VARIABLE VONU_QT_TRANSLATIONS OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(_vonu_qt_qm_dir ${CMAKE_CURRENT_BINARY_DIR}/qt_catalogs)
+foreach(pair "qtbase_zh_CN.qm:qt_zh_CN.qm" "qtbase_ru.qm:qtbase_ru.qm" "qtbase_en.qm:qtbase_en.qm")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 _from)
+    list(GET pair 1 _to)
+    if(NOT EXISTS ${VONU_QT_TRANSLATIONS}/${_from})
+        message(FATAL_ERROR "Qt catalog ${_from} missing in ${VONU_QT_TRANSLATIONS} (package qttranslations5-l10n)")
+    endif()
+    configure_file(${VONU_QT_TRANSLATIONS}/${_from} ${_vonu_qt_qm_dir}/${_to} COPYONLY)
+endforeach()
+file(WRITE ${_vonu_qt_qm_dir}/qt_catalogs.qrc.in
+"<RCC>\n    <qresource prefix=\"/translations\">\n        <file>qt_zh_CN.qm</file>\n        <file>qtbase_ru.qm</file>\n        <file>qtbase_en.qm</file>\n    </qresource>\n</RCC>\n")
+configure_file(${_vonu_qt_qm_dir}/qt_catalogs.qrc.in ${_vonu_qt_qm_dir}/qt_catalogs.qrc COPYONLY)
+
+# Resources as an object library, so that every program and test linking the
+# window library registers them without Q_INIT_RESOURCE.
+add_library(vonu_tool_ui_rc OBJECT
+    ${PROJECT_SOURCE_DIR}/resources/tool/icons/tool_icons.qrc
+    ${_vonu_qt_qm_dir}/qt_catalogs.qrc
+)
+target_link_libraries(vonu_tool_ui_rc PUBLIC Qt5::Core)
+
+add_library(vonu_tool_ui STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/../AppSetting.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../AppSetting.h
+    ${CMAKE_CURRENT_LIST_DIR}/../AppSetting.ui
+    ${CMAKE_CURRENT_LIST_DIR}/../DesktopScale.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../InstanceCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../ToolLanguage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../ToolMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.ui
+)
+target_include_directories(vonu_tool_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(vonu_tool_ui PUBLIC vonu_tool_data vonu_common Qt5::Widgets)
+# Objects of a static library are dropped when nothing refers to them, and
+# nothing refers to compiled-in resources: hand them to each program instead.
+target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_tool_ui_rc>)
+# The workers call the decoder revision this program carries; its objects go
+# on every program's link line for the same reason.
+target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_status_tool_rev>)
+
+# The autostart entry lives beside the program (the settings window copies it
+# from there), in the build tree as well as in the install root.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../vonu-m9t4-tool-autostart.desktop.in
+               ${CMAKE_CURRENT_BINARY_DIR}/vonu-m9t4-tool-autostart.desktop @ONLY)
+set(VONU_TOOL_AUTOSTART_ENTRY ${CMAKE_CURRENT_BINARY_DIR}/vonu-m9t4-tool-autostart.desktop
+    CACHE INTERNAL "Autostart entry of the print assistant")
+install(FILES ${VONU_TOOL_AUTOSTART_ENTRY} DESTINATION ${VONU_INSTALL_ROOT}/bin)
+
+add_executable(vonuM9T4Tool ${CMAKE_CURRENT_LIST_DIR}/../main.cpp)
+target_link_libraries(vonuM9T4Tool PRIVATE vonu_tool_ui)
+install(TARGETS vonuM9T4Tool DESTINATION ${VONU_INSTALL_ROOT}/bin)
