@@ -162,9 +162,13 @@ private slots:
         VonuPrinterToolWidget w;
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.size(), QSize(600, 300));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!w.windowIcon().pixmap(32).isNull()); // the compiled-in icon is linked
         auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
         QVERIFY(table);
         QCOMPARE(table->geometry(), QRect(20, 20, 560, 260));
+        QCOMPARE(table->font().pointSize(), 9);
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
         for (int c = 0; c < 4; ++c)
             QCOMPARE(table->horizontalHeaderItem(c)->text(), headers.at(c));
