@@ -178,6 +178,10 @@ private slots:
             QCOMPARE(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::ResizeToContents);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(action(w, i)->text(), menu.at(i));
+        auto *tray = w.findChild<QSystemTrayIcon *>();
+        QVERIFY(tray && tray->isVisible());
+        QCOMPARE(tray->toolTip(), title);
+        QCOMPARE(tray->contextMenu(), w.findChild<QMenu *>()); // the menu of the four actions above
 
         const QList<QStringList> rows{office, lab, ink};
         QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
