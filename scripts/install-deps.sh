@@ -18,6 +18,7 @@ TEST_PKGS=(
   desktop-file-utils xvfb xauth fonts-dejavu-core util-linux iproute2
   libbenchmark-dev
   fonts-wqy-microhei
+  locales
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -1,5 +1,7 @@
 #include "CupsListing.h"
 
+#include "ModelLookup.h"
+
 #include <QUrl>
 
 namespace CupsListing {
@@ -23,6 +25,23 @@ QString uriForQueue(const QStringList &lines, const QString &name)
 QString socketHost(const QString &uri)
 {
     return QUrl(uri, QUrl::StrictMode).host();
+}
+
+QString ppdModel(const QByteArray &line)
+{
+    const int nul = line.indexOf('\0');
+    const QString text = QString::fromUtf8(nul < 0 ? line : line.left(nul));
+    if (!text.startsWith(QLatin1String("*ModelName"), Qt::CaseInsensitive))
+        return QString();
+    const QStringList pieces = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return QString();
+    QString value = pieces.at(1).trimmed();
+    if (value.startsWith(QLatin1Char('"')))
+        value.remove(0, 1);
+    if (value.endsWith(QLatin1Char('"')))
+        value.chop(1);
+    return ModelLookup::findByDisplayName(value) ? value : QString();
 }
 
 } // namespace CupsListing

@@ -13,4 +13,9 @@ QString uriForQueue(const QStringList &lines, const QString &name);
 // Host of a socket:// URI, without port and path; IPv6 without brackets.
 QString socketHost(const QString &uri);
 
+// The model a PPD line names when it is a "*ModelName" line whose value is a
+// display name of the model table, as the PPD writes it; else empty. The
+// line ends at its first NUL byte.
+QString ppdModel(const QByteArray &line);
+
 } // namespace CupsListing

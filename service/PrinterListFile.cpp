@@ -1,18 +1,13 @@
 #include "PrinterListFile.h"
 
+#include "PublishedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include <cstdio>
-
-namespace {
-
-const QFileDevice::Permissions kMode644 = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
-} // namespace
 
 bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &infos)
 {
@@ -49,7 +44,7 @@ bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &inf
             return false;
     }
 
-    if (!QFile::setPermissions(temp.fileName(), kMode644))
+    if (!QFile::setPermissions(temp.fileName(), PublishedFile::mode()))
         return false;
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(path).constData())

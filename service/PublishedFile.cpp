@@ -9,8 +9,7 @@ bool write(const QString &path, const QByteArray &data)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                       | QFileDevice::ReadOther);
+    out.setPermissions(mode());
     if (out.write(data) != data.size()) {
         out.cancelWriting();
         return false;

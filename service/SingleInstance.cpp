@@ -20,6 +20,17 @@ bool isPid(const QString &name)
     return true;
 }
 
+// A process that ended but was not yet reaped keeps its name; it does not run.
+bool isZombie(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.read(4096);
+    const int close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z';
+}
+
 } // namespace
 
 int countProcessesNamed(const QString &name)
@@ -36,7 +47,7 @@ int countProcessesNamed(const QString &name)
         if (!comm.open(QIODevice::ReadOnly))
             continue; // the process ended meanwhile
         const QString procName = QString::fromLocal8Bit(comm.read(64)).trimmed();
-        if (procName.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (procName.compare(wanted, Qt::CaseInsensitive) == 0 && !isZombie(entry))
             ++count;
     }
     return count;

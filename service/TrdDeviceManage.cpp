@@ -3,7 +3,6 @@
 #include "CupsListing.h"
 #include "GlobalLogger.h"
 #include "ModelInfo.h"
-#include "ModelLookup.h"
 #include "PrinterList.h"
 #include "PrinterListFile.h"
 #include "PublishedFile.h"
@@ -29,8 +28,6 @@ const char kVendorPrefix[] = "Vonu";
 // pause plus this.
 const int kLpstatTimeoutMs = 3000;
 
-const QFileDevice::Permissions kMode644 = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString listPath()
 {
@@ -42,23 +39,6 @@ QString lineText(const QByteArray &raw)
 {
     const int nul = raw.indexOf('\0');
     return QString::fromUtf8(nul < 0 ? raw : raw.left(nul));
-}
-
-// The model named by a "*ModelName" line, as the PPD writes it; empty when the
-// line is not one or names no model of the table.
-QString modelOfLine(const QString &line)
-{
-    if (!line.startsWith(QLatin1String("*ModelName"), Qt::CaseInsensitive))
-        return QString();
-    const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
-        return QString();
-    QString value = pieces.at(1).trimmed();
-    if (value.startsWith(QLatin1Char('"')))
-        value.remove(0, 1);
-    if (value.endsWith(QLatin1Char('"')))
-        value.chop(1);
-    return ModelLookup::findByDisplayName(value) ? value : QString();
 }
 
 // A URI handed to lpadmin must not read as an option.
@@ -140,10 +120,13 @@ void TrdDeviceManage::SlotTaskStart()
         }
         VONU_LOG_DEBUG("printer num:%d", infos.size());
 
-        if (!SameQueues(infos)) {
-            if (infos.size() > m_listStatusThread.size())
-                AddStatusWorkers(infos.size());
-            RemoveStaleStatusFiles(infos);
+        const bool changed = !SameQueues(infos);
+        if (changed && infos.size() > m_listStatusThread.size())
+            AddStatusWorkers(infos.size());
+        // Every pass, not only on a change: a worker still busy with a queue
+        // that just went away may write its file after the change.
+        RemoveStaleStatusFiles(infos);
+        if (changed) {
             m_pPrinterList->replace(GetInitPrinterList(infos));
             force = true;
         }
@@ -308,7 +291,7 @@ bool TrdDeviceManage::SearchModelInFile(const QString &path, stPrinterInfo &info
         return false;
     }
     while (!file.atEnd()) {
-        const QString model = modelOfLine(lineText(file.readLine()));
+        const QString model = CupsListing::ppdModel(file.readLine());
         if (!model.isEmpty()) {
             info.enType = model;
             return true;
@@ -323,8 +306,8 @@ void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool fo
     const QString path = listPath();
     QFileInfo file(path);
     // Readable by every user, written only by the service.
-    if (file.exists() && file.permissions() != kMode644)
-        QFile::setPermissions(path, kMode644);
+    if (file.exists() && file.permissions() != PublishedFile::mode())
+        QFile::setPermissions(path, PublishedFile::mode());
     if (!force && file.exists())
         return;
     PrinterListFile::write(path, infos);
@@ -344,7 +327,7 @@ bool TrdDeviceManage::CheckDriverMatch(const QString &name, QString &model)
     if (!VonuPaths::isSafeName(name) || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     while (!file.atEnd()) {
-        const QString found = modelOfLine(lineText(file.readLine()));
+        const QString found = CupsListing::ppdModel(file.readLine());
         if (!found.isEmpty()) {
             model = found;
             return true;

@@ -1,6 +1,7 @@
-// edges: the Canny edge map of a page's grey levels.
+// edges: the Canny edge map of a page's grey levels (the luma of the analysis steps).
 
 #include "ImageData.h"
+#include "LumaTable.h"
 #include "Subcommand.h"
 #include "ToolSupport.h"
 
@@ -21,11 +22,9 @@ int run(const QStringList& args)
     QImage page;
     if (!imagetool::loadPage(o.positional().first(), o, &page))
         return 1;
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-    const int w = grey.width(), h = grey.height();
-    std::vector<unsigned char> packed(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::copy(grey.constScanLine(y), grey.constScanLine(y) + w, packed.begin() + size_t(y) * w);
+    // the grey the page chain measures on
+    const std::vector<unsigned char> packed = ImageHelper::packedLuma(page);
+    const int w = page.width(), h = page.height();
 
     QImage map(w, h, QImage::Format_Grayscale8);
     bool ok = false;

@@ -13,20 +13,6 @@ namespace {
 
 const char kUsage[] = "skew IMAGE [--text | --picture]";
 
-// The same grey the page chain measures on: BT.709 luma, packed rows.
-std::vector<unsigned char> grayOf(const QImage& page)
-{
-    const ImageHelper::LumaTable& luma = ImageHelper::LumaTable::instance();
-    std::vector<unsigned char> gray(size_t(page.width()) * page.height());
-    for (int y = 0; y < page.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        for (int x = 0; x < page.width(); ++x)
-            gray[size_t(y) * page.width() + x] = static_cast<unsigned char>(
-                luma.luma(qBlue(row[x]), qGreen(row[x]), qRed(row[x])));
-    }
-    return gray;
-}
-
 int run(const QStringList& args)
 {
     imagetool::Options o(args, {}, {"text", "picture"});
@@ -35,7 +21,8 @@ int run(const QStringList& args)
     QImage page;
     if (!imagetool::loadPage(o.positional().first(), o, &page))
         return 1;
-    const std::vector<unsigned char> gray = grayOf(page);
+    // the grey the page chain measures on
+    const std::vector<unsigned char> gray = ImageHelper::packedLuma(page);
 
     bool isText = false;
     bool ok = false;

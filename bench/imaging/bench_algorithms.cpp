@@ -64,21 +64,9 @@ const QImage& page()
     return p;
 }
 
-std::vector<unsigned char> grayOf(const QImage& img)
-{
-    const ImageHelper::LumaTable& luma = ImageHelper::LumaTable::instance();
-    std::vector<unsigned char> g(size_t(img.width()) * img.height());
-    for (int y = 0; y < img.height(); ++y) {
-        const uchar* px = img.constScanLine(y);
-        for (int x = 0; x < img.width(); ++x, px += 4)
-            g[size_t(y) * img.width() + x] = uchar(luma.luma(px[0], px[1], px[2]));
-    }
-    return g;
-}
-
 const std::vector<unsigned char>& pageGray()
 {
-    static const std::vector<unsigned char> g = grayOf(page());
+    static const std::vector<unsigned char> g = ImageHelper::packedLuma(page());
     return g;
 }
 

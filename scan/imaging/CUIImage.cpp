@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace ImageHelper {
 
@@ -198,6 +199,78 @@ bool CUIImage::ResetBackcolor(QRgb colour)
         }
     }
     return true;
+}
+
+bool CUIImage::ImageMedianBlurEx(int size)
+{
+    if (!isValid())
+        return false;
+    ensure32Bit(m_image);
+    const int w = m_image->width();
+    const int h = m_image->height();
+    int c = dpiX(*m_image) * size / 127;
+    if (c < 1)
+        c = 1;
+    // A cell outside the content survives when at least t x t of its pixels
+    // are black; with t = 0 every cell survives and there is nothing to do.
+    const unsigned t = unsigned(8 * c / 10);
+    if (t == 0)
+        return true;
+    const int cols = (w + c - 1) / c;
+    const int rows = (h + c - 1) / c;
+
+    std::vector<unsigned> count(size_t(cols) * rows, 0);
+    {
+        CUIImage binary(*m_image);
+        unsigned char mean = 0;
+        binary.Gray2Value(binary.OTSU_threshold(mean));
+        const QImage* k = binary.image();
+        for (int y = 0; y < h; ++y) {
+            const uchar* px = k->constScanLine(y);
+            unsigned* cellRow = count.data() + size_t(y / c) * cols;
+            for (int x = 0; x < w; ++x, px += 4) {
+                if (isBlack(px))
+                    ++cellRow[x / c];
+            }
+        }
+    }
+
+    // the content rectangle, widened onto the cell grid
+    const QRect found = Image_DetectMaxRect(m_image, true);
+    const unsigned uc = unsigned(c);
+    const int left = int(uc * (unsigned(found.left()) / uc));
+    const int top = int(uc * (unsigned(found.top()) / uc));
+    const int right = int(uc * ((unsigned(found.right()) + uc - 1) / uc)) - 1;
+    const int bottom = int(uc * ((unsigned(found.bottom()) + uc - 1) / uc)) - 1;
+    const QRect content(QPoint(left, top), QPoint(right, bottom));
+
+    std::vector<char> wipe(size_t(cols) * rows, 0);
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < cols; ++k) {
+            const size_t i = size_t(r) * cols + k;
+            if (content.contains(k * c, r * c) || count[i] >= t * t)
+                continue;
+            wipe[i] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return true;
+    for (int y = 0; y < h; ++y) {
+        quint32* row = reinterpret_cast<quint32*>(m_image->scanLine(y));
+        const char* cellRow = wipe.data() + size_t(y / c) * cols;
+        for (int x = 0; x < w; ++x) {
+            if (cellRow[x / c])
+                row[x] = 0xFFFFFFFFu;
+        }
+    }
+    return true;
+}
+
+bool CUIImage::DocumentMedianBlurEx(int size)
+{
+    return ImageMedianBlurEx(size);
 }
 
 QRect CUIImage::DetectMaxRect()

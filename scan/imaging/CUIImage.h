@@ -38,6 +38,13 @@ public:
     bool Gray2Value(unsigned char t);
     // Binarises the image and paints its background class in colour.
     bool ResetBackcolor(QRgb colour);
+    // Wipes sparse dark specks outside the content rectangle to white, on a
+    // grid of square cells of (dpi x size / 127) pixels: outside the content
+    // a cell keeps its pixels only when at least (0.8 x cell)^2 of them are
+    // black after an Otsu binarisation of a working copy.
+    bool ImageMedianBlurEx(int size);
+    // The same procedure for document pages.
+    bool DocumentMedianBlurEx(int size);
     // Content rectangle on the 3 mm cell grid of a binarised working copy,
     // or the whole image when no content cell is found.
     QRect DetectMaxRect();

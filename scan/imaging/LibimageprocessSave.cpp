@@ -230,7 +230,8 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
     }
     bool ok = true;
     bool open = true;
-    for (int i = 0; i < m_imageList.size(); ++i) {
+    int i = 0;
+    for (; i < m_imageList.size(); ++i) {
         QImage *image = getSaveImage(i, format);
         QImage page = image ? *image : QImage();
         endImage(image);
@@ -244,6 +245,9 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
     }
     if (open)
         TIFFClose(tif);
+    // A file whose first page already failed holds no image at all.
+    if (!ok && i == 0)
+        QFile::remove(name);
     if (ok)
         qDebug("saved image to file success: %s", name.toUtf8().constData());
     else
@@ -274,12 +278,14 @@ bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format forma
 
     QPainter painter;
     bool ok = true;
+    bool started = false; // the file at name has been opened and is ours
     for (int i = 0; i < m_imageList.size() && ok; ++i) {
         QImage *image = getSaveImage(i, format);
         if (!image || image->isNull()) {
             ok = false;
         } else if (i == 0) {
             ok = fitPage(*image) && painter.begin(&printer);
+            started = ok;
         } else {
             ok = fitPage(*image) && printer.newPage();
         }
@@ -294,7 +300,9 @@ bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format forma
     if (ok && QFileInfo(name).size() <= 0)
         ok = false;
     if (!ok) {
-        QFile::remove(name);
+        // A file that could not be opened is someone else's: left alone.
+        if (started)
+            QFile::remove(name);
         qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
         return false;
     }

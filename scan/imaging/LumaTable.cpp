@@ -1,5 +1,7 @@
 #include "LumaTable.h"
 
+#include "ImageHelper.h"
+
 namespace ImageHelper {
 
 LumaTable::LumaTable()
@@ -15,6 +17,22 @@ const LumaTable& LumaTable::instance()
 {
     static const LumaTable table;
     return table;
+}
+
+std::vector<unsigned char> packedLuma(const QImage& image)
+{
+    QImage src = image; // shares the pixels unless a conversion is needed
+    ensure32Bit(&src);
+    const LumaTable& table = LumaTable::instance();
+    const int w = src.width();
+    std::vector<unsigned char> gray(size_t(w) * size_t(src.height()));
+    for (int y = 0; y < src.height(); ++y) {
+        const uchar* px = src.constScanLine(y);
+        unsigned char* out = gray.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, px += 4)
+            out[x] = static_cast<unsigned char>(table.luma(px[0], px[1], px[2]));
+    }
+    return gray;
 }
 
 } // namespace ImageHelper

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QtGlobal>
+
+#include <vector>
 
 // Pixels are read as their memory bytes blue, green, red, alpha.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixels are read as B, G, R, A bytes");
@@ -33,5 +36,10 @@ inline int lumaOf(const uchar* bgra)
 {
     return LumaTable::instance().luma(bgra[0], bgra[1], bgra[2]);
 }
+
+// Luma of every pixel of image in packed rows (row y starts at y x width), the
+// grey buffer the skew measurement works on. Images of other formats are read
+// through a 32-bit conversion.
+std::vector<unsigned char> packedLuma(const QImage& image);
 
 } // namespace ImageHelper

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace vonu {
 
@@ -218,65 +217,7 @@ void PixelAdjust::handleMedianBlur(QImage* image, int size)
     if (image->isNull())
         return;
     ImageHelper::ensure32Bit(image);
-
-    const int w = image->width();
-    const int h = image->height();
-    int c = ImageHelper::dpiX(*image) * size / 127;
-    if (c < 1)
-        c = 1;
-    // A cell outside the content survives when at least t x t of its pixels
-    // are black; with t = 0 every cell survives and there is nothing to do.
-    const unsigned t = unsigned(8 * c / 10);
-    if (t == 0)
-        return;
-    const int cols = (w + c - 1) / c;
-    const int rows = (h + c - 1) / c;
-
-    std::vector<unsigned> count(size_t(cols) * rows, 0);
-    {
-        ImageHelper::CUIImage binary(*image);
-        unsigned char mean = 0;
-        binary.Gray2Value(binary.OTSU_threshold(mean));
-        const QImage* k = binary.image();
-        for (int y = 0; y < h; ++y) {
-            const uchar* px = k->constScanLine(y);
-            unsigned* cellRow = count.data() + size_t(y / c) * cols;
-            for (int x = 0; x < w; ++x, px += 4) {
-                if (px[0] == 0 && px[1] == 0 && px[2] == 0)
-                    ++cellRow[x / c];
-            }
-        }
-    }
-
-    const QRect found = ImageHelper::Image_DetectMaxRect(image, true);
-    const unsigned uc = unsigned(c);
-    const int left = int(uc * (unsigned(found.left()) / uc));
-    const int top = int(uc * (unsigned(found.top()) / uc));
-    const int right = int(uc * ((unsigned(found.right()) + uc - 1) / uc)) - 1;
-    const int bottom = int(uc * ((unsigned(found.bottom()) + uc - 1) / uc)) - 1;
-    const QRect content(QPoint(left, top), QPoint(right, bottom));
-
-    std::vector<char> wipe(size_t(cols) * rows, 0);
-    bool any = false;
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < cols; ++k) {
-            const size_t i = size_t(r) * cols + k;
-            if (content.contains(k * c, r * c) || count[i] >= t * t)
-                continue;
-            wipe[i] = 1;
-            any = true;
-        }
-    }
-    if (!any)
-        return;
-    for (int y = 0; y < h; ++y) {
-        quint32* row = reinterpret_cast<quint32*>(image->scanLine(y));
-        const char* cellRow = wipe.data() + size_t(y / c) * cols;
-        for (int x = 0; x < w; ++x) {
-            if (cellRow[x / c])
-                row[x] = 0xFFFFFFFFu;
-        }
-    }
+    ImageHelper::CUIImage(image).ImageMedianBlurEx(size);
 }
 
 void PixelAdjust::handleRote(QImage* image, int angle, bool crop)

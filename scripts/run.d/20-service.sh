@@ -5,11 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-ROOT=${VONU_INSTALL_ROOT_DIR:?}
-BUILD=${VONU_BUILD_DIR_ABS:?}
+ROOT=${VONU_INSTALL_ROOT_DIR:?install root not set by run.sh}
+ROOT=${ROOT%/}
+BUILD=${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}
+LOG_DIR=$(cmake -L -N "$BUILD" 2>/dev/null | sed -n 's/^VONU_LOG_DIR:PATH=//p')
+LOG_DIR=${LOG_DIR:-/tmp/vonuLog}
 QUEUE=VonuDemo
 STATE=/tmp/vonu-run
-mkdir -p "$STATE" /tmp/vonuLog
+mkdir -p "$STATE" "$LOG_DIR" # the service logs only while its log folder exists
 
 # CUPS: the service reads the queues through lpstat and /etc/cups/ppd/.
 if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null; then
@@ -17,15 +20,23 @@ if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null; then
     apt-get update -q
     apt-get install -y -q --no-install-recommends cups cups-client
 fi
-if ! lpstat -r >/dev/null 2>&1; then
+# lpstat -r ends with 0 either way; its words tell.
+cups_running() { [[ "$(LC_ALL=C lpstat -r 2>/dev/null)" == "scheduler is running" ]]; }
+if ! cups_running; then
     echo "Starting cupsd"
     /usr/sbin/cupsd
-    for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
+    for _ in $(seq 50); do cups_running && break; sleep 0.2; done
 fi
-lpstat -r
+if ! cups_running; then
+    echo "cupsd does not answer" >&2
+    exit 1
+fi
 
 # A network queue of a suite model on the simulated printer.
-lpadmin -p "$QUEUE" -E -v socket://127.0.0.1 -P tests/fixtures/service/ppd/vonu-vp4001.ppd 2>/dev/null
+if ! out=$(lpadmin -p "$QUEUE" -E -v socket://127.0.0.1 -P tests/fixtures/service/ppd/vonu-vp4001.ppd 2>&1); then
+    echo "$out" >&2
+    exit 1
+fi
 echo "Queue $QUEUE: $(LC_ALL=C lpstat -v "$QUEUE")"
 
 # The simulated printer answers the status requests on 127.0.0.1:9300.
@@ -58,7 +69,7 @@ for _ in $(seq 60); do
     sleep 1
 done
 if [[ ! -f "$ROOT/cfg/printerlist.ini" || ! -f "$STATUS" ]]; then
-    echo "The service did not publish its files within 60 s; see $STATE/service.out and /tmp/vonuLog/" >&2
+    echo "The service did not publish its files within 60 s; see $STATE/service.out and $LOG_DIR/" >&2
     exit 1
 fi
 
@@ -71,7 +82,8 @@ Monitor service running.
   printer list:       $ROOT/cfg/printerlist.ini
   status file:        $STATUS
   heartbeat:          $ROOT/cfg/service.hb
-  log:                /tmp/vonuLog/MonitorService.log
+  log:                $LOG_DIR/MonitorService.log
+  stop:               kill -- -$(cat "$STATE/service.pid"); kill -- -$(cat "$STATE/sim.pid")
 
 $ROOT/cfg/printerlist.ini:
 EOT

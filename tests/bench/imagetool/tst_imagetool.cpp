@@ -1,11 +1,16 @@
 #include "CUIImage.h"
+#include "ImageData.h"
 #include "ImageHelper.h"
+#include "LumaTable.h"
 
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <vector>
 
 class TestImagetool : public QObject
 {
@@ -113,6 +118,15 @@ private slots:
                                       .arg(rect.left()).arg(rect.top()).arg(rect.right()).arg(rect.bottom())),
                  qPrintable(r.out));
         QVERIFY(rect != page.rect()); // the fixture's content is found inside its margin
+
+        // the edge map is made from the same grey as the page chain's
+        std::vector<unsigned char> gray = ImageHelper::packedLuma(page);
+        ImageData data;
+        QVERIFY(data.Load(gray.data(), page.width(), page.height(), 1));
+        QVERIFY(data.BlurToEdges(0));
+        const long edges = std::count(data.GetPixels(), data.GetPixels() + gray.size(), 0);
+        r = run({"edges", m_page});
+        QCOMPARE(r.out, QString("edge pixels %1\n").arg(edges));
     }
 
     void writesOutput()

@@ -100,6 +100,23 @@ private slots:
         wrap.OTSU_threshold_ex(m2, &light);
         QVERIFY2(m2 > m1, qPrintable(QString("%1 %2").arg(m2).arg(m1)));
 
+        // the area's right column and bottom row are not counted, but its
+        // pixel count is the inclusive one: on a black 4 x 4 image whose right
+        // column and bottom row are white, the whole area reads 9 black
+        // pixels of 16 (mean 0), the image 9 black and 7 white (mean 112)
+        QImage corner(4, 4, QImage::Format_RGB32);
+        corner.fill(qRgb(0, 0, 0));
+        for (int i = 0; i < 4; ++i) {
+            corner.setPixel(3, i, qRgb(255, 255, 255));
+            corner.setPixel(i, 3, qRgb(255, 255, 255));
+        }
+        CUIImage cornerWrap(&corner);
+        QRect all = corner.rect();
+        cornerWrap.OTSU_threshold_ex(m2, &all);
+        QCOMPARE(int(m2), 0);
+        cornerWrap.OTSU_threshold(m2);
+        QCOMPARE(int(m2), 112);
+
         // the ARGB32 reading of another format gives the same answer
         QImage premul = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         CUIImage other(&premul);
@@ -119,6 +136,62 @@ private slots:
         QCOMPARE(img.pixel(1, 0), qRgba(0, 0, 0, 255));
         QCOMPARE(img.pixel(2, 0), qRgba(255, 255, 255, 255));
         QCOMPARE(img.pixel(3, 0), qRgba(255, 255, 255, 7));
+    }
+
+    // Grey pages of a few levels (level, count pairs, filled row by row; the
+    // first pixel of each level is looked at)
+    // whose threshold T and mean put the binarisation level t in each branch
+    // of the rule; the levels just below and at t show where it lies. Red
+    // marks the background class: the white pixels when T >= 128, the black
+    // ones below.
+    void resetBackcolorLevel_data()
+    {
+        QTest::addColumn<QVector<int>>("levels");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("mean");
+        QTest::addColumn<QString>("outcome"); // per level: r red, k black, w white
+        // T > 245: t = T (grey 248 has luma 247)
+        QTest::newRow("very light, t = T") << QVector<int>{248, 6000, 255, 4000} << 248 << 250 << "kr";
+        // d <= 19: t = max(35, 2d), here 2 x (149 - 131)
+        QTest::newRow("close classes, t = 2d")
+            << QVector<int>{35, 10, 36, 10, 130, 4990, 170, 4990} << 131 << 149 << "krrr";
+        // 20 <= d <= 128: t = max(35, d), here 174 - 101 (grey 250 has luma 249)
+        QTest::newRow("apart, t = d")
+            << QVector<int>{72, 10, 73, 10, 100, 4990, 250, 4990} << 101 << 174 << "rwww";
+        // d > 128 and T <= d + d / 3: t = max(35, T), here 35
+        QTest::newRow("black and light, t = 35")
+            << QVector<int>{0, 2000, 20, 10, 150, 10, 250, 7980} << 21 << 199 << "rrww";
+    }
+
+    void resetBackcolorLevel()
+    {
+        QFETCH(QVector<int>, levels);
+        QFETCH(int, threshold);
+        QFETCH(int, mean);
+        QFETCH(QString, outcome);
+        int total = 0;
+        for (int i = 1; i < levels.size(); i += 2)
+            total += levels[i];
+        QImage img(100, total / 100, QImage::Format_RGB32);
+        int at = 0;
+        for (int i = 0; i < levels.size(); i += 2)
+            for (int n = 0; n < levels[i + 1]; ++n, ++at)
+                img.setPixel(at % 100, at / 100, qRgb(levels[i], levels[i], levels[i]));
+        CUIImage wrap(&img);
+        unsigned char m = 0;
+        // the fixture reaches the branch it is named after
+        QCOMPARE(int(wrap.OTSU_threshold(m)), threshold);
+        QCOMPARE(int(m), mean);
+        const QRgb red = qRgb(255, 0, 0);
+        QVERIFY(wrap.ResetBackcolor(red));
+        at = 0;
+        QString got;
+        for (int i = 0; i < levels.size(); i += 2) {
+            const QRgb px = img.pixel(at % 100, at / 100);
+            got += px == red ? 'r' : px == qRgb(0, 0, 0) ? 'k' : px == qRgb(255, 255, 255) ? 'w' : '?';
+            at += levels[i + 1];
+        }
+        QCOMPARE(got, outcome);
     }
 
     void fillBorderBand_data()

@@ -194,6 +194,70 @@ private slots:
         QVERIFY(!g.HasEdges());
     }
 
+    // Non-maximum suppression of the pixel (1, 1) of a 4 x 4 magnitude image
+    // (the only one examined) with magnitude 50, in each of the eight
+    // gradient directions (the minor component 0.4 of the major one). On each
+    // side along the gradient the magnitude is interpolated between the
+    // nearest neighbour (40) and the diagonal one: 60 gives 48, below the
+    // pixel; 100 gives 64, above it, which suppresses the pixel (255). A side
+    // equal to the pixel suppresses it only on the second side compared.
+    void nonMaximumSuppression_data()
+    {
+        QTest::addColumn<int>("gx");
+        QTest::addColumn<int>("gy");
+        QTest::addColumn<QStringList>("side"); // nearest, diagonal
+        QTest::addColumn<int>("nearest");
+        QTest::addColumn<int>("diagonal");
+        QTest::addColumn<int>("expected");
+        struct Direction
+        {
+            int gx, gy;
+            QStringList first, second;
+        };
+        const Direction directions[] = {
+            {-10, -4, {"E", "SE"}, {"W", "NW"}}, {-4, -10, {"S", "SE"}, {"N", "NW"}},
+            {-4, 10, {"N", "NE"}, {"S", "SW"}},  {-10, 4, {"E", "NE"}, {"W", "SW"}},
+            {4, -10, {"S", "SW"}, {"N", "NE"}},  {10, -4, {"W", "SW"}, {"E", "NE"}},
+            {4, 10, {"N", "NW"}, {"S", "SE"}},   {10, 4, {"W", "NW"}, {"E", "SE"}},
+        };
+        for (const Direction& d : directions) {
+            const QString name = QString("(%1,%2) ").arg(d.gx).arg(d.gy);
+            QTest::newRow(qPrintable(name + "first side below")) << d.gx << d.gy << d.first << 40 << 60 << 128;
+            QTest::newRow(qPrintable(name + "first side above")) << d.gx << d.gy << d.first << 40 << 100 << 255;
+            QTest::newRow(qPrintable(name + "second side below")) << d.gx << d.gy << d.second << 40 << 60 << 128;
+            QTest::newRow(qPrintable(name + "second side above")) << d.gx << d.gy << d.second << 40 << 100 << 255;
+        }
+        QTest::newRow("first side equal") << -10 << -4 << QStringList{"E", "SE"} << 50 << 50 << 128;
+        QTest::newRow("second side equal") << -10 << -4 << QStringList{"W", "NW"} << 50 << 50 << 255;
+        QTest::newRow("no gradient") << 0 << 0 << QStringList{"E", "SE"} << 0 << 0 << 255;
+    }
+
+    void nonMaximumSuppression()
+    {
+        QFETCH(int, gx);
+        QFETCH(int, gy);
+        QFETCH(QStringList, side);
+        QFETCH(int, nearest);
+        QFETCH(int, diagonal);
+        QFETCH(int, expected);
+        const int cols = 4;
+        const QMap<QString, int> at = {{"N", 1}, {"S", 2 * cols + 1}, {"E", cols + 2}, {"W", cols},
+                                       {"NE", 2}, {"NW", 0}, {"SE", 2 * cols + 2}, {"SW", 2 * cols}};
+        std::vector<short> mag(16, 0), dx(16, 0), dy(16, 0);
+        mag[cols + 1] = (gx || gy) ? 50 : 0;
+        dx[cols + 1] = short(gx);
+        dy[cols + 1] = short(gy);
+        mag[at[side[0]]] = short(nearest);
+        mag[at[side[1]]] = short(diagonal);
+        std::vector<unsigned char> result(16, 77);
+        non_max_supp(mag.data(), dx.data(), dy.data(), 4, cols, result.data());
+        QCOMPARE(int(result[cols + 1]), expected);
+        for (int i = 0; i < 16; ++i) {
+            if (i != cols + 1)
+                QCOMPARE(int(result[i]), 0); // not examined
+        }
+    }
+
     void hysteresisKeepsStrongChains()
     {
         // Row 2: a strong seed at x 1, weak pixels after it up to a gap at

@@ -1,3 +1,4 @@
+#include "CUIImage.h"
 #include "FixturePages.h"
 #include "ImageHelper.h"
 #include "PixelAdjust.h"
@@ -296,6 +297,14 @@ private slots:
                 QCOMPARE(page.pixel(x, y), before.pixel(x, y));
         // margin noise (no black pixels after the threshold) is wiped white
         QCOMPARE(page.pixel(10, 10), 0xFFFFFFFFu);
+
+        // the image class offers the same procedure for photos and documents
+        for (bool document : {false, true}) {
+            QImage wrapped = before;
+            ImageHelper::CUIImage wrap(&wrapped);
+            QVERIFY(document ? wrap.DocumentMedianBlurEx(3) : wrap.ImageMedianBlurEx(3));
+            QCOMPARE(wrapped, page);
+        }
 
         // cells of one pixel (size 1 below 254 dpi) wipe nothing
         QImage small = before;

@@ -3,8 +3,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "utils.h"
@@ -170,13 +172,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(tmp.filePath("m")));
     }
 
-    void copyFileReportsShortWrite()
+    // A disk that fills up mid-write, played by a file-size limit on this
+    // process: writes past it fail instead of ending short in silence.
+    void shortWritesAreFailures()
     {
-        if (!QFileInfo::exists("/dev/full"))
-            QSKIP("no /dev/full");
         QTemporaryDir tmp;
-        writeFile(tmp.filePath("src"), QByteArray(100000, 'a'));
-        QVERIFY(!helper::copy_file(s(tmp.filePath("src")).c_str(), "/dev/full", false));
+        const QByteArray content(100000, 'a');
+        writeFile(tmp.filePath("src"), content);
+        const std::string src = s(tmp.filePath("src"));
+        const std::string copy = s(tmp.filePath("copy"));
+        const std::string buffer = s(tmp.filePath("buffer"));
+
+        struct rlimit old;
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        struct rlimit low = old;
+        low.rlim_cur = 10000;
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &low) == 0);
+        const bool copied = helper::copy_file(src.c_str(), copy.c_str(), true);
+        const bool buffered = helper::write_buffer_to_file(
+            buffer.c_str(), reinterpret_cast<const unsigned char *>(content.constData()), unsigned(content.size()));
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!copied);
+        QVERIFY(!buffered);
+        QVERIFY(QFileInfo(tmp.filePath("copy")).size() <= 10000);
     }
 
     void writeBuffer()

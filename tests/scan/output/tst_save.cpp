@@ -175,36 +175,54 @@ private slots:
             QVERIFY2(!f.startsWith("ofd"), qPrintable(f));
     }
 
+    // A lone page saved without its extension is stamped with the current
+    // resolution; one named with the extension keeps what its page carries.
     void stampsDotsPerMetre_data()
     {
         QTest::addColumn<unsigned>("dpi");
-        QTest::addColumn<int>("dpm");
-        QTest::newRow("300") << 300u << 11811;
-        QTest::newRow("200") << 200u << 7873;
-        QTest::newRow("100") << 100u << 3936;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("dpm"); // 0: the page's own
+        QTest::newRow("300") << 300u << "one" << 11811;
+        QTest::newRow("200") << 200u << "one" << 7873;
+        QTest::newRow("100") << 100u << "one" << 3936;
+        QTest::newRow("300, named .PNG") << 300u << "one.PNG" << 0;
     }
     void stampsDotsPerMetre()
     {
         QFETCH(unsigned, dpi);
+        QFETCH(QString, name);
         QFETCH(int, dpm);
         Libimageprocess lib;
         lib.setImageFormat(vonu::VONU_IMAGE_PNG);
-        lib.setDPI(dpi);
+        lib.setDPI(150); // the page is stored at 150 dpi, then saved at dpi
         addPages(lib, 1);
+        lib.setDPI(dpi);
+        QImage *page = lib.getSaveImage(vonu::VONU_COLOR_COLOR);
+        QVERIFY(page);
+        const int own = page->dotsPerMeterX();
+        lib.endImage(page);
+        QVERIFY(own < 6000);
         const QString dir = newOutDir();
-        QVERIFY(lib.save(dir + "/one"));
-        const QImage back(dir + "/one.png");
-        QCOMPARE(back.dotsPerMeterX(), dpm);
-        QCOMPARE(back.dotsPerMeterY(), dpm);
+        QVERIFY(lib.save(dir + "/" + name));
+        const QStringList files = filesIn(dir);
+        QCOMPARE(files.size(), 1);
+        const QImage back(dir + "/" + files.first());
+        QCOMPARE(back.dotsPerMeterX(), dpm ? dpm : own);
+        QCOMPARE(back.dotsPerMeterY(), dpm ? dpm : own);
     }
 
     void tiffVariants_data()
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("colour") << "C" << QStringList{"Photometric Interpretation: RGB color", "Compression Scheme: LZW"};
-        QTest::newRow("gray") << "G" << QStringList{"Bits/Sample: 8", "Compression Scheme: PackBits"};
-        QTest::newRow("mono") << "M" << QStringList{"Bits/Sample: 1", "Compression Scheme: CCITT RLE"};
+        // The gray variant is 8-bit indexed with the page's own gray levels
+        // (not a full ramp), so it is written as a palette image.
+        QTest::newRow("colour") << "C" << QStringList{"Photometric Interpretation: RGB color", "Compression Scheme: LZW",
+                                                      "Samples/Pixel: 4"};
+        QTest::newRow("gray") << "G" << QStringList{"Photometric Interpretation: palette color", "Bits/Sample: 8",
+                                                    "Compression Scheme: PackBits"};
+        QTest::newRow("mono") << "M" << QStringList{"Photometric Interpretation: min-is-white", "Bits/Sample: 1",
+                                                    "Compression Scheme: CCITT RLE"};
     }
     void tiffVariants()
     {
@@ -287,26 +305,69 @@ private slots:
     }
 
     // A failed page or variant is never hidden by later ones that succeed,
-    // and the multi-page formats leave no half document.
+    // the multi-page formats leave no half document, and a file the failed
+    // page would have replaced keeps what it held.
     void failuresAreReported_data()
     {
         QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("previous");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("jpg") << 0 << QStringList{"s_1.jpg"};
-        QTest::newRow("pdf") << 4 << QStringList{};
-        QTest::newRow("ofd") << 5 << QStringList{};
+        QTest::newRow("jpg") << 0 << "s_0.jpg" << QStringList{"s_0.jpg", "s_1.jpg"};
+        QTest::newRow("pdf") << 4 << "s.pdf" << QStringList{"s.pdf"};
+        QTest::newRow("ofd") << 5 << "s.ofd" << QStringList{"s.ofd"};
     }
     void failuresAreReported()
     {
         QFETCH(int, format);
+        QFETCH(QString, previous);
         QFETCH(QStringList, written);
         Libimageprocess lib;
         lib.setImageFormat(vonu::vonu_image_format(format));
         addBrokenPage(lib);
         addPages(lib, 1);
         const QString dir = newOutDir();
+        QFile old(dir + "/" + previous);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier save");
+        old.close();
         QVERIFY(!lib.save(dir + "/s"));
         QCOMPARE(filesIn(dir), written);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier save"));
+    }
+
+    // A broken page in a one-file document: the PDF goes, a TIFF keeps the
+    // pages before it, and a TIFF without any page is not left behind.
+    void brokenPageInDocument_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("brokenAt");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("pdf, second page") << 4 << 1 << QStringList{};
+        QTest::newRow("tif, first page") << 3 << 0 << QStringList{};
+        QTest::newRow("tif, second page") << 3 << 1 << QStringList{"s.tif"};
+    }
+    void brokenPageInDocument()
+    {
+        QFETCH(int, format);
+        QFETCH(int, brokenAt);
+        QFETCH(QStringList, written);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::vonu_image_format(format));
+        for (int i = 0; i < 2; ++i) {
+            if (i == brokenAt)
+                addBrokenPage(lib);
+            else
+                addPages(lib, 1);
+        }
+        const QString dir = newOutDir();
+        QVERIFY(!lib.save(dir + "/s"));
+        QCOMPARE(filesIn(dir), written);
+        if (!written.isEmpty()) {
+            QByteArray out;
+            QCOMPARE(runPeer("tiffinfo", {dir + "/s.tif"}, &out), 0);
+            QCOMPARE(QString::fromUtf8(out).count("TIFF Directory at offset"), 1);
+        }
     }
 
     void failedVariantFailsTheSave()

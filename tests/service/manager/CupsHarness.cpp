@@ -32,6 +32,17 @@ bool writeText(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
+// lpstat -r ends with 0 either way; its words tell.
+bool schedulerAnswers()
+{
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+    return lpstat.waitForFinished(10000) && lpstat.readAllStandardOutput().trimmed() == "scheduler is running";
+}
+
 } // namespace
 
 CupsHarness::~CupsHarness()
@@ -121,7 +132,7 @@ bool CupsHarness::start(const QString &dir, QString *error)
             *error = QStringLiteral("cupsd ended at once");
             return false;
         }
-        if (runQuietly(QStringLiteral("lpstat"), {QStringLiteral("-r")}))
+        if (schedulerAnswers())
             return true;
         QThread::msleep(100);
     }

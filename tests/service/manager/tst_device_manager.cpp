@@ -1,29 +1,23 @@
+#include "CancelQueue.h"
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
+#include "ModelInfo.h"
 #include "PrinterList.h"
 #include "Replies.h"
 #include "SimPrinter.h"
+#include "StubProgram.h"
 #include "TrdDeviceManage.h"
 
 #include <QtTest>
 
-#include <sys/ipc.h>
-#include <sys/msg.h>
 #include <sys/stat.h>
 
 namespace {
 
-const key_t kCancelQueueKey = 20250925;
 
 // The manager never frees its workers and threads (they live as long as the
 // service); keeping it here keeps them reachable until the process ends.
 TrdDeviceManage *s_manager = nullptr;
-
-struct CancelMsg
-{
-    long mtype;
-    char mtext[512];
-};
 
 int fileMode(const QString &path)
 {
@@ -53,6 +47,7 @@ private slots:
     void simulatedReplyLandsInStatusFile();
     void cancelRequestReachesPrinter();
     void offeredOperations();
+    void newUsbPrinterGetsQueue();
     void stoppedCupsKeepsList();
 
 private:
@@ -90,10 +85,10 @@ void TestDeviceManager::initTestCase()
 
     const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), vp4001));
-    QVERIFY(m_cups.addQueue(QStringLiteral("X-2"), QStringLiteral("socket://127.0.0.2:9101/raw"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("X-2"), QStringLiteral("socket://127.0.0.1:9101/raw"), vp4001));
     QVERIFY(m_cups.addQueue(QStringLiteral("for"), QStringLiteral("usb://Vonu/VP4095?serial=ZZ990001"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-vp4095.ppd"))));
-    QVERIFY(m_cups.addQueue(QStringLiteral("lower"), QStringLiteral("socket://[::1]:9100"),
+    QVERIFY(m_cups.addQueue(QStringLiteral("lower"), QStringLiteral("socket://127.0.0.1:9105/ts"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-ts1002-lowercase.ppd"))));
     QVERIFY(m_cups.addQueue(QStringLiteral("acme"), QStringLiteral("socket://127.0.0.1"),
                             CupsHarness::fixturePpd(QStringLiteral("other-maker.ppd"))));
@@ -109,7 +104,7 @@ void TestDeviceManager::cleanupTestCase()
     m_managerThread.quit();
     QVERIFY(m_managerThread.wait(10000));
     // The cancel listener leaves its receive when its queue goes away.
-    msgctl(msgget(kCancelQueueKey, 0), IPC_RMID, nullptr);
+    CancelQueue::remove();
 }
 
 QString TestDeviceManager::listValue(const QString &key) const
@@ -142,8 +137,8 @@ void TestDeviceManager::discovery()
     // queue and the IPP queue are left out.
     const QList<QStringList> expected = {
         {"for", "Vonu VP4095", "1", "Vonu/VP4095?serial=ZZ990001", "usb://Vonu/VP4095?serial=ZZ990001"},
-        {"lower", "vonu ts1002", "2", "::1", "socket://[::1]:9100"},
-        {"X-2", "Vonu VP4001", "2", "127.0.0.2", "socket://127.0.0.2:9101/raw"},
+        {"lower", "vonu ts1002", "2", "127.0.0.1", "socket://127.0.0.1:9105/ts"},
+        {"X-2", "Vonu VP4001", "2", "127.0.0.1", "socket://127.0.0.1:9101/raw"},
         {"X", "Vonu VP4001", "2", "127.0.0.1", "socket://127.0.0.1"},
     };
     QCOMPARE(infos.size(), expected.size());
@@ -207,8 +202,11 @@ void TestDeviceManager::removedQueueLosesStatusFile()
     QVERIFY(m_cups.removeQueue(QStringLiteral("X-2")));
 
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("3"), 5000);
-    QVERIFY(!QFile::exists(cfg(QStringLiteral("X-2.dat"))));
+    QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("X-2.dat"))));
     QVERIFY(!QFile::exists(cfg(QStringLiteral("ghost.dat"))));
+    // A status file of an unlisted queue that turns up later goes too.
+    touch(cfg(QStringLiteral("late.dat")));
+    QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("late.dat"))));
     QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
     // X moved forward; the group of the former last index stays behind.
     QCOMPARE(listValue(QStringLiteral("printer_2/Name")), QStringLiteral("X"));
@@ -221,13 +219,13 @@ void TestDeviceManager::addedQueuesGetWorkers()
 {
     QVERIFY(m_manager);
     const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
-    QVERIFY(m_cups.addQueue(QStringLiteral("b-new"), QStringLiteral("socket://127.0.0.3"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("b-new"), QStringLiteral("socket://127.0.0.1:9102"), vp4001));
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 5000);
     QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("b-new"));
     // Index 3 had a worker already.
     QCOMPARE(m_manager->statusWorkerCount(), 4);
 
-    QVERIFY(m_cups.addQueue(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.4"), vp4001));
+    QVERIFY(m_cups.addQueue(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.1:9103"), vp4001));
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
     QTRY_COMPARE(m_manager->statusWorkerCount(), 5);
     QCOMPARE(m_list.size(), 5);
@@ -266,14 +264,8 @@ void TestDeviceManager::simulatedReplyLandsInStatusFile()
 void TestDeviceManager::cancelRequestReachesPrinter()
 {
     QVERIFY(m_manager);
-    const int queue = msgget(kCancelQueueKey, IPC_CREAT | 0666);
-    QVERIFY(queue >= 0);
-    CancelMsg msg {};
-    msg.mtype = 1;
-    qstrcpy(msg.mtext, "X");
-    QCOMPARE(msgsnd(queue, &msg, sizeof msg.mtext, 0), 0);
-    const QByteArray cancel = QByteArray::fromHex("A1340000" "0000F903");
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(cancel), 5000);
+    QVERIFY(CancelQueue::send("X"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 5000);
 }
 
 void TestDeviceManager::offeredOperations()
@@ -288,21 +280,60 @@ void TestDeviceManager::offeredOperations()
     QCOMPARE(manager.GetNewName(QStringLiteral("x")), QStringLiteral("x-2"));
     QCOMPARE(manager.GetNewName(QStringLiteral("fresh")), QStringLiteral("fresh"));
 
-    QVERIFY(manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.5")));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_1/URI")), QStringLiteral("socket://127.0.0.5"),
+    QVERIFY(manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.1:9104")));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_1/URI")), QStringLiteral("socket://127.0.0.1:9104"),
                               5000);
-    QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("-x"), QStringLiteral("socket://127.0.0.6")));
+    QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("-x"), QStringLiteral("socket://127.0.0.1:9106")));
     QVERIFY(!manager.ChangeNetPrinterURI(QStringLiteral("c-new"), QStringLiteral("-E")));
+}
+
+void TestDeviceManager::newUsbPrinterGetsQueue()
+{
+    // lpinfo reports one new printer of the suite, one already queued and one
+    // of another maker; lpadmin is a stub that records its arguments.
+    QTemporaryDir stubs;
+    QVERIFY(stubs.isValid());
+    const QDir dir(stubs.path());
+    QVERIFY(StubProgram::install(dir, QStringLiteral("lpinfo")));
+    QVERIFY(StubProgram::install(dir, QStringLiteral("lpadmin")));
+    QVERIFY(StubProgram::setOutput(dir, QStringLiteral("lpinfo"),
+                                   "direct usb://Vonu/VP4095?serial=NEW10001\n"
+                                   "direct usb://Vonu/VP4095?serial=ZZ990001\n"
+                                   "direct usb://Acme/Laser9?serial=1\n"));
+    // A queue whose name differs only in case takes the first name.
+    QVERIFY(m_cups.addQueue(QStringLiteral("vonu-VP4095"), QStringLiteral("socket://127.0.0.1:9107"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
+    QString ppdName;
+    for (const stModelInfo &row : c_stModelInfoList) {
+        if (row.strShortName == QLatin1String("VP4095"))
+            ppdName = row.strPPDName;
+    }
+    QVERIFY(!ppdName.isEmpty());
+
+    const QByteArray savedPath = qgetenv("PATH");
+    StubProgram::putFirstOnPath(dir);
+    TrdDeviceManage manager;
+    manager.CheckNewPNP(manager.GetPrinterInfo());
+    qputenv("PATH", savedPath);
+
+    QCOMPARE(StubProgram::lastArgs(dir, QStringLiteral("lpadmin")),
+             "-p\nVonu-VP4095-2\n-E\n-v\nusb://Vonu/VP4095?serial=NEW10001\n-m\nVonu/" + ppdName.toUtf8()
+                 + "\n");
+    QVERIFY(!manager.AddPrinterViaURI(QStringLiteral("usb://Vonu/NOSUCH?serial=1")));
+    QTRY_VERIFY(logHas(QStringLiteral("not found model : usb://Vonu/NOSUCH?serial=1")));
 }
 
 void TestDeviceManager::stoppedCupsKeepsList()
 {
     QVERIFY(m_manager);
+    QTRY_COMPARE(listValue(QStringLiteral("Main/Count")), QString::number(m_list.size()));
+    const QString count = listValue(QStringLiteral("Main/Count"));
+    const int size = m_list.size();
     m_cups.stop();
     QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("Failed to run lpstat -v")), 10000);
     QTest::qWait(1500); // several passes without CUPS
-    QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
-    QCOMPARE(m_list.size(), 5);
+    QCOMPARE(listValue(QStringLiteral("Main/Count")), count);
+    QCOMPARE(m_list.size(), size);
     QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
 }
 

@@ -1,48 +1,18 @@
 #include "GlobalLogger.h"
 #include "GuiUserLookup.h"
+#include "PromptStandIn.h"
 #include "Semaphore.h"
 
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-const char kUser[] = "vonuprompt";
-
-// The stand-in prompt: records who ran it and its display variables.
-const char kPromptScript[] =
-    "#!/bin/sh\n"
-    "f=\"$(dirname \"$0\")/../record/run.$$\"\n"
-    "{ echo \"user=$(id -un)\"; echo \"DISPLAY=$DISPLAY\"; echo \"XAUTHORITY=$XAUTHORITY\";\n"
-    "  echo \"XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR\"; echo \"WAYLAND_DISPLAY=$WAYLAND_DISPLAY\"; } > \"$f.tmp\"\n"
-    "mv \"$f.tmp\" \"$f.rec\"\n";
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess proc;
-    proc.start(program, args);
-    return proc.waitForFinished(30000) && proc.exitStatus() == QProcess::NormalExit
-           && proc.exitCode() == 0;
-}
-
-void writeExecutable(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                | QFileDevice::ReadOther | QFileDevice::ExeOther));
-}
 
 int semValue(int id)
 {
@@ -83,107 +53,47 @@ private slots:
     void removedSetEndsListener();
 
 private:
-    void setLoginctl(const QByteArray &output, int exitCode = 0);
-    QStringList records() const;
-    QMap<QString, QString> readRecord(const QString &path) const;
+    QStringList records() const { return m_prompt.records(); }
     pid_t forkListener(Semaphore &sem);
     int logCount(const QString &text) const;
     key_t nextKey() { return ++m_key; }
 
     QTemporaryDir m_dir;
     QString m_root;
-    QString m_stubs;
-    uid_t m_uid = 0;
+    PromptStandIn m_prompt;
     key_t m_key = 0x5EED0000;
 };
 
 void TestDuplex::initTestCase()
 {
-    if (geteuid() != 0)
-        QSKIP("needs root: starts the prompt through sudo as another user");
     QVERIFY(m_dir.isValid());
-    if (!run(QStringLiteral("id"), {QStringLiteral("-u"), QLatin1String(kUser)}))
-        QVERIFY(run(QStringLiteral("useradd"),
-                    {QStringLiteral("-M"), QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"),
-                     QLatin1String(kUser)}));
+    m_root = m_dir.filePath(QStringLiteral("root"));
+    QString error;
+    if (!m_prompt.setUp(m_root, m_dir.filePath(QStringLiteral("stubs")), &error))
+        QSKIP(qPrintable(error));
     // Greeter accounts exist on real desktops; they must be skipped by name,
     // not because the system does not know them.
     for (const char *greeter : {"gdm", "Debian-gdm", "lightdm", "sddm"}) {
-        if (!run(QStringLiteral("id"), {QStringLiteral("-u"), QLatin1String(greeter)}))
-            QVERIFY(run(QStringLiteral("useradd"),
-                        {QStringLiteral("-r"), QStringLiteral("-M"), QStringLiteral("-s"),
-                         QStringLiteral("/usr/sbin/nologin"), QLatin1String(greeter)}));
+        if (!PromptStandIn::run(QStringLiteral("id"), {QStringLiteral("-u"), QLatin1String(greeter)}))
+            QVERIFY(PromptStandIn::run(QStringLiteral("useradd"),
+                                       {QStringLiteral("-r"), QStringLiteral("-M"), QStringLiteral("-s"),
+                                        QStringLiteral("/usr/sbin/nologin"), QLatin1String(greeter)}));
     }
-    const struct passwd *pw = getpwnam(kUser);
-    QVERIFY(pw);
-    m_uid = pw->pw_uid;
-
-    // The test user must reach the prompt and write its record.
-    QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                    | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                                    | QFileDevice::ExeGroup));
-    m_root = m_dir.filePath(QStringLiteral("root"));
-    m_stubs = m_dir.filePath(QStringLiteral("stubs"));
-    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/bin")));
-    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/record")));
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
-    QVERIFY(QDir().mkpath(m_stubs));
-    QVERIFY(::chmod(QFile::encodeName(m_root + QStringLiteral("/record")).constData(), 01777) == 0);
-    QVERIFY(::chmod(QFile::encodeName(m_root).constData(), 0755) == 0);
-    QVERIFY(::chmod(QFile::encodeName(m_root + QStringLiteral("/bin")).constData(), 0755) == 0);
-
     qputenv("VONU_M9T4_ROOT", m_root.toLocal8Bit());
     qputenv("VONU_LOG_DIR", (m_root + QStringLiteral("/log")).toLocal8Bit());
-    qputenv("PATH", m_stubs.toLocal8Bit() + ':' + qgetenv("PATH"));
     QCOMPARE(initGlobalLogger(MonitorService), 0);
     globalLogger->setConsoleOutput(false);
 }
 
 void TestDuplex::init()
 {
-    writeExecutable(m_root + QStringLiteral("/bin/VonuPrintDuplexDialog"), kPromptScript);
-    for (const QString &rec : records())
-        QFile::remove(rec);
-    setLoginctl("1 1001 " + QByteArray(kUser) + " seat0 tty2\n");
+    m_prompt.installPrompt();
+    m_prompt.clearRecords();
+    m_prompt.setLoginctl("1 1001 " + QByteArray(PromptStandIn::user()) + " seat0 tty2\n");
     qunsetenv("WAYLAND_DISPLAY");
     qunsetenv("DISPLAY");
     qunsetenv("XAUTHORITY");
-}
-
-void TestDuplex::setLoginctl(const QByteArray &output, int exitCode)
-{
-    const QString data = m_stubs + QStringLiteral("/loginctl.out");
-    QFile out(data);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(output);
-    out.close();
-    writeExecutable(m_stubs + QStringLiteral("/loginctl"),
-                    "#!/bin/sh\ncat '" + data.toLocal8Bit() + "'\nexit " + QByteArray::number(exitCode)
-                        + "\n");
-}
-
-QStringList TestDuplex::records() const
-{
-    QStringList paths;
-    const QDir dir(m_root + QStringLiteral("/record"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.rec")}, QDir::Files))
-        paths << dir.filePath(name);
-    return paths;
-}
-
-QMap<QString, QString> TestDuplex::readRecord(const QString &path) const
-{
-    QMap<QString, QString> values;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const int eq = line.indexOf('=');
-            if (eq > 0)
-                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
-    }
-    return values;
 }
 
 pid_t TestDuplex::forkListener(Semaphore &sem)
@@ -209,17 +119,17 @@ void TestDuplex::activeGuiUser_data()
     QTest::addColumn<QByteArray>("sessions");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("user");
-    const QByteArray me(kUser);
+    const QByteArray me(PromptStandIn::user());
     QTest::newRow("greeter listed first") << "c1 120 gdm seat0 tty1\n2 1001 " + me + " seat0 tty2\n" << 0
-                                          << QString::fromLatin1(kUser);
+                                          << QString::fromLatin1(PromptStandIn::user());
     QTest::newRow("every greeter skipped")
         << "c1 110 Debian-gdm seat0 tty1\nc2 111 lightdm seat0 tty7\nc3 112 sddm seat0\n"
            "4 1001 " + me + " seat0 tty2\n"
-        << 0 << QString::fromLatin1(kUser);
+        << 0 << QString::fromLatin1(PromptStandIn::user());
     QTest::newRow("only greeters") << QByteArray("c1 110 Debian-gdm seat0 tty1\n") << 0 << QString();
     QTest::newRow("three fields ignored") << "2 1001 " + me + "\n" << 0 << QString();
     QTest::newRow("unknown user skipped") << "3 1500 nosuchvonuuser seat0\n4 1001 " + me + " seat0\n"
-                                          << 0 << QString::fromLatin1(kUser);
+                                          << 0 << QString::fromLatin1(PromptStandIn::user());
     QTest::newRow("name read as an option refused") << QByteArray("5 0 -u seat0 tty3\n") << 0 << QString();
     QTest::newRow("empty output") << QByteArray("  \n") << 0 << QString();
     QTest::newRow("loginctl fails") << QByteArray() << 1 << QString();
@@ -230,7 +140,7 @@ void TestDuplex::activeGuiUser()
     QFETCH(QByteArray, sessions);
     QFETCH(int, exitCode);
     QFETCH(QString, user);
-    setLoginctl(sessions, exitCode);
+    m_prompt.setLoginctl(sessions, exitCode);
     QCOMPARE(getActiveGuiUser(), user);
 }
 
@@ -274,7 +184,7 @@ void TestDuplex::fallbackUser()
 
 void TestDuplex::uidOfUser()
 {
-    QCOMPARE(getUidFromUsername(QString::fromLatin1(kUser)), m_uid);
+    QCOMPARE(getUidFromUsername(QString::fromLatin1(PromptStandIn::user())), m_prompt.uid());
     QCOMPARE(getUidFromUsername(QStringLiteral("root")), uid_t(0));
     QCOMPARE(getUidFromUsername(QStringLiteral("nosuchvonuuser")), uid_t(0));
 }
@@ -285,7 +195,7 @@ void TestDuplex::promptRunsAsDesktopUser_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("xauthority");
     QTest::newRow("X11 session") << QByteArray() << ":0"
-                                 << QStringLiteral("/home/%1/.Xauthority").arg(QLatin1String(kUser));
+                                 << QStringLiteral("/home/%1/.Xauthority").arg(QLatin1String(PromptStandIn::user()));
     // Under Wayland DISPLAY and XAUTHORITY stay as the service has them.
     QTest::newRow("Wayland session") << QByteArray("wayland-1") << ":5" << "/run/x/auth";
 }
@@ -303,11 +213,11 @@ void TestDuplex::promptRunsAsDesktopUser()
     Semaphore sem(nextKey(), 0, true);
     QVERIFY(sem.run_dialog_async());
     QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 15000);
-    const QMap<QString, QString> rec = readRecord(records().first());
-    QCOMPARE(rec.value(QStringLiteral("user")), QString::fromLatin1(kUser));
+    const QMap<QString, QString> rec = PromptStandIn::readRecord(records().first());
+    QCOMPARE(rec.value(QStringLiteral("user")), QString::fromLatin1(PromptStandIn::user()));
     QCOMPARE(rec.value(QStringLiteral("DISPLAY")), display);
     QCOMPARE(rec.value(QStringLiteral("XAUTHORITY")), xauthority);
-    QCOMPARE(rec.value(QStringLiteral("XDG_RUNTIME_DIR")), QStringLiteral("/run/user/%1").arg(m_uid));
+    QCOMPARE(rec.value(QStringLiteral("XDG_RUNTIME_DIR")), QStringLiteral("/run/user/%1").arg(m_prompt.uid()));
     QCOMPARE(rec.value(QStringLiteral("WAYLAND_DISPLAY")), QString::fromLatin1(wayland));
 }
 
@@ -348,7 +258,7 @@ void TestDuplex::threePostsStartThreePrompts()
         QVERIFY(post(id));
     QTRY_COMPARE_WITH_TIMEOUT(records().size(), 3, 30000);
     for (const QString &rec : records())
-        QCOMPARE(readRecord(rec).value(QStringLiteral("user")), QString::fromLatin1(kUser));
+        QCOMPARE(PromptStandIn::readRecord(rec).value(QStringLiteral("user")), QString::fromLatin1(PromptStandIn::user()));
     QTRY_COMPARE(semValue(id), 0);
 
     // SIGTERM while waiting: the listener removes the set and ends with 0.
@@ -363,7 +273,7 @@ void TestDuplex::threePostsStartThreePrompts()
 
 void TestDuplex::missingPromptDoesNotSpin()
 {
-    QVERIFY(QFile::remove(m_root + QStringLiteral("/bin/VonuPrintDuplexDialog")));
+    m_prompt.removePrompt();
     const int before = logCount(QStringLiteral("Failed to start dialog"));
     Semaphore sem(nextKey(), 0, true);
     const pid_t child = forkListener(sem);

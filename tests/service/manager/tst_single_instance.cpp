@@ -2,6 +2,23 @@
 
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+char stateOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+}
+
+} // namespace
+
 // The single-instance rule: processes are counted by their kernel name, the
 // first 15 characters of the executable's name, ignoring case.
 class TestSingleInstance : public QObject
@@ -17,6 +34,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QList<QProcess *> m_sleepers;
+    pid_t m_zombie = -1;
 };
 
 void TestSingleInstance::initTestCase()
@@ -31,6 +49,16 @@ void TestSingleInstance::initTestCase()
         QVERIFY(proc->waitForStarted());
         m_sleepers.append(proc);
     }
+    // A third one that has ended but is not reaped yet does not count.
+    const QByteArray path = QFile::encodeName(link);
+    m_zombie = fork();
+    if (m_zombie == 0) {
+        execl(path.constData(), path.constData(), "0", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    QVERIFY(m_zombie > 0);
+    QTRY_VERIFY(QFile(QStringLiteral("/proc/%1/stat").arg(m_zombie)).open(QIODevice::ReadOnly)
+                && stateOf(m_zombie) == 'Z');
 }
 
 void TestSingleInstance::cleanupTestCase()
@@ -39,6 +67,8 @@ void TestSingleInstance::cleanupTestCase()
         proc->kill();
         proc->waitForFinished();
     }
+    if (m_zombie > 0)
+        waitpid(m_zombie, nullptr, 0);
 }
 
 void TestSingleInstance::countByName_data()

@@ -1,0 +1,194 @@
+#include "CancelQueue.h"
+#include "CupsHarness.h"
+#include "PromptStandIn.h"
+#include "Replies.h"
+#include "SimPrinter.h"
+#include "SingleInstance.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/wait.h>
+
+namespace {
+
+const char kServiceName[] = "vonuM9T4Service";
+const char kQueue[] = "Net1";
+
+// Process ids of the direct children of pid.
+QList<pid_t> childrenOf(qint64 pid)
+{
+    QList<pid_t> kids;
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &id : file.readAll().simplified().split(' ')) {
+            if (!id.isEmpty())
+                kids << static_cast<pid_t>(id.toLongLong());
+        }
+    }
+    return kids;
+}
+
+} // namespace
+
+// vonuM9T4Service as the run step starts it: a queue of a suite model on the
+// simulated printer behind a real cupsd.
+class TestServiceE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void missingRootEndsWithOne();
+    void publishesQueueAndStatus();
+    void secondStartEndsAtOnce();
+    void postsStartPrompts();
+    void cancelRequestReachesPrinter();
+
+private:
+    QString cfg(const QString &name) const { return m_root + QStringLiteral("/cfg/") + name; }
+    QByteArray fileContent(const QString &path) const;
+    QProcessEnvironment serviceEnvironment() const;
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    CupsHarness m_cups;
+    PromptStandIn m_prompt;
+    SimPrinter m_sim;
+    QByteArray m_reply;
+    QProcess m_service;
+};
+
+void TestServiceE2E::initTestCase()
+{
+    if (countProcessesNamed(QLatin1String(kServiceName)) > 0)
+        QSKIP("a monitor service already runs on this machine");
+    QVERIFY(m_dir.isValid());
+    m_root = m_dir.filePath(QStringLiteral("root"));
+    QString error;
+    if (!m_prompt.setUp(m_root, m_dir.filePath(QStringLiteral("stubs")), &error)
+        || !m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
+        QSKIP(qPrintable(error));
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
+
+    m_reply = Replies::plain(0);
+    QVERIFY(m_sim.writeFile(QStringLiteral("reply"), m_reply));
+    QVERIFY(m_sim.start({QStringLiteral("--reply"), m_sim.file(QStringLiteral("reply"))}));
+    QVERIFY(m_cups.addQueue(QLatin1String(kQueue), QStringLiteral("socket://127.0.0.1"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
+    QVERIFY(m_cups.addQueue(QStringLiteral("acme"), QStringLiteral("socket://127.0.0.1"),
+                            CupsHarness::fixturePpd(QStringLiteral("other-maker.ppd"))));
+
+}
+
+void TestServiceE2E::cleanupTestCase()
+{
+    if (m_service.state() != QProcess::Running)
+        return;
+    // The listener removes the semaphore on SIGTERM; the service itself has
+    // no orderly end.
+    for (pid_t child : childrenOf(m_service.processId()))
+        kill(child, SIGTERM);
+    m_service.kill();
+    m_service.waitForFinished(5000);
+}
+
+QProcessEnvironment TestServiceE2E::serviceEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VONU_M9T4_ROOT"), m_root);
+    env.insert(QStringLiteral("VONU_LOG_DIR"), m_root + QStringLiteral("/log"));
+    // The service is ended with SIGKILL; its threads never finish.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+QByteArray TestServiceE2E::fileContent(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestServiceE2E::missingRootEndsWithOne()
+{
+    QProcess service;
+    QProcessEnvironment env = serviceEnvironment();
+    env.insert(QStringLiteral("VONU_M9T4_ROOT"), m_dir.filePath(QStringLiteral("missing/root")));
+    service.setProcessEnvironment(env);
+    service.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(service.exitCode(), 1);
+    QVERIFY(service.readAllStandardError().contains("Failed to create key file: No such file or directory"));
+}
+
+void TestServiceE2E::publishesQueueAndStatus()
+{
+    m_service.setProcessEnvironment(serviceEnvironment());
+    m_service.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_service.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
+    QVERIFY(m_service.waitForStarted());
+
+    const QString list = cfg(QStringLiteral("printerlist.ini"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(list), 15000);
+    QSettings ini(list, QSettings::IniFormat);
+    ini.setIniCodec("utf-8");
+    QCOMPARE(ini.value(QStringLiteral("Main/Count")).toString(), QStringLiteral("1"));
+    QCOMPARE(ini.value(QStringLiteral("printer_0/Name")).toString(), QLatin1String(kQueue));
+    QCOMPARE(ini.value(QStringLiteral("printer_0/Model")).toString(), QStringLiteral("Vonu VP4001"));
+    QCOMPARE(ini.value(QStringLiteral("printer_0/Port")).toString(), QStringLiteral("127.0.0.1"));
+    QVERIFY(QFile::exists(cfg(QStringLiteral("service.hb"))));
+    QVERIFY(QFile::exists(m_root + QStringLiteral("/sem_duplex_tamsuvel")));
+    // The simulated printer's reply, as the status worker received it.
+    QTRY_COMPARE_WITH_TIMEOUT(fileContent(cfg(QLatin1String(kQueue) + QStringLiteral(".dat"))), m_reply,
+                              30000);
+    // Service and duplex listener.
+    QCOMPARE(countProcessesNamed(QLatin1String(kServiceName)), 2);
+}
+
+void TestServiceE2E::secondStartEndsAtOnce()
+{
+    QProcess second;
+    second.setProcessEnvironment(serviceEnvironment());
+    QElapsedTimer clock;
+    clock.start();
+    second.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_service.state(), QProcess::Running);
+    QCOMPARE(countProcessesNamed(QLatin1String(kServiceName)), 2);
+}
+
+void TestServiceE2E::postsStartPrompts()
+{
+    const key_t key = ftok(QFile::encodeName(m_root + QStringLiteral("/sem_duplex_tamsuvel")).constData(), 'A');
+    QVERIFY(key != -1);
+    const int id = semget(key, 1, 0);
+    QVERIFY(id >= 0);
+    for (int i = 0; i < 3; ++i) {
+        struct sembuf op {0, 1, 0};
+        QCOMPARE(semop(id, &op, 1), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompt.records().size(), 3, 30000);
+    for (const QString &rec : m_prompt.records()) {
+        const QMap<QString, QString> values = PromptStandIn::readRecord(rec);
+        QCOMPARE(values.value(QStringLiteral("user")), QLatin1String(PromptStandIn::user()));
+        QCOMPARE(values.value(QStringLiteral("XDG_RUNTIME_DIR")),
+                 QStringLiteral("/run/user/%1").arg(m_prompt.uid()));
+        QCOMPARE(values.value(QStringLiteral("DISPLAY")), QStringLiteral(":0"));
+    }
+    QTRY_COMPARE(semctl(id, 0, GETVAL), 0);
+}
+
+void TestServiceE2E::cancelRequestReachesPrinter()
+{
+    QVERIFY(CancelQueue::send(kQueue));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 5000);
+}
+
+QTEST_GUILESS_MAIN(TestServiceE2E)
+#include "tst_service_e2e.moc"
