@@ -4,6 +4,28 @@ int g_language = 2;
 
 namespace ToolLanguage {
 
+namespace {
+
+struct Catalogs
+{
+    const char *qt;
+    const char *app;
+};
+
+// Indexed by g_language.
+const Catalogs kCatalogs[] = {
+    {":/translations/qt_zh_CN.qm", ":/translations/app_zh_cn.qm"},
+    {":/translations/qtbase_ru.qm", ":/translations/app_ru.qm"},
+    {":/translations/qtbase_en.qm", ":/translations/app_en.qm"},
+};
+
+const Catalogs &catalogsFor(int language)
+{
+    return kCatalogs[(language == 0 || language == 1) ? language : 2];
+}
+
+} // namespace
+
 int languageFor(QLocale::Language language)
 {
     switch (language) {
@@ -18,26 +40,12 @@ int languageFor(QLocale::Language language)
 
 QString qtCatalog(int language)
 {
-    switch (language) {
-    case 0:
-        return QStringLiteral(":/translations/qt_zh_CN.qm");
-    case 1:
-        return QStringLiteral(":/translations/qtbase_ru.qm");
-    default:
-        return QStringLiteral(":/translations/qtbase_en.qm");
-    }
+    return QString::fromLatin1(catalogsFor(language).qt);
 }
 
 QString appCatalog(int language)
 {
-    switch (language) {
-    case 0:
-        return QStringLiteral(":/translations/app_zh_cn.qm");
-    case 1:
-        return QStringLiteral(":/translations/app_ru.qm");
-    default:
-        return QStringLiteral(":/translations/app_en.qm");
-    }
+    return QString::fromLatin1(catalogsFor(language).app);
 }
 
 } // namespace ToolLanguage

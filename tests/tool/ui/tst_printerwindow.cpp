@@ -2,6 +2,7 @@
 // table texts per locale, balloons, list changes, tray actions and the end of
 // every worker thread at exit.
 #include "GlobalLogger.h"
+#include "StatusReplies.h"
 #include "ToolLanguage.h"
 #include "ToolTestRoot.h"
 #include "VonuPrinterToolWidget.h"
@@ -161,9 +162,13 @@ private slots:
         VonuPrinterToolWidget w;
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.size(), QSize(600, 300));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!w.windowIcon().pixmap(32).isNull()); // the compiled-in icon is linked
         auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
         QVERIFY(table);
         QCOMPARE(table->geometry(), QRect(20, 20, 560, 260));
+        QCOMPARE(table->font().pointSize(), 9);
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
         for (int c = 0; c < 4; ++c)
             QCOMPARE(table->horizontalHeaderItem(c)->text(), headers.at(c));
@@ -173,6 +178,10 @@ private slots:
             QCOMPARE(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::ResizeToContents);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(action(w, i)->text(), menu.at(i));
+        auto *tray = w.findChild<QSystemTrayIcon *>();
+        QVERIFY(tray && tray->isVisible());
+        QCOMPARE(tray->toolTip(), title);
+        QCOMPARE(tray->contextMenu(), w.findChild<QMenu *>()); // the menu of the four actions above
 
         const QList<QStringList> rows{office, lab, ink};
         QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
@@ -192,6 +201,66 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cell(table, 1, 3), QString("前盖已打开"), 8000);
         QCOMPARE(cell(table, 2, 2), QString("青色：无   红色：无   黄色：无   黑色：无"));
         QCOMPARE(cell(table, 2, 3), QString("脱机"));
+    }
+
+    // Connection and supplies columns by connection type and model family,
+    // with the ink level words at their boundaries: one window, one printer
+    // per case, each with its own status file.
+    void suppliesAndConnection()
+    {
+        struct Case
+        {
+            TestPrinter printer;
+            QByteArray reply; // empty: no status file yet
+            QString connection;
+            QString supplies;
+        };
+        const auto plain = [](const QString &model, const QByteArray &supply) {
+            TestReply r;
+            r.toner = supply;
+            return ToolTestRoot::plainReply(model, r);
+        };
+        const auto tamsu = [](unsigned char toner) {
+            return StatusReplies::toByteArray(StatusReplies::tamsu({{6, {0x01}}, {29, {0, 0, toner}}}));
+        };
+        // Ink bytes: black, cyan, magenta, yellow.
+        const QList<Case> cases{
+            {{"Tamsu", "Vonu TS1002", 2, "10.0.0.8"}, tamsu(85), "网络(10.0.0.8)", "85.00%"},
+            {{"Plain", "Vonu VP4095", 1, "VP4095?serial=P1"}, plain("Vonu VP4095", QByteArray("\x30\x39", 2)),
+             "USB", "123.45%"},
+            {{"Unset", "Vonu VP4001", 0, "10.0.0.9"}, plain("Vonu VP4001", QByteArray("\x00\x00", 2)),
+             "网络(10.0.0.9)", "0.00%"},
+            {{"IicHigh", "Vonu TI2001", 1, "TI2001?serial=I1"},
+             plain("Vonu TI2001", QByteArray("\x28\x64\x46\x45", 4)), "USB",
+             "青色：高   红色：高   黄色：中   黑色：中"},
+            {{"IicLow", "Vonu TI2001", 1, "TI2001?serial=I2"},
+             plain("Vonu TI2001", QByteArray("\x01\x27\x10\x0F", 4)), "USB",
+             "青色：较低   红色：较低   黄色：低   黑色：低"},
+            {{"IicEmpty", "Vonu TI2001", 1, "TI2001?serial=I3"},
+             plain("Vonu TI2001", QByteArray("\x00\x65\x00\x00", 4)), "USB",
+             "青色：空   红色：空   黄色：空   黑色：空"},
+            {{"Ciss", "Vonu TC3002", 1, "TC3002?serial=C1"},
+             plain("Vonu TC3002", QByteArray("\x00\x01\x00\xFF", 4)), "USB",
+             "青色：空   红色：有   黄色：空   黑色：有"},
+            {{"InkByName", "Vonu k7q5 Lite", 1, "K7Q5?serial=K1"}, QByteArray(), "USB",
+             "青色：无   红色：无   黄色：无   黑色：无"},
+        };
+        QList<TestPrinter> printers;
+        for (const Case &c : cases) {
+            printers << c.printer;
+            if (!c.reply.isEmpty())
+                ToolTestRoot::replace(m_root.root() + "/cfg/" + c.printer.name + ".dat", c.reply);
+        }
+        m_root.writeList(printers);
+
+        VonuPrinterToolWidget w;
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), cases.size(), 8000);
+        for (int r = 0; r < cases.size(); ++r) {
+            QCOMPARE(cell(table, r, 0), cases.at(r).printer.name);
+            QCOMPARE(cell(table, r, 1), cases.at(r).connection);
+            QTRY_COMPARE_WITH_TIMEOUT(cell(table, r, 2), cases.at(r).supplies, 8000);
+        }
     }
 
     void balloons()

@@ -164,13 +164,17 @@ private slots:
         QCoreApplication::setApplicationName("vonuTstMain");
         bool found = false;
         bool shown = !visible;
+        bool tray = false;
         whenShown([&](QWidget *w) {
             found = qobject_cast<VonuPrinterToolWidget *>(w) != nullptr;
             shown = w->isVisible();
+            const auto icons = w->findChildren<QSystemTrayIcon *>();
+            tray = icons.size() == 1 && icons.first()->isVisible();
         });
         QCOMPARE(runWith(args), 0);
         QVERIFY(found);
         QCOMPARE(shown, visible);
+        QVERIFY(tray); // the tray icon shows either way
     }
 
     // Two copies started at the same moment: exactly one goes on to start
