@@ -119,8 +119,13 @@ void TrdGetPrinterStatus::CancelJobs(const QString &name)
     QProcess cancel;
     cancel.setProcessChannelMode(QProcess::ForwardedChannels);
     cancel.start(QStringLiteral("cancel"), QStringList() << name);
-    if (cancel.waitForStarted())
-        cancel.waitForFinished(-1);
+    // Bounded, so a stuck scheduler cannot hold the worker (and the
+    // assistant's exit, which waits for it) for ever.
+    if (cancel.waitForStarted() && !cancel.waitForFinished(30000)) {
+        VONU_LOG_ERROR("cancel %s did not finish, stopped", name.toLocal8Bit().constData());
+        cancel.kill();
+        cancel.waitForFinished(1000);
+    }
 }
 
 void TrdGetPrinterStatus::RunOnePass()
