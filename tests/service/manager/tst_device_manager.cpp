@@ -354,7 +354,8 @@ void TestDeviceManager::hangingLpstatKeepsList()
     const QString lpstat = stubs.filePath(QStringLiteral("lpstat"));
     QFile script(lpstat);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 30\n");
+    // Only the listing hangs; the status workers' own lpstat calls end at once.
+    script.write("#!/bin/sh\n[ \"$1\" = -v ] && exec sleep 30\nexit 1\n");
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const int size = m_list.size();
