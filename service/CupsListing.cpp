@@ -24,7 +24,10 @@ QString uriForQueue(const QStringList &lines, const QString &name)
 
 QString socketHost(const QString &uri)
 {
-    return QUrl(uri, QUrl::StrictMode).host();
+    const QString host = QUrl(uri, QUrl::StrictMode).host();
+    // QUrl gives the host in lower case; the list shows it as the queue has it.
+    const int at = host.isEmpty() ? -1 : uri.indexOf(host, 0, Qt::CaseInsensitive);
+    return at < 0 ? host : uri.mid(at, host.size());
 }
 
 QString ppdModel(const QByteArray &line)

@@ -363,8 +363,9 @@ bool TrdDeviceManage::AddPrinterViaURI(const QString &uri)
     const QString prefix = QStringLiteral("usb://") + QLatin1String(kVendorPrefix) + QLatin1Char('/');
     const int end = uri.indexOf(QLatin1String("?serial"));
     const QString code =
-        uri.startsWith(prefix) && end > prefix.size() ? uri.mid(prefix.size(), end - prefix.size())
-                                                      : QString();
+        uri.startsWith(prefix, Qt::CaseInsensitive) && end > prefix.size()
+            ? uri.mid(prefix.size(), end - prefix.size())
+            : QString();
     QString ppdName;
     for (const stModelInfo &row : c_stModelInfoList) {
         if (!code.isEmpty() && row.strShortName.compare(code, Qt::CaseInsensitive) == 0)

@@ -58,32 +58,56 @@ setsid nohup "$SIM" --reply "$STATE/reply.bin" --record "$STATE/sim-received.txt
     > "$STATE/sim.out" 2>&1 &
 echo $! > "$STATE/sim.pid"
 
-# The service. Its files are made afresh so the wait below sees this run's.
+# The service: one instance per machine (counted by name), so one started
+# outside this command is left as it is.
 STATUS="$ROOT/cfg/$QUEUE.dat"
-rm -f "$ROOT/cfg/printerlist.ini" "$STATUS"
-setsid nohup "$ROOT/bin/vonuM9T4Service" > "$STATE/service.out" 2>&1 &
-echo $! > "$STATE/service.pid"
+outside=$( (ps -C vonuM9T4Service -o pid=,stat= || true) | awk '$2 !~ /^Z/ {print $1}' | xargs)
+if [[ -n "$outside" ]]; then
+    service_line="pid $outside, started outside this command and left as it is"
+    stop_service=""
+    echo "Monitor service already running ($service_line)."
+    wanted=("$ROOT/cfg/printerlist.ini")
+    wait_s=10
+else
+    # Its files are made afresh so the wait below sees this run's.
+    rm -f "$ROOT/cfg/printerlist.ini" "$STATUS"
+    setsid nohup "$ROOT/bin/vonuM9T4Service" > "$STATE/service.out" 2>&1 &
+    service_pid=$!
+    echo "$service_pid" > "$STATE/service.pid"
+    stop_service="kill -- -$service_pid; "
+    service_line="pid $service_pid; console output $STATE/service.out"
+    wanted=("$ROOT/cfg/printerlist.ini" "$STATUS")
+    wait_s=60
+fi
 
-for _ in $(seq 60); do
-    [[ -f "$ROOT/cfg/printerlist.ini" && -f "$STATUS" ]] && break
+published() { for f in "${wanted[@]}"; do [[ -f "$f" ]] || return 1; done; }
+for _ in $(seq "$wait_s"); do
+    published && break
+    if [[ -z "$outside" ]] && ! kill -0 "$service_pid" 2>/dev/null; then
+        rc=0
+        wait "$service_pid" || rc=$?
+        echo "The service ended with $rc; its output ($STATE/service.out):" >&2
+        cat "$STATE/service.out" >&2
+        exit 1
+    fi
     sleep 1
 done
-if [[ ! -f "$ROOT/cfg/printerlist.ini" || ! -f "$STATUS" ]]; then
-    echo "The service did not publish its files within 60 s; see $STATE/service.out and $LOG_DIR/" >&2
+if ! published; then
+    echo "The service did not publish ${wanted[*]} within $wait_s s; see $STATE/service.out and $LOG_DIR/" >&2
     exit 1
 fi
 
 cat <<EOT
 
 Monitor service running.
-  service:            $ROOT/bin/vonuM9T4Service (pid $(cat "$STATE/service.pid"); console output $STATE/service.out)
+  service:            $ROOT/bin/vonuM9T4Service ($service_line)
   CUPS queue:         $QUEUE -> socket://127.0.0.1 (model Vonu VP4001)
   simulated printer:  $SIM on 127.0.0.1:9300 (pid $(cat "$STATE/sim.pid"); datagrams in $STATE/sim-received.txt)
   printer list:       $ROOT/cfg/printerlist.ini
   status file:        $STATUS
   heartbeat:          $ROOT/cfg/service.hb
   log:                $LOG_DIR/MonitorService.log
-  stop:               kill -- -$(cat "$STATE/service.pid"); kill -- -$(cat "$STATE/sim.pid")
+  stop:               ${stop_service}kill -- -$(cat "$STATE/sim.pid")
 
 $ROOT/cfg/printerlist.ini:
 EOT

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -101,6 +102,19 @@ void PromptStandIn::setLoginctl(const QByteArray &output, int exitCode) const
     writeExecutable(m_stubs + QStringLiteral("/loginctl"),
                     "#!/bin/sh\ncat '" + QFile::encodeName(data) + "'\nexit "
                         + QByteArray::number(exitCode) + "\n");
+}
+
+bool PromptStandIn::knowUsers(const QList<QByteArray> &names) const
+{
+    const QString realId = QStandardPaths::findExecutable(QStringLiteral("id"),
+                                                          {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    if (realId.isEmpty())
+        return false;
+    QByteArray script = "#!/bin/sh\nif [ \"$1\" = -u ] && [ $# -eq 2 ]; then\n  case \"$2\" in\n";
+    for (const QByteArray &name : names)
+        script += "    '" + name + "') echo 60000; exit 0 ;;\n";
+    script += "  esac\nfi\nexec '" + QFile::encodeName(realId) + "' \"$@\"\n";
+    return writeExecutable(m_stubs + QStringLiteral("/id"), script);
 }
 
 QStringList PromptStandIn::records() const

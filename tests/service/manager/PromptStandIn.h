@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,10 @@ public:
     void removePrompt() const;
     // loginctl prints output and ends with exitCode.
     void setLoginctl(const QByteArray &output, int exitCode = 0) const;
+    // An id stub first on PATH that knows these extra users (as a desktop
+    // with display managers does) and hands everything else to the real id,
+    // so no account has to be made on the machine for them.
+    bool knowUsers(const QList<QByteArray> &names) const;
 
     uid_t uid() const { return m_uid; }
     // Records of prompt runs so far, and the values of one.

@@ -49,6 +49,8 @@ private slots:
     void offeredOperations();
     void newUsbPrinterGetsQueue();
     void stoppedCupsKeepsList();
+    void hangingLpstatKeepsList();
+    void emptyListingEmptiesList();
 
 private:
     QString cfg(const QString &name) const { return m_root + QStringLiteral("/cfg/") + name; }
@@ -314,11 +316,18 @@ void TestDeviceManager::newUsbPrinterGetsQueue()
     StubProgram::putFirstOnPath(dir);
     TrdDeviceManage manager;
     manager.CheckNewPNP(manager.GetPrinterInfo());
+    const QByteArray firstArgs = StubProgram::lastArgs(dir, QStringLiteral("lpadmin"));
+    // The maker's name in the URI in other letter case is still the suite's.
+    StubProgram::forgetArgs(dir, QStringLiteral("lpadmin"));
+    QVERIFY(StubProgram::setOutput(dir, QStringLiteral("lpinfo"), "direct usb://vonu/VP4095?serial=NEW20002\n"));
+    manager.CheckNewPNP(manager.GetPrinterInfo());
+    const QByteArray secondArgs = StubProgram::lastArgs(dir, QStringLiteral("lpadmin"));
     qputenv("PATH", savedPath);
 
-    QCOMPARE(StubProgram::lastArgs(dir, QStringLiteral("lpadmin")),
-             "-p\nVonu-VP4095-2\n-E\n-v\nusb://Vonu/VP4095?serial=NEW10001\n-m\nVonu/" + ppdName.toUtf8()
-                 + "\n");
+    QCOMPARE(firstArgs, "-p\nVonu-VP4095-2\n-E\n-v\nusb://Vonu/VP4095?serial=NEW10001\n-m\nVonu/"
+                            + ppdName.toUtf8() + "\n");
+    QCOMPARE(secondArgs, "-p\nVonu-VP4095-2\n-E\n-v\nusb://vonu/VP4095?serial=NEW20002\n-m\nVonu/"
+                             + ppdName.toUtf8() + "\n");
     QVERIFY(!manager.AddPrinterViaURI(QStringLiteral("usb://Vonu/NOSUCH?serial=1")));
     QTRY_VERIFY(logHas(QStringLiteral("not found model : usb://Vonu/NOSUCH?serial=1")));
 }
@@ -335,6 +344,54 @@ void TestDeviceManager::stoppedCupsKeepsList()
     QCOMPARE(listValue(QStringLiteral("Main/Count")), count);
     QCOMPARE(m_list.size(), size);
     QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
+}
+
+void TestDeviceManager::hangingLpstatKeepsList()
+{
+    QVERIFY(m_manager);
+    QTemporaryDir stubs;
+    QVERIFY(stubs.isValid());
+    const QString lpstat = stubs.filePath(QStringLiteral("lpstat"));
+    QFile script(lpstat);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // Only the listing hangs; the status workers' own lpstat calls end at once.
+    script.write("#!/bin/sh\n[ \"$1\" = -v ] && exec sleep 30\nexit 1\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const int size = m_list.size();
+
+    const QByteArray savedPath = qgetenv("PATH");
+    StubProgram::putFirstOnPath(QDir(stubs.path()));
+    TrdDeviceManage manager;
+    bool ok = true;
+    QElapsedTimer clock;
+    clock.start();
+    const QList<stPrinterInfo> infos = manager.GetPrinterInfo(&ok);
+    const qint64 took = clock.elapsed();
+    QTest::qWait(500); // the running loop meets the hanging lpstat too
+    qputenv("PATH", savedPath);
+
+    QVERIFY(!ok);
+    QVERIFY(infos.isEmpty());
+    // With the 5 s pause a pass stays inside the watchdog's 9 s limit.
+    QVERIFY2(took < 4000, qPrintable(QString::number(took)));
+    QCOMPARE(m_list.size(), size);
+}
+
+void TestDeviceManager::emptyListingEmptiesList()
+{
+    QVERIFY(m_manager);
+    QString error;
+    QVERIFY2(m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cfg(QStringLiteral("X.dat"))), 10000);
+    const int workers = m_manager->statusWorkerCount();
+    // Every queue goes: lpstat then has no destination at all.
+    for (const char *queue : {"X", "for", "lower", "acme", "ippq", "b-new", "c-new", "vonu-VP4095"})
+        m_cups.removeQueue(QLatin1String(queue));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("0"), 10000);
+    QTRY_COMPARE(m_list.size(), 0);
+    QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("X.dat"))));
+    QCOMPARE(m_manager->statusWorkerCount(), workers);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceManager)

@@ -59,6 +59,7 @@ void TestDiscoveryParsing::socketHost_data()
     QTest::newRow("address alone") << "socket://127.0.0.1" << "127.0.0.1";
     QTest::newRow("port and path") << "socket://192.168.1.20:9100/queue" << "192.168.1.20";
     QTest::newRow("name with port") << "socket://printer.lan:9100" << "printer.lan";
+    QTest::newRow("name keeps its letter case") << "socket://Printer.LAN:9100" << "Printer.LAN";
     QTest::newRow("IPv6 in brackets") << "socket://[fe80::1]:9100" << "fe80::1";
     QTest::newRow("path without port") << "socket://10.1.1.1/x" << "10.1.1.1";
 }

@@ -73,12 +73,7 @@ void TestDuplex::initTestCase()
         QSKIP(qPrintable(error));
     // Greeter accounts exist on real desktops; they must be skipped by name,
     // not because the system does not know them.
-    for (const char *greeter : {"gdm", "Debian-gdm", "lightdm", "sddm"}) {
-        if (!PromptStandIn::run(QStringLiteral("id"), {QStringLiteral("-u"), QLatin1String(greeter)}))
-            QVERIFY(PromptStandIn::run(QStringLiteral("useradd"),
-                                       {QStringLiteral("-r"), QStringLiteral("-M"), QStringLiteral("-s"),
-                                        QStringLiteral("/usr/sbin/nologin"), QLatin1String(greeter)}));
-    }
+    QVERIFY(m_prompt.knowUsers({"gdm", "Debian-gdm", "lightdm", "sddm"}));
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
     qputenv("VONU_M9T4_ROOT", m_root.toLocal8Bit());
     qputenv("VONU_LOG_DIR", (m_root + QStringLiteral("/log")).toLocal8Bit());
