@@ -33,3 +33,15 @@ struct stPrinterState
     unsigned long long dwPrinterNumOfPrint = 0;
     int iFailCount = 0;
 };
+
+// A printer that stopped answering: off-line, no error or warning codes, the
+// failure count started afresh. Supplies and texts stay as last seen.
+inline void setStateOffline(stPrinterState &state)
+{
+    state.enCurrentStatus = StatusOffline;
+    state.iNumberOfError = 0;
+    state.iNumberOfWarning = 0;
+    state.listErrorCode.clear();
+    state.listWarningCode.clear();
+    state.iFailCount = 0;
+}

@@ -95,13 +95,7 @@ bool TrdGetPrinterStatus::CheckNeedStatus(int &period)
 void TrdGetPrinterStatus::resetOffline()
 {
     StatusFile::remove(m_stCurrentPrinter.stInfo.strName);
-    stPrinterState &state = m_stCurrentPrinter.stState;
-    state.enCurrentStatus = StatusOffline;
-    state.iNumberOfError = 0;
-    state.iNumberOfWarning = 0;
-    state.listErrorCode.clear();
-    state.listWarningCode.clear();
-    state.iFailCount = 0;
+    setStateOffline(m_stCurrentPrinter.stState);
 }
 
 void TrdGetPrinterStatus::SlotTaskStart()

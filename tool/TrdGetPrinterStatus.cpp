@@ -137,14 +137,8 @@ void TrdGetPrinterStatus::RunOnePass()
     const int result = GetPrinterStatusFile(m_stCurrentPrinter.stInfo.strName,
                                             state.enCurrentStatus == StatusOffline,
                                             m_stCurrentPrinter.stInfo.enType);
-    if (result < 0 && ++state.iFailCount > kMaxFailCount) {
-        state.enCurrentStatus = StatusOffline;
-        state.iNumberOfError = 0;
-        state.iNumberOfWarning = 0;
-        state.listErrorCode.clear();
-        state.listWarningCode.clear();
-        state.iFailCount = 0;
-    }
+    if (result < 0 && ++state.iFailCount > kMaxFailCount)
+        setStateOffline(state);
 
     bool written = false;
     bool changed = false;
