@@ -349,10 +349,12 @@ private slots:
         QVERIFY(settings && settings->isVisible());
 
         action(w, 1)->trigger(); // firmware updater, detached, no arguments
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 5000);
-        QFile f(started);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll().trimmed(), QByteArray("0"));
+        // The shell makes the file before it writes into it: wait for the text.
+        const auto startedText = [&started] {
+            QFile f(started);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(startedText(), QByteArray("0"), 5000);
 
         w.show();
         QSignalSpy quit(&w, &VonuPrinterToolWidget::SgnThreadQuit);
