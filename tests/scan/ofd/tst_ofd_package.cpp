@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDate>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "CXmlReader.h"
@@ -41,6 +43,10 @@ void verifyStoredArchive(const QString &zip)
     QCOMPARE(runPeer("zipinfo", {"-v", zip}, &out), 0);
     const QString text = QString::fromUtf8(out);
     QCOMPARE(text.count("compression method:"), text.count("compression method:                             none (stored)"));
+    // Entries carry the time they were packed, not the invalid zero date.
+    const QString year = QString::number(QDate::currentDate().year());
+    QCOMPARE(text.count("file last modified on (DOS date/time):"),
+             text.count(QRegularExpression("file last modified on \\(DOS date/time\\):\\s+" + year + " \\w+ \\d+")));
 }
 
 } // namespace
