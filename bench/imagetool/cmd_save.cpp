@@ -6,7 +6,11 @@
 #include "ToolSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -19,6 +23,25 @@ const char kUsage[] =
 int indexOf(const QStringList& names, const QString& name)
 {
     return names.indexOf(name.toLower());
+}
+
+// What identifies one version of a file: a save that replaces or rewrites
+// an existing file changes its inode or its modification time.
+QByteArray fileStamp(const QString& path)
+{
+    struct stat st;
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_mtim.tv_sec))
+           + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(st.st_size));
+}
+
+QHash<QString, QByteArray> stamps(const QDir& dir)
+{
+    QHash<QString, QByteArray> result;
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files))
+        result.insert(f.fileName(), fileStamp(f.filePath()));
+    return result;
 }
 
 int run(const QStringList& args)
@@ -55,12 +78,12 @@ int run(const QStringList& args)
 
     const QString out = QFileInfo(o.value("out")).absoluteFilePath();
     const QDir dir = QFileInfo(out).absoluteDir();
-    const QStringList before = dir.entryList(QDir::Files);
+    const QHash<QString, QByteArray> before = stamps(dir);
     bool saved = false;
     imagetool::timedMeasure(o, [&] { saved = pages.save(out); });
     std::printf("pages %d\nresult %s\n", pages.getImageCount(), saved ? "true" : "false");
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
-        if (!before.contains(f.fileName()))
+        if (before.value(f.fileName()) != fileStamp(f.filePath()))
             std::printf("wrote %s %lld bytes\n", qPrintable(f.fileName()), f.size());
     return saved ? 0 : 1;
 }

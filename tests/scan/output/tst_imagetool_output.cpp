@@ -32,6 +32,10 @@ private slots:
                  output.constData());
         QCOMPARE(QDir(m_root.path("saved here")).entryList(QDir::Files), QStringList({"s_color.tif", "s_mono.tif"}));
 
+        // Saving again over the same names reports the files it rewrote.
+        QCOMPARE(runPeer(m_tool, {"save", m_page, m_page, "--out", out, "--format", "tif", "--variants", "c,m"}, &output), 0);
+        QVERIFY2(output.contains("wrote s_color.tif ") && output.contains("wrote s_mono.tif "), output.constData());
+
         QCOMPARE(runPeer(m_tool, {"save", m_page, "--out", out, "--format", "gif"}, &output), 2);
         QCOMPARE(runPeer(m_tool, {"save", m_page, "--out", out, "--variants", "c,x"}, &output), 2);
         QCOMPARE(runPeer(m_tool, {"save", m_root.path("missing.png"), "--out", out}, &output), 1);
