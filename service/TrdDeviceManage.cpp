@@ -1,6 +1,7 @@
 #include "TrdDeviceManage.h"
 
 #include "CupsListing.h"
+#include "CupsLocale.h"
 #include "GlobalLogger.h"
 #include "ModelInfo.h"
 #include "PrinterList.h"
@@ -206,11 +207,8 @@ void TrdDeviceManage::RemoveStaleStatusFiles(const QList<stPrinterInfo> &infos)
 bool TrdDeviceManage::RunLpstat(QStringList &lines)
 {
     // The C locale gives the listing this code reads: "device for NAME: URI".
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.remove(QStringLiteral("LANGUAGE"));
     QProcess lpstat;
-    lpstat.setProcessEnvironment(env);
+    lpstat.setProcessEnvironment(CupsLocale::environment());
     lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v")}, QIODevice::ReadOnly);
     const bool finished = lpstat.waitForFinished(kLpstatTimeoutMs);
     if (!finished) {

@@ -1,5 +1,6 @@
 #include "TrdGetPrinterStatus.h"
 
+#include "CupsLocale.h"
 #include "GlobalLogger.h"
 #include "LibUsbBus.h"
 #include "ModelsCapability.h"
@@ -50,6 +51,8 @@ bool TrdGetPrinterStatus::cupsShowsPrinting(const QString &queue)
     if (!VonuPaths::isSafeName(queue))
         return false;
     QProcess lpstat;
+    // Its status line in any other language would never say "printing".
+    lpstat.setProcessEnvironment(CupsLocale::environment());
     lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue}, QIODevice::ReadOnly);
     if (!lpstat.waitForStarted() || !lpstat.waitForFinished(30000)) {
         lpstat.kill();

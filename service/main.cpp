@@ -12,9 +12,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <sys/ipc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 static GlobalLoggerInit s_loggerInit(MonitorService);
@@ -53,8 +55,14 @@ int main(int argc, char *argv[])
     }
 
     // Fork before any thread exists: the child is the duplex listener.
+    const pid_t service = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The listener ends with the service however the service ends: left
+        // behind, it would count as a running instance and stop every restart.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != service)
+            _exit(0);
         VONU_LOG_DEBUG("Start semaphore_listener_process, enable log");
         global_semaphore->semaphore_listener_process();
         _exit(0);

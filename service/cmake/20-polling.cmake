@@ -10,6 +10,7 @@ target_link_libraries(vonu_printerlist PUBLIC vonu_status vonu_common Qt5::Core)
 # The service's status workers, the cancel listener and their transport.
 # Programs add vonu_status_service_rev themselves.
 add_library(vonu_service_polling STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/CupsLocale.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterJobCanceller.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterUdpLink.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdCheckPrinterCancel.cpp

@@ -47,6 +47,7 @@ private slots:
     void secondStartEndsAtOnce();
     void postsStartPrompts();
     void cancelRequestReachesPrinter();
+    void listenerEndsWithTheService();
 
 private:
     QString cfg(const QString &name) const { return m_root + QStringLiteral("/cfg/") + name; }
@@ -188,6 +189,29 @@ void TestServiceE2E::cancelRequestReachesPrinter()
 {
     QVERIFY(CancelQueue::send(kQueue));
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 5000);
+}
+
+// A service that dies without an orderly end (a crash, SIGKILL) takes its
+// duplex listener with it, so the next start is not taken for a second
+// instance and runs.
+void TestServiceE2E::listenerEndsWithTheService()
+{
+    const key_t key = ftok(QFile::encodeName(m_root + QStringLiteral("/sem_duplex_tamsuvel")).constData(), 'A');
+    QVERIFY(key != -1);
+    QVERIFY(semget(key, 1, 0) >= 0);
+    m_service.kill();
+    QVERIFY(m_service.waitForFinished(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(countProcessesNamed(QLatin1String(kServiceName)), 0, 5000);
+    // The listener removed the set on its way out.
+    QCOMPARE(semget(key, 1, 0), -1);
+
+    const QString heartbeat = cfg(QStringLiteral("service.hb"));
+    QVERIFY(QFile::remove(heartbeat));
+    m_service.start(QString::fromLocal8Bit(qgetenv("VONU_SERVICE_PROGRAM")), QStringList());
+    QVERIFY(m_service.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heartbeat), 15000);
+    QCOMPARE(m_service.state(), QProcess::Running);
+    QCOMPARE(countProcessesNamed(QLatin1String(kServiceName)), 2);
 }
 
 QTEST_GUILESS_MAIN(TestServiceE2E)

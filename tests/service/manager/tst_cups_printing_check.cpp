@@ -1,0 +1,130 @@
+#include "CupsHarness.h"
+#include "PrinterList.h"
+#include "TrdGetPrinterStatus.h"
+
+#include <QtTest>
+
+namespace {
+
+stPrinterManager readyNetEntry(const QString &name)
+{
+    stPrinterManager m;
+    m.stInfo.strName = name;
+    m.stInfo.enType = QStringLiteral("Vonu VP4001");
+    m.stInfo.iConnectType = 2;
+    m.stInfo.strPort = QStringLiteral("127.0.0.1");
+    m.stInfo.strURI = QStringLiteral("socket://127.0.0.1:9");
+    m.stState.enCurrentStatus = StatusReady;
+    m.bNeedStatus = true;
+    return m;
+}
+
+QByteArray run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QByteArray();
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// The ready check of a network printer asks the real CUPS whether its queue
+// is printing, whatever language the service was started in.
+class TestCupsPrintingCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void printingQueueIsPolledInEveryLanguage_data();
+    void printingQueueIsPolledInEveryLanguage();
+
+private:
+    QTemporaryDir m_dir;
+    CupsHarness m_cups;
+};
+
+void TestCupsPrintingCheck::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The job's filters run as the lp user and need their way into the spool.
+    QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                    | QFileDevice::ExeOther));
+    QString error;
+    if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
+        QSKIP(qPrintable(error));
+    qputenv("VONU_M9T4_ROOT", m_dir.filePath(QStringLiteral("root")).toLocal8Bit());
+    qputenv("VONU_LOG_DIR", m_dir.filePath(QStringLiteral("nolog")).toLocal8Bit());
+
+    const QString ppd = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
+    // Nothing listens on port 9: the job stays on the printer, which CUPS
+    // shows as printing while its backend retries.
+    QVERIFY(m_cups.addQueue(QStringLiteral("busy"), QStringLiteral("socket://127.0.0.1:9"), ppd));
+    QVERIFY(m_cups.addQueue(QStringLiteral("idle"), QStringLiteral("socket://127.0.0.1:9"), ppd));
+    const QString job = m_dir.filePath(QStringLiteral("job.txt"));
+    QFile file(job);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("page\n");
+    file.close();
+    QVERIFY(!run(QStringLiteral("lp"), {QStringLiteral("-d"), QStringLiteral("busy"), job}).isEmpty());
+    qputenv("LC_ALL", "C");
+    QByteArray state;
+    QElapsedTimer timer;
+    timer.start();
+    while (!state.contains("printing") && timer.elapsed() < 15000) {
+        QTest::qWait(200);
+        state = run(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("busy")});
+    }
+    QVERIFY2(state.contains("printing"), state.constData());
+}
+
+void TestCupsPrintingCheck::cleanup()
+{
+    qunsetenv("LANG");
+    qunsetenv("LANGUAGE");
+    qputenv("LC_ALL", "C");
+}
+
+void TestCupsPrintingCheck::printingQueueIsPolledInEveryLanguage_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("poll");
+    QTest::addColumn<int>("period");
+
+    const QString busy = QStringLiteral("busy");
+    QTest::newRow("English") << QByteArray("LANG") << QByteArray("en_US.UTF-8") << busy << true << 1000;
+    QTest::newRow("Chinese") << QByteArray("LANG") << QByteArray("zh_CN.UTF-8") << busy << true << 1000;
+    QTest::newRow("Russian") << QByteArray("LANG") << QByteArray("ru_RU.UTF-8") << busy << true << 1000;
+    QTest::newRow("German, through LC_ALL")
+        << QByteArray("LC_ALL") << QByteArray("de_DE.UTF-8") << busy << true << 1000;
+    QTest::newRow("Russian, idle queue")
+        << QByteArray("LANG") << QByteArray("ru_RU.UTF-8") << QStringLiteral("idle") << false << 100;
+}
+
+void TestCupsPrintingCheck::printingQueueIsPolledInEveryLanguage()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, queue);
+    QFETCH(bool, poll);
+    QFETCH(int, period);
+
+    qunsetenv("LC_ALL");
+    qputenv(variable.constData(), locale);
+
+    PrinterList list;
+    list.replace({readyNetEntry(queue)});
+    TrdGetPrinterStatus worker;
+    worker.Init(0, &list);
+    int got = -1;
+    QCOMPARE(worker.CheckNeedStatus(got), poll);
+    QCOMPARE(got, period);
+}
+
+QTEST_GUILESS_MAIN(TestCupsPrintingCheck)
+#include "tst_cups_printing_check.moc"
