@@ -5,6 +5,7 @@
 #include "ModelsCapability.h"
 #include "PrinterJobCanceller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/ipc.h>
@@ -35,6 +36,14 @@ int TrdCheckPrinterCancel::CancelPrinterJobUSB(QString port)
 int TrdCheckPrinterCancel::CancelPrinterJobUSB_Tamsu(QString port)
 {
     return PrinterJobCanceller::cancelUsbVendor(m_bus, port);
+}
+
+QString TrdCheckPrinterCancel::QueueName(const stCancelJobMsg &msg, long received)
+{
+    if (received <= 0)
+        return QString();
+    const size_t n = std::min(static_cast<size_t>(received), sizeof msg.mtext);
+    return QString::fromUtf8(msg.mtext, static_cast<int>(strnlen(msg.mtext, n)));
 }
 
 void TrdCheckPrinterCancel::serve(const QString &name)
@@ -71,10 +80,8 @@ void TrdCheckPrinterCancel::SlotTaskStart()
             VONU_LOG_ERROR("msgrcv failed");
             return;
         }
-        const size_t received = std::min(static_cast<size_t>(n), sizeof msg.mtext);
-        const QByteArray text(msg.mtext,
-                              static_cast<int>(strnlen(msg.mtext, received)));
-        VONU_LOG_DEBUG("recv: %s", text.constData());
-        serve(QString::fromUtf8(text));
+        const QString name = QueueName(msg, static_cast<long>(n));
+        VONU_LOG_DEBUG("recv: %s", name.toUtf8().constData());
+        serve(name);
     }
 }

@@ -33,6 +33,10 @@ public:
     int CancelPrinterJobUSB(QString port);
     int CancelPrinterJobUSB_Tamsu(QString port);
 
+    // The queue name of a received message: its text up to the first NUL,
+    // within the bytes received and the field.
+    static QString QueueName(const stCancelJobMsg &msg, long received);
+
 public slots:
     void SlotTaskStart();
 

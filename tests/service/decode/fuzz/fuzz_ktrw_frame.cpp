@@ -11,6 +11,18 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+// Touches every byte handed out.
+void touch(const unsigned char *out, unsigned long n)
+{
+    volatile unsigned char sum = 0;
+    for (unsigned long i = 0; i < n; ++i)
+        sum = static_cast<unsigned char>(sum + out[i]);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size < 1)
@@ -33,11 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parse.CheckResult(len);
     unsigned char *out = nullptr;
     unsigned long n = 0;
-    if (parse.GetData(out, n) && n > 0) {
-        // Touch every byte handed out.
-        volatile unsigned char sum = 0;
-        for (unsigned long i = 0; i < n; ++i)
-            sum = static_cast<unsigned char>(sum + out[i]);
-    }
+    if (parse.GetData(out, n))
+        touch(out, n);
+    // Called directly too, whatever byte 18 says.
+    if (parse.GetDataForMutil(out, n))
+        touch(out, n);
     return 0;
 }
