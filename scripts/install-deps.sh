@@ -8,7 +8,8 @@ BUILD_PKGS=(
   qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libqt5svg5-dev
   libusb-1.0-0-dev libjsoncpp-dev libtiff-dev zlib1g-dev libminizip-dev
-  librapidxml-dev libsane-dev
+  librapidxml-dev libsane-dev libcups2-dev
+  fonts-droid-fallback
 )
 # Real peers the tests talk to or check output with.
 TEST_PKGS=(
@@ -19,6 +20,7 @@ TEST_PKGS=(
   libbenchmark-dev
   fonts-wqy-microhei
   locales
+  umockdev libumockdev-dev xdotool clang libclang-rt-14-dev
 )
 
 want=("${BUILD_PKGS[@]}")
