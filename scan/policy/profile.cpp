@@ -147,13 +147,14 @@ bool profile::load(const Json::Value &document)
 bool profile::load(const char *path)
 {
     const std::string file = path_or_default(path);
-    std::string content;
-    profile_file::read_all(file, content);
-    if (content.empty())
-        return false;
     Json::Value document;
-    // Json::Reader throws past its nesting limit; that file does not parse.
+    // Json::Reader throws past its nesting limit; that file does not parse,
+    // nor does one too large to hold.
     const bool parsed = json_rules::guarded([&] {
+        std::string content;
+        profile_file::read_all(file, content);
+        if (content.empty())
+            throw json_rules::bad_document("empty");
         Json::Reader reader;
         if (!reader.parse(content, document))
             throw json_rules::bad_document("not JSON");
