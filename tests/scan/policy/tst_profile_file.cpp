@@ -1,0 +1,465 @@
+// The profile file: the exact layout written, the tolerant reading of
+// hand-edited and older files, files that must not load, and saving that
+// never leaves half a profile behind.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <json/json.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ProfileTestSetup.h"
+#include "profile.h"
+
+using namespace vonu;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("VONU_TEST_FIXTURES") + QStringLiteral("/policy/") + name;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray savedBy(const profile &p, const QString &path)
+{
+    if (!p.save(path.toLocal8Bit().constData()))
+        return QByteArray("<save failed>");
+    return readFile(path);
+}
+
+// The profile written to golden/profile.conf.
+profile goldenProfile()
+{
+    profile p;
+    p.policy_index = 7;
+    p.config.contrast = -3;
+    p.config.erase_background_value = 4;
+    p.config.file_rule = "scan_%datetime%";
+    p.config.light = 2;
+    p.config.paper_height = "279.4";
+    p.config.paper_type = 2;
+    p.config.paper_unit = 1;
+    p.config.paper_width = "215.9";
+    p.config.save_directory = "/home/user/Документы";
+    p.config.use_deskew = true;
+    p.config.use_detectOrientation = true;
+    p.config.use_erase_black = true;
+
+    bool existed;
+    scanner_ptr usb = p.add_scanner("Vonu TS1001 (USB)", existed);
+    usb->driver = "vonu";
+    usb->uuid = "0b5e-11";
+    policy_ptr photo = scanner::get_def_policy(VONU_POLICY_PICTURE);
+    photo->name = "Фото";
+    photo->reserved1 = 99; // never written
+    policy_ptr invoices = scanner::get_def_policy(VONU_POLICY_DOCUMENT);
+    invoices->name = "Invoices \"Q1\"";
+    invoices->category = 2;
+    invoices->quality = 1;
+    invoices->muilt_out_stream_gray = true;
+    usb->policies = {photo, invoices};
+    usb->last->category = 1;
+    usb->last->color = 2;
+    usb->last->dpi = 600;
+    usb->last->image = 5;
+    usb->last->medium = 1;
+    usb->last->muilt_out_stream_color = true;
+    usb->last->muilt_out_stream_mono = true;
+    usb->last->quality = 3;
+    usb->last->sendto = true;
+    usb->last->style = -1;
+
+    scanner_ptr network = p.add_scanner("network scanner", existed);
+    network->last.reset();
+    return p;
+}
+
+} // namespace
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+
+    ProfileTestSetup m_setup;
+    const QTemporaryDir &m_root = m_setup.root();
+    QString m_defaultFile;
+
+private slots:
+    void initTestCase()
+    {
+        const QString why = m_setup.enter();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        m_defaultFile = m_root.filePath("scan/scanApp.conf");
+        QCOMPARE(QString::fromStdString(profile::get_default_profile()), m_defaultFile);
+    }
+
+    void init()
+    {
+        QDir(m_root.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_root.path()));
+    }
+
+    // Byte for byte: sorted keys, three-blank indent, " : ", escapes, final
+    // line feed; the default path's folder is made on the way.
+    void saveWritesTheLayout_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("scanners, policies, last") << true << "golden/profile.conf";
+        QTest::newRow("new profile") << false << "golden/new.conf";
+    }
+    void saveWritesTheLayout()
+    {
+        QFETCH(bool, filled);
+        QFETCH(QString, golden);
+        const profile p = filled ? goldenProfile() : profile();
+        QVERIFY(p.save(nullptr));
+        QCOMPARE(readFile(m_defaultFile), readFile(fixture(golden)));
+        // Every user may replace it; nothing else is left in the folder.
+        QCOMPARE(QFileInfo(m_defaultFile).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+                     | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+        QCOMPARE(QDir(m_root.filePath("scan")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"scanApp.conf"});
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("scanners, policies, last") << "golden/profile.conf";
+        QTest::newRow("new profile") << "golden/new.conf";
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, golden);
+        profile p;
+        QVERIFY(p.load(fixture(golden).toLocal8Bit().constData()));
+        QCOMPARE(p.version, std::string("1.0"));
+        QCOMPARE(savedBy(p, m_root.filePath("again.conf")), readFile(fixture(golden)));
+        if (golden.contains("profile")) {
+            QCOMPARE(p.config.save_directory, std::string("/home/user/Документы"));
+            QCOMPARE(p.scanners[0]->policies[0]->name, std::string("Фото"));
+            QVERIFY(p.scanners[0]->last);
+            QVERIFY(!p.scanners[1]->last);
+            QVERIFY(p.scanners[1]->policies.empty());
+        }
+    }
+
+    // Each file is loaded into a new profile; what the profile then saves is
+    // compared with loaded/<same name>. The deep nesting lies outside load/,
+    // the fuzz seeds, where every prefix of it would be replayed. Files that must not load leave a
+    // filled profile and the file itself as they were.
+    void loadFixture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("comments") << "load/comments" << true << "1.0" << false;
+        QTest::newRow("policy values") << "load/policy_values" << true << "1.0" << false;
+        QTest::newRow("config values") << "load/config_values" << true << "1.0" << false;
+        QTest::newRow("config {}") << "load/config_empty" << true << "1.0" << false;
+        QTest::newRow("config null") << "load/config_null" << true << "1.0" << false;
+        QTest::newRow("no config") << "load/no_config" << true << "1.0" << false;
+        QTest::newRow("policys [null]") << "load/policys_null_element" << true << "1.0" << false;
+        QTest::newRow("unknown keys") << "load/unknown_keys" << true << "1.0" << false;
+        QTest::newRow("tolerated kinds") << "load/tolerated_kinds" << true << "1.0" << false;
+        QTest::newRow("scanners a number") << "load/scanners_scalar" << true << "1.0" << false;
+        QTest::newRow("version 1.0.5") << "load/version_newer" << true << "1.0.5" << false;
+        QTest::newRow("version the number 1") << "load/version_number" << true << "1.000000" << false;
+        QTest::newRow("version 0.9") << "load/version_old" << true << "1.0" << true;
+        QTest::newRow("version missing") << "load/version_missing" << true << "1.0" << true;
+        QTest::newRow("root null") << "load/root_null" << true << "1.0" << true;
+        QTest::newRow("empty file") << "load/empty" << false << "" << false;
+        QTest::newRow("blanks only") << "load/blanks" << false << "" << false;
+        QTest::newRow("unclosed object") << "load/unclosed" << false << "" << false;
+        QTest::newRow("root an array") << "load/root_array" << false << "" << false;
+        QTest::newRow("root a text") << "load/root_text" << false << "" << false;
+        QTest::newRow("config an array") << "load/config_array" << false << "" << false;
+        QTest::newRow("scanner a number") << "load/scanner_scalar" << false << "" << false;
+        QTest::newRow("scanners an object") << "load/scanners_object" << false << "" << false;
+        QTest::newRow("policy a text") << "load/policy_text" << false << "" << false;
+        QTest::newRow("last an array") << "load/last_array" << false << "" << false;
+        QTest::newRow("dpi 1e30") << "load/dpi_huge" << false << "" << false;
+        QTest::newRow("index beyond 64 bits") << "load/index_unsigned" << false << "" << false;
+        QTest::newRow("flag beyond 32 bits") << "load/flag_huge" << false << "" << false;
+        QTest::newRow("deep nesting") << "deep_nesting" << false << "" << false;
+    }
+    void loadFixture()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, loads);
+        QFETCH(QString, version);
+        QFETCH(bool, removed);
+        const QString file = m_root.filePath("in.conf");
+        const QByteArray content = readFile(fixture(name + ".conf"));
+        QVERIFY(writeFile(file, content));
+        QVERIFY(writeFile(m_root.filePath("scanApp.conf"), "{}")); // never touched
+
+        if (loads) {
+            profile p;
+            QVERIFY(p.load(file.toLocal8Bit().constData()));
+            QCOMPARE(QString::fromStdString(p.version), version);
+            QCOMPARE(savedBy(p, m_root.filePath("out.conf")), readFile(fixture("loaded/" + QFileInfo(name).fileName() + ".conf")));
+            QCOMPARE(QFileInfo::exists(file), !removed);
+        } else {
+            profile p;
+            QVERIFY(p.load(fixture("golden/profile.conf").toLocal8Bit().constData()));
+            p.version = "kept";
+            QVERIFY(!p.load(file.toLocal8Bit().constData()));
+            QCOMPARE(p.version, std::string("kept"));
+            QCOMPARE(savedBy(p, m_root.filePath("out.conf")), readFile(fixture("golden/profile.conf")));
+            QCOMPARE(readFile(file), content);
+        }
+        QCOMPARE(readFile(m_root.filePath("scanApp.conf")), QByteArray("{}"));
+    }
+
+    // The spec's own cases, field by field.
+    void conversions()
+    {
+        profile p;
+        QVERIFY(p.load(fixture("load/policy_values.conf").toLocal8Bit().constData()));
+        const std::vector<policy_ptr> &list = p.scanners.at(0)->policies;
+        QCOMPARE(list.size(), size_t(9));
+        const int dpi[] = {200, 300, 300, 1, 200, -75, -2, 300, 200};
+        for (size_t i = 0; i < list.size(); ++i)
+            QCOMPARE(list[i]->dpi, dpi[i]);
+        QCOMPARE(list[5]->quality, 0);
+        QCOMPARE(list[7]->style, 1);
+        QVERIFY(list[8]->sendto && list[8]->muilt_out_stream_color);
+        QVERIFY(!list[8]->muilt_out_stream_gray && !list[8]->muilt_out_stream_mono);
+        QVERIFY(p.scanners[0]->last);
+        QCOMPARE(p.scanners[0]->last->dpi, 200);
+        QCOMPARE(p.scanners[0]->last->name, std::string());
+
+        QVERIFY(p.load(fixture("load/config_values.conf").toLocal8Bit().constData()));
+        QVERIFY(p.config.use_deskew && p.config.use_erase_black);
+        QVERIFY(!p.config.use_erase_background && !p.config.use_detectOrientation);
+        QCOMPARE(p.config.paper_width, std::string("210.000000"));
+        QCOMPARE(p.config.paper_height, std::string());
+        QCOMPARE(p.config.save_directory, std::string("1.500000"));
+        QCOMPARE(p.config.file_rule, std::string());
+        QCOMPARE(p.config.paper_unit, 1);
+        QCOMPARE(p.config.light, 1);
+        QCOMPARE(p.scanners.size(), size_t(0));
+
+        QVERIFY(p.load(fixture("load/no_config.conf").toLocal8Bit().constData()));
+        QCOMPARE(p.config.file_rule, std::string("vonu_%datetime%"));
+        QCOMPARE(p.config.save_directory, std::string("/home/user/vonuScan"));
+        QCOMPARE(p.policy_index, 12);
+    }
+
+    void outdatedRemovesTheLoadedFileOnly()
+    {
+        QVERIFY(profile().save(nullptr));
+        const QByteArray kept = readFile(m_defaultFile);
+        const QString other = m_root.filePath("other.conf");
+        QVERIFY(QFile::copy(fixture("load/version_old.conf"), other));
+        profile p;
+        p.config.file_rule = "before";
+        QVERIFY(p.load(other.toLocal8Bit().constData()));
+        QVERIFY(!QFileInfo::exists(other));
+        QCOMPARE(readFile(m_defaultFile), kept);
+        QCOMPARE(p.config.file_rule, std::string("vonu_%datetime%"));
+        QCOMPARE(p.policy_index, 0);
+
+        // The default file itself, loaded by its path.
+        QVERIFY(QFile::remove(m_defaultFile));
+        QVERIFY(QFile::copy(fixture("load/version_missing.conf"), m_defaultFile));
+        profile fresh;
+        QVERIFY(fresh.load(nullptr));
+        QVERIFY(!QFileInfo::exists(m_defaultFile));
+
+        // A profile that already holds "1.0" keeps it for a file without one.
+        QVERIFY(QFile::copy(fixture("load/version_missing.conf"), other));
+        QVERIFY(fresh.load(other.toLocal8Bit().constData()));
+        QVERIFY(QFileInfo::exists(other));
+        QCOMPARE(fresh.config.file_rule, std::string("no version"));
+        QCOMPARE(fresh.policy_index, 3);
+
+        // A document loaded without a file stands for the default profile.
+        QVERIFY(profile().save(nullptr));
+        profile direct;
+        QVERIFY(direct.load(Json::Value()));
+        QVERIFY(!QFileInfo::exists(m_defaultFile));
+        QCOMPARE(direct.version, std::string("1.0"));
+    }
+
+    void classLoadsRefuseTheWrongShape()
+    {
+        Json::Value list(Json::arrayValue);
+        list.append(1);
+        policy p;
+        p.name = "mine";
+        p.reserved1 = 5;
+        QVERIFY(!p.load(list));
+        QCOMPARE(p.name, std::string("mine"));
+        Json::Value object;
+        object["dpi"] = 1e30;
+        QVERIFY(!p.load(object));
+        QCOMPARE(p.dpi, 300);
+        object["dpi"] = "600";
+        QVERIFY(p.load(object));
+        QCOMPARE(p.dpi, 600);
+        QCOMPARE(p.name, std::string());
+        QCOMPARE(p.reserved1, 5LL); // not reset by a load
+
+        scanner s;
+        s.name = "mine";
+        Json::Value doc;
+        doc["name"] = "theirs";
+        doc["policys"].append(Json::Value());
+        doc["policys"].append("bad");
+        QVERIFY(!s.load(doc));
+        QCOMPARE(s.name, std::string("mine"));
+
+        config c;
+        c.file_rule = "mine";
+        QVERIFY(!c.load(Json::Value("text")));
+        QCOMPARE(c.file_rule, std::string("mine"));
+        QVERIFY(c.load(Json::Value()));
+        QCOMPARE(c.file_rule, std::string());
+        QCOMPARE(c.paper_width, std::string("210"));
+    }
+
+    void loadRefusesWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+    void loadRefusesWhatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_root.filePath("odd.conf");
+        const QByteArray local = path.toLocal8Bit();
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(local.constData(), 0666), 0);
+        else if (kind == "link")
+            QVERIFY(QFile::link(fixture("golden/profile.conf"), path));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        profile p;
+        p.config.file_rule = "kept";
+        QVERIFY(!p.load(local.constData()));
+        QCOMPARE(p.config.file_rule, std::string("kept"));
+    }
+
+    void saveFailures()
+    {
+        const profile p = goldenProfile();
+        // The folder cannot be made: a file stands in its way.
+        QVERIFY(writeFile(m_root.filePath("blocker"), "x"));
+        QVERIFY(!p.save(m_root.filePath("blocker/scanApp.conf").toLocal8Bit().constData()));
+        QVERIFY(!p.save(m_root.path().toLocal8Bit().constData())); // a folder is no profile
+
+        // A short write (file size limit) fails and leaves the old profile.
+        const QString file = m_root.filePath("short/scanApp.conf");
+        QVERIFY(profile().save(file.toLocal8Bit().constData()));
+        const QByteArray before = readFile(file);
+        struct rlimit old;
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        struct rlimit low = old;
+        low.rlim_cur = 200;
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &low) == 0);
+        const bool saved = p.save(file.toLocal8Bit().constData());
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        QVERIFY(!saved);
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(QDir(m_root.filePath("short")).entryList(QDir::Files | QDir::Hidden), QStringList{"scanApp.conf"});
+    }
+
+    void saveReplacesALinkNotItsTarget()
+    {
+        const QString victim = m_root.filePath("victim");
+        QVERIFY(writeFile(victim, "victim"));
+        QVERIFY(QDir().mkpath(m_root.filePath("scan")));
+        QVERIFY(QFile::link(victim, m_defaultFile));
+        QVERIFY(goldenProfile().save(nullptr));
+        QCOMPARE(readFile(victim), QByteArray("victim"));
+        QVERIFY(!QFileInfo(m_defaultFile).isSymLink());
+        QCOMPARE(readFile(m_defaultFile), readFile(fixture("golden/profile.conf")));
+    }
+
+    // Run as another user: in the shared sticky folder another user's
+    // profile cannot be renamed over, and where no new file can be made the
+    // profile is rewritten in place when it is writable.
+    void saveAsAnotherUser_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("sticky shared folder") << 01777 << 0666 << true;
+        QTest::newRow("folder not writable") << 0755 << 0666 << true;
+        QTest::newRow("nothing writable") << 0755 << 0644 << false;
+    }
+    void saveAsAnotherUser()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        QFETCH(bool, saved);
+        if (geteuid() != 0) {
+            if (qEnvironmentVariable("CI") == "true")
+                QFAIL("needs root to act as another user");
+            QSKIP("needs root to act as another user");
+        }
+        const QString dir = m_root.filePath("scan");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0);
+        QVERIFY(chmod(dir.toLocal8Bit().constData(), mode_t(folderMode)) == 0);
+        QVERIFY(profile().save(nullptr));
+        QVERIFY(chmod(m_defaultFile.toLocal8Bit().constData(), mode_t(fileMode)) == 0);
+        const QByteArray before = readFile(m_defaultFile);
+        struct stat was;
+        QCOMPARE(stat(m_defaultFile.toLocal8Bit().constData(), &was), 0);
+
+        const profile p = goldenProfile();
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            _exit(p.save(nullptr) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), saved ? 0 : 1);
+        struct stat now;
+        QCOMPARE(stat(m_defaultFile.toLocal8Bit().constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino); // the same file, written in place
+        QCOMPARE(now.st_uid, uid_t(0));
+        QCOMPARE(readFile(m_defaultFile), saved ? readFile(fixture("golden/profile.conf")) : before);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"scanApp.conf"});
+        chmod(dir.toLocal8Bit().constData(), 0700);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profile_file.moc"
