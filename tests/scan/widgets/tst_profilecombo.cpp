@@ -1,6 +1,7 @@
 // Profile combo box: fixed and user rows, deletion through the delete mark
 // with the owner's consent, renumbering, hover and tool tips.
 #include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalSpy>
@@ -51,6 +52,7 @@ private slots:
     void refusingOwnerChangesNothing();
     void fixedEntriesNeverAskForDeletion();
     void hoverOverRowWidgetHighlightsRow();
+    void focusOutLeavesEditFieldAlone();
     void toolTipShowsNamesAsText_data();
     void toolTipShowsNamesAsText();
 
@@ -213,6 +215,20 @@ void TestProfileCombo::hoverOverRowWidgetHighlightsRow()
     MouseSteps::move(viewport, onMark);
     QCOMPARE(combo->listWidget->currentRow(), 6);
     combo->hidePopup();
+}
+
+void TestProfileCombo::focusOutLeavesEditFieldAlone()
+{
+    // The owner types a new profile name into the editable box; losing the
+    // focus must not finish that edit.
+    combo->setEditable(true);
+    combo->setEditText(QStringLiteral("new name"));
+    QSignalSpy finished(combo->lineEdit(), &QLineEdit::editingFinished);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(combo, &out);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(combo->currentText(), QStringLiteral("new name"));
+    QCOMPARE(combo->count(), 7);
 }
 
 void TestProfileCombo::toolTipShowsNamesAsText_data()
