@@ -1,0 +1,25 @@
+#ifndef MYLABEL_H
+#define MYLABEL_H
+
+#include <QLabel>
+
+// A label that reports presses and releases: the delete mark of a profile
+// row, drawn by the application style sheet.
+class MyLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit MyLabel(QWidget* parent = nullptr);
+
+signals:
+    void pressed();
+    void release();
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+#endif
