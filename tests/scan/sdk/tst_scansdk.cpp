@@ -365,6 +365,7 @@ private slots:
         QCOMPARE(engine.StartScan(jobSettings(), f.pageBase().toStdString()), 0);
         engine.start();
         QVERIFY(QTest::qWaitFor([&] { return job.events.size() >= 2; }, 5000)); // first block is in
+        QTest::qWait(50); // the second read is under way, 250 ms to go
         QElapsedTimer timer;
         timer.start();
         engine.CancelScan();
@@ -372,7 +373,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return job.completes == 1; }, 5000));
         engine.wait();
         QTest::qWait(50);
-        QVERIFY2(cancelMs >= 50, qPrintable(QString("cancel returned after %1 ms").arg(cancelMs)));
+        QVERIFY2(cancelMs >= 100, qPrintable(QString("cancel returned after %1 ms").arg(cancelMs)));
         QCOMPARE(job.events.mid(job.events.size() - 2), QStringList({"error 2", "complete"}));
         QCOMPARE(job.completes, 1);
         QCOMPARE(job.pages, QStringList());
