@@ -10,6 +10,7 @@
 #include <sane/sane.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,12 @@ STANDIN_EXPORT SANE_Status sane_vonu_m9t4_open(SANE_String_Const name, SANE_Hand
     if (!handle || !g_scanner)
         return SANE_STATUS_INVAL;
     const SANE_Status failure = scripted("open");
-    return failure != SANE_STATUS_GOOD ? failure : g_scanner->open(name, handle);
+    if (failure != SANE_STATUS_GOOD) {
+        // The handle is undefined after a failed open; leave a stray one.
+        *handle = reinterpret_cast<SANE_Handle>(intptr_t(-1));
+        return failure;
+    }
+    return g_scanner->open(name, handle);
 }
 
 STANDIN_EXPORT void sane_vonu_m9t4_close(SANE_Handle handle)

@@ -197,6 +197,28 @@ private slots:
         QCOMPARE(f.calls(), QStringList({"init mode=scripted"}));
     }
 
+    // A failed listing adds nothing; a failed open leaves no device open, so
+    // nothing is started on or closed through a stray handle.
+    void failedListingAndOpen()
+    {
+        StandinFixture f;
+        QString why;
+        QVERIFY2(f.install(&why), qPrintable(why));
+        QVERIFY(f.script(QString("mode scripted\n") + kDevices + "fail get_devices 1 9\nfail open 1 3\n"));
+        VonuScanSDK engine;
+        QCOMPARE(engine.InitContext(), 0);
+        std::vector<SANE_Device> devices;
+        QCOMPARE(engine.GetAllDevice(devices), 9);
+        QCOMPARE(int(devices.size()), 0);
+        QCOMPARE(engine.GetAllDevice(devices), 0);
+        QCOMPARE(int(devices.size()), 2);
+        QCOMPARE(engine.OpenDev(devices[0]), 3);
+        QCOMPARE(engine.StartScan(jobSettings(), f.pageBase().toStdString()), 4);
+        QCOMPARE(engine.IsDevHasADF(), false);
+        engine.CloseDev();
+        QCOMPARE(f.calls().filter(QRegularExpression("^(close|control_option|start)")), QStringList());
+    }
+
     void feederAnswer()
     {
         for (int device : {0, 1}) {
