@@ -17,6 +17,7 @@ set(VONU_FUZZ_CHECK_SECONDS 20 CACHE STRING "How long the normal build's test ru
 
 set(VONU_FUZZ_REPLAY ${PROJECT_SOURCE_DIR}/tests/fuzz/tst_fuzz_replay.cpp)
 set(VONU_FUZZ_RUN_DIR "")
+set(VONU_FUZZ_MISSING "")
 
 if(VONU_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -55,8 +56,13 @@ elseif(VONU_BUILD_TESTS)
                 USES_TERMINAL_BUILD ON)
             set(VONU_FUZZ_RUN_DIR ${_fuzz_bin}/fuzz)
         else()
-            message(STATUS "clang has no libFuzzer: fuzz entries are only replayed")
+            set(VONU_FUZZ_MISSING "clang cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)")
         endif()
+    else()
+        set(VONU_FUZZ_MISSING "clang is not installed")
+    endif()
+    if(VONU_FUZZ_MISSING)
+        message(STATUS "${VONU_FUZZ_MISSING}: fuzz entries are only replayed")
     endif()
 endif()
 
@@ -102,5 +108,10 @@ function(vonu_add_fuzz_entry)
                          -timeout=10 -artifact_prefix=${_corpus}/ ${_corpus} ${_seeds}
                  WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
         set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 180 LABELS fuzz)
+    elseif(VONU_FUZZ_MISSING AND "$ENV{CI}" STREQUAL "true")
+        # CI must not pass without the libFuzzer runs: the test fails with the reason.
+        add_test(NAME fuzz_${F_NAME}
+                 COMMAND sh -c "echo \"not run under libFuzzer: $0\" >&2; exit 1" "${VONU_FUZZ_MISSING}")
+        set_tests_properties(fuzz_${F_NAME} PROPERTIES LABELS fuzz)
     endif()
 endfunction()
