@@ -168,7 +168,11 @@ private slots:
         QCOMPARE(cell(w, 1, 3), QString("未连接")); // no file (and unfit for a path)
         QCOMPARE(cell(w, 2, 3), QString("未连接")); // a directory
 
-        // Refresh reads the list again.
+        // Refresh reads the list and the status files again.
+        QVERIFY(QFile::rename(cfg("Office.dat"), cfg("Office.gone")));
+        QTest::mouseClick(w.findChild<QPushButton *>("buttonRefresh"), Qt::LeftButton);
+        QCOMPARE(cell(w, 0, 3), QString("未连接"));
+        QVERIFY(QFile::rename(cfg("Office.gone"), cfg("Office.dat")));
         useList("network-only.ini");
         QTest::mouseClick(w.findChild<QPushButton *>("buttonRefresh"), Qt::LeftButton);
         QCOMPARE(table->rowCount(), 0);
