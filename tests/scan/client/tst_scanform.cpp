@@ -799,6 +799,23 @@ private slots:
         QCOMPARE(f.ui.sldr_gamma->value(), 30);
     }
 
+    // Numbers in spin boxes read the same in every interface language.
+    void spinBoxesUseCLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Form f;
+        QLocale::setDefault(before);
+        const QList<QAbstractSpinBox *> boxes = f.window.findChildren<QAbstractSpinBox *>();
+        QCOMPARE(boxes.size(), 7);
+        for (QAbstractSpinBox *b : boxes)
+            QVERIFY2(b->locale().language() == QLocale::C, qPrintable(b->objectName()));
+        f.ui.spx_gamma->setValue(2.5);
+        QCOMPARE(f.ui.spx_gamma->text(), QStringLiteral("2.5"));
+        f.ui.spx_paperWidth->setValue(12.5);
+        QCOMPARE(f.ui.spx_paperWidth->text(), QStringLiteral("12.50"));
+    }
+
     // Toggled follows code as well as the user; a slot bound by name sees
     // the pair already switched.
     void fineAngleFollowsCheckBox()
