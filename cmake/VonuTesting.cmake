@@ -3,16 +3,21 @@
 #                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>] [ISOLATED])
 # One QTest executable registered with CTest. Widgets run offscreen; tests
 # find their data through VONU_TEST_FIXTURES and the build through
-# VONU_TEST_BINARY_DIR. ISOLATED runs the test in its own network and IPC
-# namespace (loopback up), so UDP port 9300 and the fixed System V keys never
-# clash with another test or with a running service.
+# VONU_TEST_BINARY_DIR. ISOLATED runs the test in its own network, IPC and
+# PID namespace (loopback up, its own /proc), so UDP port 9300, the fixed
+# System V keys and the process counts by name never meet another test or a
+# service the machine runs. tests/support is on every test's include path.
 function(vonu_add_qtest)
     cmake_parse_arguments(T "ISOLATED" "NAME;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     if(T_ISOLATED)
+        # sh stays as the namespace's first process, so the test keeps the
+        # usual signal handling; everything left in it ends with it.
         add_test(NAME ${T_NAME}
-                 COMMAND unshare --net --ipc -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
+                 COMMAND unshare --net --ipc --pid --fork --kill-child --mount-proc
+                         -- sh -c "ip link set lo up && \"$0\" \"$@\""
                          $<TARGET_FILE:${T_NAME}>)
     else()
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})
