@@ -67,6 +67,7 @@ private slots:
     void decisionAgreesWithLpstat_data();
     void decisionAgreesWithLpstat();
     void oneRequestPerPeriodForEveryWorker();
+    void restartedSchedulerIsAskedAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -227,6 +228,22 @@ void TestCupsPrintingCheck::oneRequestPerPeriodForEveryWorker()
     QTest::qWait(300);
     const int requests = requestsLogged(m_cups.accessLog()) - before;
     QVERIFY2(requests >= 5 && requests <= 13, qPrintable(QString::number(requests)));
+}
+
+// The connection is kept between questions; a scheduler that goes away means
+// "not printing", and once it is back it is asked again. (Last: it stops the
+// scheduler.)
+void TestCupsPrintingCheck::restartedSchedulerIsAskedAgain()
+{
+    CupsQueueStates states(100);
+    QVERIFY(states.isPrinting(QStringLiteral("busy")));
+    m_cups.stop();
+    QTest::qWait(150);
+    QVERIFY(!states.isPrinting(QStringLiteral("busy")));
+    QString error;
+    QVERIFY2(m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error), qPrintable(error));
+    // The held job starts again on the restarted scheduler.
+    QTRY_VERIFY_WITH_TIMEOUT(states.isPrinting(QStringLiteral("busy")), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestCupsPrintingCheck)
