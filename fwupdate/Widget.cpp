@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "GlobalLogger.h"
 #include "ModelLookup.h"
+#include "PrinterListReader.h"
 #include "StatusFile.h"
 #include "UtilLibusb.h"
 #include "VonuPaths.h"
@@ -15,19 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QSettings>
 #include <QTableWidgetItem>
 
 #include <memory>
 #include <new>
 #include <unistd.h>
-
-namespace {
-
-// A Count beyond any real list is not walked group by group.
-constexpr int kMaxPrinters = 256;
-
-} // namespace
 
 QString UPDATEAPP_TITLE_NAME()
 {
@@ -104,22 +97,9 @@ void Widget::RefreshDeviceTable()
 QList<stPrinterInfo> Widget::GetPrinterInfo()
 {
     QList<stPrinterInfo> infos;
-    const QString path = VonuPaths::path(QStringLiteral("cfg/printerlist.ini"));
-    if (!QFileInfo::exists(path))
-        return infos;
-
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("utf-8");
-    const int count = qMin(settings.value(QStringLiteral("Main/Count")).toInt(), kMaxPrinters);
-    for (int i = 0; i < count; ++i) {
-        stPrinterInfo info;
-        settings.beginGroup(QString::asprintf("printer_%d", i));
-        info.strName = settings.value(QStringLiteral("Name")).toString();
-        info.enType = settings.value(QStringLiteral("Model")).toString();
-        info.iConnectType = settings.value(QStringLiteral("ConnectType")).toInt();
-        info.strPort = settings.value(QStringLiteral("Port")).toString();
-        info.strURI = settings.value(QStringLiteral("URI")).toString();
-        settings.endGroup();
+    const QList<stPrinterInfo> all =
+        PrinterListReader::read(VonuPaths::path(QStringLiteral("cfg/printerlist.ini")));
+    for (const stPrinterInfo &info : all) {
         if (info.iConnectType == 1)
             infos.append(info);
     }

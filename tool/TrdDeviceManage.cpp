@@ -3,8 +3,6 @@
 #include "PrinterListLock.h"
 #include "VonuPaths.h"
 
-#include <QFileInfo>
-#include <QSettings>
 #include <QTextCodec>
 
 namespace {
@@ -55,29 +53,7 @@ void TrdDeviceManage::InitStPrinterState(stPrinterState &state)
 
 QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool)
 {
-    QList<stPrinterInfo> infos;
-    const QString path = VonuPaths::path(QStringLiteral("cfg/printerlist.ini"));
-    if (!QFileInfo::exists(path))
-        return infos;
-
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("utf-8");
-    int count = settings.value(QStringLiteral("Main/Count")).toInt();
-    if (count > kMaxPrinters)
-        count = kMaxPrinters;
-    for (int i = 0; i < count; ++i) {
-        stPrinterInfo info;
-        InitStPrinterInfo(info);
-        settings.beginGroup(QStringLiteral("printer_%1").arg(i));
-        info.strName = settings.value(QStringLiteral("Name")).toString();
-        info.enType = settings.value(QStringLiteral("Model")).toString();
-        info.iConnectType = settings.value(QStringLiteral("ConnectType")).toInt();
-        info.strPort = settings.value(QStringLiteral("Port")).toString();
-        info.strURI = settings.value(QStringLiteral("URI")).toString();
-        settings.endGroup();
-        infos.append(info);
-    }
-    return infos;
+    return PrinterListReader::read(VonuPaths::path(QStringLiteral("cfg/printerlist.ini")));
 }
 
 QList<stPrinterManager> TrdDeviceManage::GetInitPrinterList(QList<stPrinterInfo> infos)

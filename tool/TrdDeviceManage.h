@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrinterList.h"
+#include "PrinterListReader.h"
 #include "PrinterRecords.h"
 #include "UtilThreadBase.h"
 
@@ -17,7 +18,7 @@ class TrdDeviceManage : public UtilThreadBase
 public:
     // More queues than this in the file are not read; the file is readable
     // by everyone and its count is not trusted.
-    static constexpr int kMaxPrinters = 256;
+    static constexpr int kMaxPrinters = PrinterListReader::kMaxPrinters;
 
     explicit TrdDeviceManage(QObject *parent = nullptr, int periodMs = 3000);
     ~TrdDeviceManage() override;

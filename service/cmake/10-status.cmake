@@ -11,6 +11,7 @@ add_library(vonu_status STATIC
     ${VONU_STATUS_DIR}/NpaCmd.cpp
     ${VONU_STATUS_DIR}/NpaCrc.cpp
     ${VONU_STATUS_DIR}/NpaParse.cpp
+    ${VONU_STATUS_DIR}/PrinterListReader.cpp
     ${VONU_STATUS_DIR}/PrinterStatusCodes.cpp
     ${VONU_STATUS_DIR}/StatusFile.cpp
     ${VONU_STATUS_DIR}/UtilPrinterStatus.cpp
