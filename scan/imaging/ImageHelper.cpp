@@ -2,6 +2,9 @@
 
 #include "CUIImage.h"
 #include "LumaTable.h"
+#include "RowPool.h"
+
+#include <QMutex>
 
 #include <QDebug>
 
@@ -53,15 +56,110 @@ bool Image_Fillborder(QImage* image, int mm, QRgb colour)
     return true;
 }
 
+namespace {
+
+constexpr int kMinRows = 16;
+
+// Resolution a CUIImage working copy of an image of dpi dots per inch reports:
+// the copy is stamped with int(dpi x 39.37) dots per metre.
+int copiedDpi(int dpi)
+{
+    return qRound(int(dpi * 39.37) * 0.0254);
+}
+
+int bandWidth(int mm, int dpi)
+{
+    return std::max(1, mm * dpi * 10 / 254);
+}
+
+// Inside the band that Image_Fillborder paints b pixels wide.
+inline bool inBand(int x, int y, int w, int h, int b)
+{
+    return x < b || y < b || x > w - b || y > h - b;
+}
+
+// Luma histogram of a w x h plane whose band of b pixels counts as white.
+void bandedHistogram(const std::vector<unsigned char>& luma, int w, int h, int b, quint64 (&hist)[256])
+{
+    std::fill(hist, hist + 256, quint64(0));
+    QMutex merge;
+    RowPool::run(h, kMinRows, [&](int first, int last) {
+        quint64 part[256] = {};
+        for (int y = first; y < last; ++y) {
+            if (y < b || y > h - b) {
+                part[255] += quint64(w);
+                continue;
+            }
+            const unsigned char* row = luma.data() + size_t(y) * w;
+            const int left = std::min(b, w);
+            const int right = std::min(w, std::max(left, w - b + 1));
+            part[255] += quint64(left + (w - right));
+            for (int x = left; x < right; ++x)
+                ++part[row[x]];
+        }
+        QMutexLocker lock(&merge);
+        for (int i = 0; i < 256; ++i)
+            hist[i] += part[i];
+    });
+}
+
+// Image_DetectMaxRect on the luma plane of the page: the working copy's
+// white band (b pixels), its optional background reset and the Otsu
+// binarisation of the second copy are all functions of a pixel's luma, so
+// they are applied through one 256-entry table instead of to copies of the
+// page. Pure white has luma 255 and black 0, which is what the copies' pixels
+// would give.
+QRect contentRect(const std::vector<unsigned char>& luma, int w, int h, int b, int cell, bool reset)
+{
+    const double n = double(w) * h;
+    quint64 hist[256];
+    bandedHistogram(luma, w, h, b, hist);
+
+    unsigned char level[256];
+    for (int i = 0; i < 256; ++i)
+        level[i] = static_cast<unsigned char>(i);
+    if (reset) {
+        unsigned char mean = 0;
+        const int T = CUIImage::OtsuOfHistogram(hist, n, mean);
+        const unsigned char t = static_cast<unsigned char>(CUIImage::ResetLevel(T, mean));
+        for (int i = 0; i < 256; ++i) {
+            const int v = i < t ? 0 : 255;
+            // the background class is painted white
+            level[i] = static_cast<unsigned char>((T < 128 ? v <= mean : v >= T) ? 255 : v);
+        }
+    }
+    quint64 mapped[256] = {};
+    for (int i = 0; i < 256; ++i)
+        mapped[level[i]] += hist[i];
+    unsigned char unused = 0;
+    const unsigned char t2 = CUIImage::OtsuOfHistogram(mapped, n, unused);
+
+    QVector<QRect> rects;
+    CUIImage::DetectCellRects(w, h, cell,
+                              [&](int x, int y) {
+                                  const int l = inBand(x, y, w, h, b) ? 255 : luma[size_t(y) * w + x];
+                                  return level[l] < t2;
+                              },
+                              rects);
+    if (rects.isEmpty())
+        return QRect(0, 0, w, h);
+    return rects.first();
+}
+
+} // namespace
+
 QRect Image_DetectMaxRect(QImage* image, bool resetBackground)
 {
     if (!image || image->isNull())
         return QRect();
-    CUIImage work(*image);
-    Image_Fillborder(work.image(), 3, 0xFFFFFFFF);
-    if (resetBackground)
-        work.ResetBackcolor(0xFFFFFFFF);
-    return work.DetectMaxRect();
+    QImage page = *image; // shares the pixels unless a conversion is needed
+    ensure32Bit(&page);
+    // The working copy and the copy DetectMaxRect binarises each carry the
+    // resolution stamped from their source.
+    const int workDpi = copiedDpi(dpiX(page));
+    const int cell = (copiedDpi(workDpi) * 30 / 2) / 127;
+    return contentRect(packedLuma(page), page.width(), page.height(), bandWidth(3, workDpi), cell,
+                       resetBackground);
 }
 
 void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
@@ -71,19 +169,36 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
         return;
     }
     ensure32Bit(image);
-    // W is taken before the band is painted: it keeps the scanned edges.
-    CUIImage work(*image);
-    Image_Fillborder(image, borderMm, 0xFFFFFFFF);
-
+    // The luma of the page before the band is painted stands in for the
+    // working copy W: thresholds and classes are functions of it.
+    const std::vector<unsigned char> luma = packedLuma(*image);
     const int w = image->width();
     const int h = image->height();
+    const int b = bandWidth(borderMm, dpiX(*image));
+
+    quint64 hist[256];
+    bandedHistogram(luma, w, h, 0, hist);
     unsigned char mean = 0;
-    int T = work.OTSU_threshold(mean);
+    int T = CUIImage::OtsuOfHistogram(hist, double(w) * h, mean);
     if (T > 250 || mean <= 14) {
-        QRect r = Image_DetectMaxRect(image, false);
-        const int t2 = work.OTSU_threshold_ex(mean, &r);
-        const qint64 area = qint64(r.right() - r.left() + 1) * (r.bottom() - r.top() + 1);
-        if (area <= qint64(w) * h * 85 / 100)
+        // the content rectangle of the page with its band painted, whose
+        // own working copy paints a 3 mm band on top
+        const int workDpi = copiedDpi(dpiX(*image));
+        const int cell = (copiedDpi(workDpi) * 30 / 2) / 127;
+        QRect r = contentRect(luma, w, h, std::max(b, bandWidth(3, workDpi)), cell, false);
+        // OTSU over r reads W, the page as it was: count it from the plane
+        const int x1 = std::max(r.left(), 0), y1 = std::max(r.top(), 0);
+        const int x2 = std::min(r.right(), w), y2 = std::min(r.bottom(), h);
+        quint64 area[256] = {};
+        for (int y = y1; y < y2; ++y) {
+            const unsigned char* row = luma.data() + size_t(y) * w;
+            for (int x = x1; x < x2; ++x)
+                ++area[row[x]];
+        }
+        const double n = (double(r.right()) - r.left() + 1) * (double(r.bottom()) - r.top() + 1);
+        const int t2 = CUIImage::OtsuOfHistogram(area, n, mean);
+        const qint64 size = qint64(r.right() - r.left() + 1) * (r.bottom() - r.top() + 1);
+        if (size <= qint64(w) * h * 85 / 100)
             T = t2;
     }
 
@@ -92,20 +207,26 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
         const int d = std::abs(int(mean) - T);
         t = std::max(35, d <= 19 ? 2 * d : d);
     }
-    work.Gray2Value(static_cast<unsigned char>(t));
+    const unsigned char level = static_cast<unsigned char>(t);
 
-    // mean <= 35: a dark page, whose background is the black class
+    // mean <= 35: a dark page, whose background is the black class. The
+    // band is white unless its pixel was of the painted class.
     const bool paintBlack = mean <= 35;
     const quint32 value = colour;
-    for (int y = 0; y < h; ++y) {
-        quint32* row = reinterpret_cast<quint32*>(image->scanLine(y));
-        const uchar* ref = work.image()->constScanLine(y);
-        for (int x = 0; x < w; ++x, ref += 4) {
-            const bool black = ref[0] == 0 && ref[1] == 0 && ref[2] == 0;
-            if (black == paintBlack)
-                row[x] = value;
+    uchar* bits = image->bits();
+    const qsizetype bpl = image->bytesPerLine();
+    RowPool::run(h, kMinRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            quint32* row = reinterpret_cast<quint32*>(bits + y * bpl);
+            const unsigned char* ref = luma.data() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if ((ref[x] < level) == paintBlack)
+                    row[x] = value;
+                else if (inBand(x, y, w, h, b))
+                    row[x] = 0xFFFFFFFFu;
+            }
         }
-    }
+    });
 }
 
 } // namespace ImageHelper

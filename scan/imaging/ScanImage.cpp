@@ -166,13 +166,7 @@ void ScanImage::handleDeskew(QImage *image)
     // Packed rows of luma, no padding.
     const int width = clean.width();
     const int height = clean.height();
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const uchar *row = clean.constScanLine(y);
-        unsigned char *out = pixels.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            out[x] = static_cast<unsigned char>(ImageHelper::lumaOf(row + 4 * x));
-    }
+    std::vector<unsigned char> pixels = ImageHelper::packedLuma(clean);
     clean = QImage();
 
     const bool isText = ImageFunctions::IsTextImage(pixels.data(), width, height);

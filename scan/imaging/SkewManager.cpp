@@ -1,5 +1,7 @@
 #include "SkewManager.h"
 
+#include "RowPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -99,10 +101,28 @@ bool SkewManager::GetSkewAngle(bool isText, ImageData& image, double& angle, int
 double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
 {
     m_rayStep = rayStep > 0 ? rayStep : 1;
+    // Each trial angle is scored on its own (its sum in ray order), so
+    // scoring them side by side and picking in trial order gives the same
+    // angle as one after another.
+    const int height = static_cast<int>(image.GetHeight());
+    auto scoreAll = [&](const std::vector<double>& angles) {
+        std::vector<double> scores(angles.size());
+        ImageHelper::RowPool::run(int(angles.size()), 1, [&](int first, int last) {
+            std::vector<unsigned> counts(size_t(std::max(height, 0)) + 1);
+            for (int i = first; i < last; ++i)
+                scores[size_t(i)] = rayVariance(image, angles[size_t(i)], counts.data());
+        });
+        return scores;
+    };
+
     double best = 0.0;
     int bestTenths = 0;
+    std::vector<double> coarse;
+    for (int k = -25; k <= 25; ++k)
+        coarse.push_back(k);
+    const std::vector<double> coarseScores = scoreAll(coarse);
     for (int k = -25; k <= 25; ++k) {
-        const double score = Histogram(image, k);
+        const double score = coarseScores[size_t(k + 25)];
         if (score > best) {
             best = score;
             bestTenths = k * 10;
@@ -110,8 +130,12 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
     }
     // the fine pass must beat the coarse best, which is not reset
     const int centre = bestTenths;
+    std::vector<double> fine;
+    for (int t = centre - 10; t <= centre + 10; ++t)
+        fine.push_back(t / 10.0);
+    const std::vector<double> fineScores = scoreAll(fine);
     for (int t = centre - 10; t <= centre + 10; ++t) {
-        const double score = Histogram(image, t / 10.0);
+        const double score = fineScores[size_t(t - centre + 10)];
         if (score > best) {
             best = score;
             bestTenths = t;
@@ -122,6 +146,18 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
 }
 
 double SkewManager::Histogram(ImageData& image, double angleDeg)
+{
+    // one count per ray: with a step of one row there is one ray more than rows
+    const int needed = static_cast<int>(image.GetHeight()) + 1;
+    if (needed > m_rayCapacity) {
+        delete[] m_rayCounts;
+        m_rayCounts = new unsigned[needed];
+        m_rayCapacity = needed;
+    }
+    return rayVariance(image, angleDeg, m_rayCounts);
+}
+
+double SkewManager::rayVariance(ImageData& image, double angleDeg, unsigned* counts)
 {
     const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
@@ -134,26 +170,18 @@ double SkewManager::Histogram(ImageData& image, double angleDeg)
     if (n < 1)
         return std::numeric_limits<double>::quiet_NaN();
 
-    // one count per ray: with a step of one row there is one ray more than rows
-    const int needed = std::max(height, n);
-    if (needed > m_rayCapacity) {
-        delete[] m_rayCounts;
-        m_rayCounts = new unsigned[needed];
-        m_rayCapacity = needed;
-    }
-
     const int d = angleDeg >= 0 ? 1 : -1;
     const double stepLength = (angleDeg > -0.05 && angleDeg < 0.05) ? double(width) : d / t;
 
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        m_rayCounts[i] = CastRay(image, r0 + i * m_rayStep, stepLength, d);
-        sum += m_rayCounts[i];
+        counts[i] = CastRay(image, r0 + i * m_rayStep, stepLength, d);
+        sum += counts[i];
     }
     const double mean = sum / n;
     double variance = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double dev = m_rayCounts[i] - mean;
+        const double dev = counts[i] - mean;
         variance += dev * dev;
     }
     return variance / n;

@@ -34,6 +34,10 @@ public:
     double textAngle() const { return m_textAngle; }
 
 private:
+    // Histogram's work with the ray counts in counts (at least height + 1
+    // entries), so several angles can be scored at once.
+    double rayVariance(ImageData& image, double angleDeg, unsigned* counts);
+
     double m_textAngle = 0.0;
     int m_rayStep = 10;
     int m_rayCapacity = 0;

@@ -3,6 +3,7 @@
 # and output parts add their sources to this library in their own files.
 add_library(vonu_imaging STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/LumaTable.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/RowPool.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CUIImage.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageHelper.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageData.cpp
