@@ -162,19 +162,27 @@ QRect Image_DetectMaxRect(QImage* image, bool resetBackground)
                        resetBackground);
 }
 
-void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
+namespace {
+
+// What Image_ResetBackcolor decides from the page's luma: pixels whose luma
+// is below level form the black class; paintBlack tells which class gets the
+// colour; band is the width of the white band.
+struct ResetPlan
 {
-    if (!image || image->isNull()) {
-        qDebug("call Image_ResetBackcolor() failed! invalid image! ");
-        return;
-    }
-    ensure32Bit(image);
-    // The luma of the page before the band is painted stands in for the
-    // working copy W: thresholds and classes are functions of it.
-    const std::vector<unsigned char> luma = packedLuma(*image);
-    const int w = image->width();
-    const int h = image->height();
-    const int b = bandWidth(borderMm, dpiX(*image));
+    unsigned char level = 0;
+    bool paintBlack = false;
+    int band = 1;
+};
+
+inline bool painted(const ResetPlan& plan, unsigned char luma)
+{
+    return (luma < plan.level) == plan.paintBlack;
+}
+
+ResetPlan planReset(const std::vector<unsigned char>& luma, int w, int h, int dpi, int borderMm)
+{
+    ResetPlan plan;
+    plan.band = bandWidth(borderMm, dpi);
 
     quint64 hist[256];
     bandedHistogram(luma, w, h, 0, hist);
@@ -183,10 +191,11 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
     if (T > 250 || mean <= 14) {
         // the content rectangle of the page with its band painted, whose
         // own working copy paints a 3 mm band on top
-        const int workDpi = copiedDpi(dpiX(*image));
+        const int workDpi = copiedDpi(dpi);
         const int cell = (copiedDpi(workDpi) * 30 / 2) / 127;
-        QRect r = contentRect(luma, w, h, std::max(b, bandWidth(3, workDpi)), cell, false);
-        // OTSU over r reads W, the page as it was: count it from the plane
+        const QRect r = contentRect(luma, w, h, std::max(plan.band, bandWidth(3, workDpi)), cell, false);
+        // Otsu over r reads W, the page as it was; the right column and the
+        // bottom row are not counted
         const int x1 = std::max(r.left(), 0), y1 = std::max(r.top(), 0);
         const int x2 = std::min(r.right(), w), y2 = std::min(r.bottom(), h);
         quint64 area[256] = {};
@@ -207,11 +216,30 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
         const int d = std::abs(int(mean) - T);
         t = std::max(35, d <= 19 ? 2 * d : d);
     }
-    const unsigned char level = static_cast<unsigned char>(t);
+    plan.level = static_cast<unsigned char>(t);
+    // mean <= 35: a dark page, whose background is the black class
+    plan.paintBlack = mean <= 35;
+    return plan;
+}
 
-    // mean <= 35: a dark page, whose background is the black class. The
-    // band is white unless its pixel was of the painted class.
-    const bool paintBlack = mean <= 35;
+} // namespace
+
+void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
+{
+    if (!image || image->isNull()) {
+        qDebug("call Image_ResetBackcolor() failed! invalid image! ");
+        return;
+    }
+    ensure32Bit(image);
+    // The luma of the page before the band is painted stands in for the
+    // working copy W: thresholds and classes are functions of it.
+    const std::vector<unsigned char> luma = packedLuma(*image);
+    const int w = image->width();
+    const int h = image->height();
+    const ResetPlan plan = planReset(luma, w, h, dpiX(*image), borderMm);
+
+    // The band is white unless its pixel is of the painted class.
+    const int b = plan.band;
     const quint32 value = colour;
     uchar* bits = image->bits();
     const qsizetype bpl = image->bytesPerLine();
@@ -219,14 +247,44 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
         for (int y = first; y < last; ++y) {
             quint32* row = reinterpret_cast<quint32*>(bits + y * bpl);
             const unsigned char* ref = luma.data() + size_t(y) * w;
-            for (int x = 0; x < w; ++x) {
-                if ((ref[x] < level) == paintBlack)
-                    row[x] = value;
-                else if (inBand(x, y, w, h, b))
-                    row[x] = 0xFFFFFFFFu;
-            }
+            const bool bandRow = y < b || y > h - b;
+            const int left = bandRow ? w : std::min(b, w);
+            const int right = bandRow ? w : std::min(w, std::max(left, w - b + 1));
+            for (int x = 0; x < left; ++x)
+                row[x] = painted(plan, ref[x]) ? value : 0xFFFFFFFFu;
+            for (int x = left; x < right; ++x)
+                row[x] = painted(plan, ref[x]) ? value : row[x];
+            for (int x = right; x < w; ++x)
+                row[x] = painted(plan, ref[x]) ? value : 0xFFFFFFFFu;
         }
     });
+}
+
+std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm)
+{
+    if (image.isNull())
+        return {};
+    QImage page = image; // shares the pixels unless a conversion is needed
+    ensure32Bit(&page);
+    std::vector<unsigned char> luma = packedLuma(page);
+    const int w = page.width();
+    const int h = page.height();
+    const ResetPlan plan = planReset(luma, w, h, dpiX(page), borderMm);
+    // painted and band pixels become opaque white, luma 255
+    const int b = plan.band;
+    RowPool::run(h, kMinRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            unsigned char* row = luma.data() + size_t(y) * w;
+            const bool bandRow = y < b || y > h - b;
+            const int left = bandRow ? w : std::min(b, w);
+            const int right = bandRow ? w : std::min(w, std::max(left, w - b + 1));
+            std::fill(row, row + left, static_cast<unsigned char>(255));
+            for (int x = left; x < right; ++x)
+                row[x] = painted(plan, row[x]) ? 255 : row[x];
+            std::fill(row + right, row + w, static_cast<unsigned char>(255));
+        }
+    });
+    return luma;
 }
 
 } // namespace ImageHelper

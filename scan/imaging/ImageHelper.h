@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
 // Whole-page analysis helpers of the page chain. Images of other formats are
 // converted to 32 bits per pixel before any pixel is touched.
 namespace ImageHelper {
@@ -17,6 +19,9 @@ QRect Image_DetectMaxRect(QImage* image, bool resetBackground);
 // White band of borderMm along the edges, then the background class of the
 // page painted in colour, in place.
 void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm);
+// Packed luma rows of what Image_ResetBackcolor(copy of image, opaque white,
+// borderMm) would leave, without making the copy.
+std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm);
 
 // Converts image in place to a 32-bit format (keeping an alpha channel where
 // there is one) unless it already is one.

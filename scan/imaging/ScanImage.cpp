@@ -3,7 +3,6 @@
 #include "ImageData.h"
 #include "ImageFunctions.h"
 #include "ImageHelper.h"
-#include "LumaTable.h"
 #include "PageFile.h"
 #include "ScanPaths.h"
 #include "SkewManager.h"
@@ -160,14 +159,11 @@ void ScanImage::handleDeskew(QImage *image)
         qDebug("skip handle deskew");
         return;
     }
-    QImage clean = image->copy();
-    ImageHelper::Image_ResetBackcolor(&clean, 0xFFFFFFFF, 3);
-
-    // Packed rows of luma, no padding.
-    const int width = clean.width();
-    const int height = clean.height();
-    std::vector<unsigned char> pixels = ImageHelper::packedLuma(clean);
-    clean = QImage();
+    // Packed rows of luma, no padding, of a copy cleaned with a white
+    // background reset (worked out from the luma alone).
+    const int width = image->width();
+    const int height = image->height();
+    std::vector<unsigned char> pixels = ImageHelper::Image_ResetLuma(*image, 3);
 
     const bool isText = ImageFunctions::IsTextImage(pixels.data(), width, height);
     ImageData data;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -219,8 +221,23 @@ unsigned SkewManager::CastRay(ImageData& image, int row, const double& stepLengt
 
 unsigned SkewManager::bit_count(unsigned char* data, unsigned from, unsigned to)
 {
+    // A byte is below 128 when its top bit is clear: eight bytes at a time,
+    // their top bits gathered into byte lanes that cannot overflow within
+    // 255 words.
     unsigned count = 0;
-    for (unsigned i = from; i < to; ++i)
+    unsigned i = from;
+    while (to - i >= 8) {
+        const unsigned words = std::min<unsigned>((to - i) / 8, 255);
+        std::uint64_t lanes = 0;
+        for (unsigned k = 0; k < words; ++k, i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, data + i, 8);
+            lanes += (~v >> 7) & 0x0101010101010101ULL;
+        }
+        for (int b = 0; b < 8; ++b)
+            count += unsigned((lanes >> (8 * b)) & 0xFF);
+    }
+    for (; i < to; ++i)
         count += data[i] < 128;
     return count;
 }
