@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -38,6 +36,31 @@ struct SideResult
 void clear(SideResult& side)
 {
     side = SideResult();
+}
+
+// The staircase of one ray from x = 0 to the width: count(rowStart, from, to)
+// gives the dark pixels of row segment [from, to).
+template <typename Count>
+unsigned walkRay(int width, int height, int row, double stepLength, int direction, Count count)
+{
+    unsigned total = 0;
+    double x = 0.0;
+    int y = row;
+    for (;;) {
+        const double next = x + stepLength;
+        if (next > width) {
+            total += count(y, unsigned(x), unsigned(width));
+            break;
+        }
+        total += count(y, unsigned(x), unsigned(next));
+        if (next == width)
+            break;
+        y += direction;
+        if (y < 0 || y >= height)
+            break;
+        x = next;
+    }
+    return total;
 }
 
 } // namespace
@@ -106,13 +129,37 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
     // Each trial angle is scored on its own (its sum in ray order), so
     // scoring them side by side and picking in trial order gives the same
     // angle as one after another.
+    const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
+    const unsigned char* data = image.GetPixels();
+
+    // Dark pixels left of each column, per row: the 72 trial angles then
+    // count a ray segment by one subtraction instead of a pass over it.
+    std::vector<std::uint16_t> darkBefore;
+    if (data && width > 0 && width < 65536 && height > 0) {
+        const size_t stride = size_t(width) + 1;
+        darkBefore.resize(stride * size_t(height));
+        ImageHelper::RowPool::run(height, 32, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const unsigned char* row = data + size_t(y) * size_t(width);
+                std::uint16_t* out = darkBefore.data() + size_t(y) * stride;
+                std::uint16_t n = 0;
+                out[0] = 0;
+                for (int x = 0; x < width; ++x) {
+                    n = std::uint16_t(n + (row[x] < 128));
+                    out[x + 1] = n;
+                }
+            }
+        });
+    }
+    const std::uint16_t* prefix = darkBefore.empty() ? nullptr : darkBefore.data();
+
     auto scoreAll = [&](const std::vector<double>& angles) {
         std::vector<double> scores(angles.size());
         ImageHelper::RowPool::run(int(angles.size()), 1, [&](int first, int last) {
             std::vector<unsigned> counts(size_t(std::max(height, 0)) + 1);
             for (int i = first; i < last; ++i)
-                scores[size_t(i)] = rayVariance(image, angles[size_t(i)], counts.data());
+                scores[size_t(i)] = rayVariance(image, angles[size_t(i)], counts.data(), prefix);
         });
         return scores;
     };
@@ -156,10 +203,11 @@ double SkewManager::Histogram(ImageData& image, double angleDeg)
         m_rayCounts = new unsigned[needed];
         m_rayCapacity = needed;
     }
-    return rayVariance(image, angleDeg, m_rayCounts);
+    return rayVariance(image, angleDeg, m_rayCounts, nullptr);
 }
 
-double SkewManager::rayVariance(ImageData& image, double angleDeg, unsigned* counts)
+double SkewManager::rayVariance(ImageData& image, double angleDeg, unsigned* counts,
+                                const std::uint16_t* darkBefore)
 {
     const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
@@ -177,7 +225,16 @@ double SkewManager::rayVariance(ImageData& image, double angleDeg, unsigned* cou
 
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        counts[i] = CastRay(image, r0 + i * m_rayStep, stepLength, d);
+        const int row = r0 + i * m_rayStep;
+        if (darkBefore && row >= 0 && row < height && stepLength > 0 && std::isfinite(stepLength)) {
+            const size_t stride = size_t(width) + 1;
+            counts[i] = walkRay(width, height, row, stepLength, d, [&](int y, unsigned from, unsigned to) {
+                const std::uint16_t* r = darkBefore + size_t(y) * stride;
+                return from < to ? unsigned(r[to] - r[from]) : 0u;
+            });
+        } else {
+            counts[i] = CastRay(image, row, stepLength, d);
+        }
         sum += counts[i];
     }
     const double mean = sum / n;
@@ -198,46 +255,16 @@ unsigned SkewManager::CastRay(ImageData& image, int row, const double& stepLengt
         || !std::isfinite(stepLength))
         return 0;
 
-    unsigned count = 0;
-    double x = 0.0;
-    int y = row;
-    for (;;) {
-        const double next = x + stepLength;
+    return walkRay(width, height, row, stepLength, direction, [&](int y, unsigned from, unsigned to) {
         const unsigned rowStart = unsigned(y) * unsigned(width);
-        if (next > width) {
-            count += bit_count(data, rowStart + unsigned(x), rowStart + unsigned(width));
-            break;
-        }
-        count += bit_count(data, rowStart + unsigned(x), rowStart + unsigned(next));
-        if (next == width)
-            break;
-        y += direction;
-        if (y < 0 || y >= height)
-            break;
-        x = next;
-    }
-    return count;
+        return bit_count(data, rowStart + from, rowStart + to);
+    });
 }
 
 unsigned SkewManager::bit_count(unsigned char* data, unsigned from, unsigned to)
 {
-    // A byte is below 128 when its top bit is clear: eight bytes at a time,
-    // their top bits gathered into byte lanes that cannot overflow within
-    // 255 words.
     unsigned count = 0;
-    unsigned i = from;
-    while (to - i >= 8) {
-        const unsigned words = std::min<unsigned>((to - i) / 8, 255);
-        std::uint64_t lanes = 0;
-        for (unsigned k = 0; k < words; ++k, i += 8) {
-            std::uint64_t v;
-            std::memcpy(&v, data + i, 8);
-            lanes += (~v >> 7) & 0x0101010101010101ULL;
-        }
-        for (int b = 0; b < 8; ++b)
-            count += unsigned((lanes >> (8 * b)) & 0xFF);
-    }
-    for (; i < to; ++i)
+    for (unsigned i = from; i < to; ++i)
         count += data[i] < 128;
     return count;
 }
