@@ -150,6 +150,12 @@ QRect contentRect(const std::vector<unsigned char>& luma, int w, int h, int b, i
 
 QRect Image_DetectMaxRect(QImage* image, bool resetBackground)
 {
+    std::vector<unsigned char> luma;
+    return Image_DetectMaxRect(image, resetBackground, luma);
+}
+
+QRect Image_DetectMaxRect(QImage* image, bool resetBackground, std::vector<unsigned char>& luma)
+{
     if (!image || image->isNull())
         return QRect();
     QImage page = *image; // shares the pixels unless a conversion is needed
@@ -158,8 +164,9 @@ QRect Image_DetectMaxRect(QImage* image, bool resetBackground)
     // resolution stamped from their source.
     const int workDpi = copiedDpi(dpiX(page));
     const int cell = (copiedDpi(workDpi) * 30 / 2) / 127;
-    return contentRect(packedLuma(page), page.width(), page.height(), bandWidth(3, workDpi), cell,
-                       resetBackground);
+    if (luma.empty())
+        luma = packedLuma(page);
+    return contentRect(luma, page.width(), page.height(), bandWidth(3, workDpi), cell, resetBackground);
 }
 
 namespace {
@@ -226,6 +233,12 @@ ResetPlan planReset(const std::vector<unsigned char>& luma, int w, int h, int dp
 
 void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
 {
+    std::vector<unsigned char> luma;
+    Image_ResetBackcolor(image, colour, borderMm, luma);
+}
+
+void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm, std::vector<unsigned char>& luma)
+{
     if (!image || image->isNull()) {
         qDebug("call Image_ResetBackcolor() failed! invalid image! ");
         return;
@@ -233,40 +246,61 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm)
     ensure32Bit(image);
     // The luma of the page before the band is painted stands in for the
     // working copy W: thresholds and classes are functions of it.
-    const std::vector<unsigned char> luma = packedLuma(*image);
+    if (luma.empty())
+        luma = packedLuma(*image);
     const int w = image->width();
     const int h = image->height();
     const ResetPlan plan = planReset(luma, w, h, dpiX(*image), borderMm);
 
-    // The band is white unless its pixel is of the painted class.
+    // The band is white unless its pixel is of the painted class; the luma
+    // follows the pixels (white is 255).
     const int b = plan.band;
     const quint32 value = colour;
+    const unsigned char valueLuma = static_cast<unsigned char>(
+        LumaTable::instance().luma(quint8(qBlue(colour)), quint8(qGreen(colour)), quint8(qRed(colour))));
     uchar* bits = image->bits();
     const qsizetype bpl = image->bytesPerLine();
     RowPool::run(h, kMinRows, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             quint32* row = reinterpret_cast<quint32*>(bits + y * bpl);
-            const unsigned char* ref = luma.data() + size_t(y) * w;
+            unsigned char* ref = luma.data() + size_t(y) * w;
             const bool bandRow = y < b || y > h - b;
             const int left = bandRow ? w : std::min(b, w);
             const int right = bandRow ? w : std::min(w, std::max(left, w - b + 1));
-            for (int x = 0; x < left; ++x)
-                row[x] = painted(plan, ref[x]) ? value : 0xFFFFFFFFu;
-            for (int x = left; x < right; ++x)
-                row[x] = painted(plan, ref[x]) ? value : row[x];
-            for (int x = right; x < w; ++x)
-                row[x] = painted(plan, ref[x]) ? value : 0xFFFFFFFFu;
+            for (int x = 0; x < left; ++x) {
+                const bool p = painted(plan, ref[x]);
+                row[x] = p ? value : 0xFFFFFFFFu;
+                ref[x] = p ? valueLuma : 255;
+            }
+            for (int x = left; x < right; ++x) {
+                const bool p = painted(plan, ref[x]);
+                row[x] = p ? value : row[x];
+                ref[x] = p ? valueLuma : ref[x];
+            }
+            for (int x = right; x < w; ++x) {
+                const bool p = painted(plan, ref[x]);
+                row[x] = p ? value : 0xFFFFFFFFu;
+                ref[x] = p ? valueLuma : 255;
+            }
         }
     });
 }
 
 std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm)
 {
+    std::vector<unsigned char> luma;
+    return Image_ResetLuma(image, borderMm, luma);
+}
+
+std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm, std::vector<unsigned char>& known)
+{
     if (image.isNull())
         return {};
     QImage page = image; // shares the pixels unless a conversion is needed
     ensure32Bit(&page);
-    std::vector<unsigned char> luma = packedLuma(page);
+    if (known.empty())
+        known = packedLuma(page);
+    std::vector<unsigned char> luma = known;
     const int w = page.width();
     const int h = page.height();
     const ResetPlan plan = planReset(luma, w, h, dpiX(page), borderMm);

@@ -23,6 +23,13 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm);
 // borderMm) would leave, without making the copy.
 std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm);
 
+// The same three with the page's packed luma at hand: luma is either empty
+// or packedLuma of the image as given; it is filled when empty, and holds the
+// luma of the image as it is left.
+QRect Image_DetectMaxRect(QImage* image, bool resetBackground, std::vector<unsigned char>& luma);
+void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm, std::vector<unsigned char>& luma);
+std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm, std::vector<unsigned char>& luma);
+
 // Converts image in place to a 32-bit format (keeping an alpha channel where
 // there is one) unless it already is one.
 void ensure32Bit(QImage* image);

@@ -125,6 +125,7 @@ void ScanImage::preHandle()
     handleElimBorder(&work);
     handleManualElimBorder(&work);
     handleRote(&work, getRoteAngle(), true);
+    std::vector<unsigned char>().swap(m_workLuma);
 
     if (!m_filesClaimed || !PageFile::writeJpeg(work, qstr(m_handleFileName), 100))
         qDebug("save handle image failed");
@@ -136,6 +137,15 @@ void ScanImage::preHandle()
         qDebug("save show image failed");
 }
 
+// The shared luma when it belongs to image as it is now; otherwise emptied,
+// and the step that uses it computes it.
+std::vector<unsigned char> &ScanImage::workLuma(const QImage *image)
+{
+    if (m_workLumaKey != image->cacheKey())
+        m_workLuma.clear();
+    return m_workLuma;
+}
+
 void ScanImage::handleResetBGColor(QImage *image)
 {
     if (!m_resetBGColor)
@@ -145,7 +155,8 @@ void ScanImage::handleResetBGColor(QImage *image)
         qDebug("skip handle reset background color");
         return;
     }
-    ImageHelper::Image_ResetBackcolor(image, m_bgColor, 3);
+    ImageHelper::Image_ResetBackcolor(image, m_bgColor, 3, workLuma(image));
+    m_workLumaKey = image->cacheKey();
 }
 
 void ScanImage::handleDeskew(QImage *image)
@@ -163,7 +174,8 @@ void ScanImage::handleDeskew(QImage *image)
     // background reset (worked out from the luma alone).
     const int width = image->width();
     const int height = image->height();
-    std::vector<unsigned char> pixels = ImageHelper::Image_ResetLuma(*image, 3);
+    std::vector<unsigned char> pixels = ImageHelper::Image_ResetLuma(*image, 3, workLuma(image));
+    m_workLumaKey = image->cacheKey();
 
     const bool isText = ImageFunctions::IsTextImage(pixels.data(), width, height);
     ImageData data;
@@ -191,7 +203,7 @@ void ScanImage::handleElimBorder(QImage *image)
     // W was decoded from the unprocessed file and no earlier step changes
     // its size, so its pixels are those of the unprocessed page (ratio 1).
     qDebug("wait real handle");
-    const QRect r = ImageHelper::Image_DetectMaxRect(image, true);
+    const QRect r = ImageHelper::Image_DetectMaxRect(image, true, workLuma(image));
     m_elimBorderRect = r;
     *image = image->copy(r);
 }
