@@ -6,6 +6,7 @@
 
 #include <QMutex>
 
+#include <QColorSpace>
 #include <QDebug>
 
 #include <algorithm>
@@ -26,6 +27,36 @@ void ensure32Bit(QImage* image)
         *image = image->convertToFormat(image->hasAlphaChannel() ? QImage::Format_ARGB32
                                                                  : QImage::Format_RGB32);
     }
+}
+
+namespace {
+
+void releaseHolder(void* holder)
+{
+    delete static_cast<QImage*>(holder);
+}
+
+} // namespace
+
+QImage Image_Crop(QImage image, const QRect& rect)
+{
+    if (image.isNull() || rect.isEmpty() || !image.rect().contains(rect) || image.depth() < 8)
+        return image.copy(rect);
+    // A page of 35 MB and more is allocated fresh from the system each time;
+    // sharing the pixels saves that allocation, its page clearing and the copy.
+    auto* holder = new QImage(std::move(image));
+    uchar* bits = holder->bits(); // detached: no other image sees the writes
+    const qsizetype bpl = holder->bytesPerLine();
+    uchar* first = bits + rect.top() * bpl + rect.left() * (holder->depth() / 8);
+    QImage part(first, rect.width(), rect.height(), bpl, holder->format(), releaseHolder, holder);
+    part.setDotsPerMeterX(holder->dotsPerMeterX());
+    part.setDotsPerMeterY(holder->dotsPerMeterY());
+    part.setOffset(holder->offset());
+    part.setDevicePixelRatio(holder->devicePixelRatio());
+    part.setColorSpace(holder->colorSpace());
+    for (const QString& key : holder->textKeys())
+        part.setText(key, holder->text(key));
+    return part;
 }
 
 int dpiX(const QImage& image)

@@ -30,6 +30,13 @@ QRect Image_DetectMaxRect(QImage* image, bool resetBackground, std::vector<unsig
 void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm, std::vector<unsigned char>& luma);
 std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm, std::vector<unsigned char>& luma);
 
+// image.copy(rect) without copying the pixels when rect lies wholly inside
+// the image: the result keeps image's pixels alive and shows the rectangle
+// of them, with the same resolution, offset and texts. Pass the image with
+// std::move when nothing else holds it; otherwise its pixels are copied once
+// so that writes to the result reach no other image.
+QImage Image_Crop(QImage image, const QRect& rect);
+
 // Converts image in place to a 32-bit format (keeping an alpha channel where
 // there is one) unless it already is one.
 void ensure32Bit(QImage* image);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vonu {
 
@@ -248,7 +249,7 @@ void PixelAdjust::handleRote(QImage* image, int angle, bool crop)
         const int e = (image->width() - w) / 2;
         const int f = (image->height() - h) / 2;
         if (e != 0 || f != 0)
-            *image = image->copy(e, f, w, h);
+            *image = ImageHelper::Image_Crop(std::move(*image), QRect(e, f, w, h));
     }
 
     // what the turned page does not cover is transparent: make it white

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
 #include <vector>
 
 namespace vonu {
@@ -205,7 +206,7 @@ void ScanImage::handleElimBorder(QImage *image)
     qDebug("wait real handle");
     const QRect r = ImageHelper::Image_DetectMaxRect(image, true, workLuma(image));
     m_elimBorderRect = r;
-    *image = image->copy(r);
+    *image = ImageHelper::Image_Crop(std::move(*image), r);
 }
 
 QImage *ScanImage::toneAdjusted(const std::string &path, vonu_color_format fmt, bool fitToShowBox)
