@@ -291,6 +291,8 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm, std::vector<
         LumaTable::instance().luma(quint8(qBlue(colour)), quint8(qGreen(colour)), quint8(qRed(colour))));
     uchar* bits = image->bits();
     const qsizetype bpl = image->bytesPerLine();
+    const unsigned char level = plan.level;
+    const bool paintBlack = plan.paintBlack;
     RowPool::run(h, kMinRows, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             quint32* row = reinterpret_cast<quint32*>(bits + y * bpl);
@@ -303,10 +305,20 @@ void Image_ResetBackcolor(QImage* image, QRgb colour, int borderMm, std::vector<
                 row[x] = p ? value : 0xFFFFFFFFu;
                 ref[x] = p ? valueLuma : 255;
             }
-            for (int x = left; x < right; ++x) {
-                const bool p = painted(plan, ref[x]);
-                row[x] = p ? value : row[x];
-                ref[x] = p ? valueLuma : ref[x];
+            if (paintBlack) {
+                for (int x = left; x < right; ++x) {
+                    if (ref[x] < level) {
+                        row[x] = value;
+                        ref[x] = valueLuma;
+                    }
+                }
+            } else {
+                for (int x = left; x < right; ++x) {
+                    if (ref[x] >= level) {
+                        row[x] = value;
+                        ref[x] = valueLuma;
+                    }
+                }
             }
             for (int x = right; x < w; ++x) {
                 const bool p = painted(plan, ref[x]);
@@ -344,8 +356,14 @@ std::vector<unsigned char> Image_ResetLuma(const QImage& image, int borderMm, st
             const int left = bandRow ? w : std::min(b, w);
             const int right = bandRow ? w : std::min(w, std::max(left, w - b + 1));
             std::fill(row, row + left, static_cast<unsigned char>(255));
-            for (int x = left; x < right; ++x)
-                row[x] = painted(plan, row[x]) ? 255 : row[x];
+            const unsigned char level = plan.level;
+            if (plan.paintBlack) {
+                for (int x = left; x < right; ++x)
+                    row[x] = row[x] < level ? 255 : row[x];
+            } else {
+                for (int x = left; x < right; ++x)
+                    row[x] = row[x] >= level ? 255 : row[x];
+            }
             std::fill(row + right, row + w, static_cast<unsigned char>(255));
         }
     });
