@@ -1,11 +1,12 @@
 #include "RowPool.h"
 
 #include <QRunnable>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace ImageHelper {
 
@@ -38,20 +39,31 @@ void RowPool::run(int count, int minItems, const std::function<void(int, int)>& 
 
     // Helpers only where the pool has a free thread now: the calling thread
     // does every slice nobody else took, so a busy pool never blocks us.
-    QSemaphore finished;
-    int started = 0;
+    // The last touch of a helper is under the lock, so once the count is
+    // back to 0 no helper uses anything on this stack any more.
+    std::mutex lock;
+    std::condition_variable done;
+    int running = 0;
     for (int i = 0; i < helpers; ++i) {
         QRunnable* task = QRunnable::create([&] {
             work();
-            finished.release();
+            std::lock_guard<std::mutex> hold(lock);
+            --running;
+            done.notify_all();
         });
-        if (QThreadPool::globalInstance()->tryStart(task))
-            ++started;
-        else
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++running;
+        }
+        if (!QThreadPool::globalInstance()->tryStart(task)) {
             delete task;
+            std::lock_guard<std::mutex> hold(lock);
+            --running;
+        }
     }
     work();
-    finished.acquire(started);
+    std::unique_lock<std::mutex> wait(lock);
+    done.wait(wait, [&] { return running == 0; });
 }
 
 } // namespace ImageHelper
