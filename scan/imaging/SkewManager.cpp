@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -135,14 +136,15 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
 
     // Dark pixels left of each column, per row: the 72 trial angles then
     // count a ray segment by one subtraction instead of a pass over it.
-    std::vector<std::uint16_t> darkBefore;
+    // Every entry is written below: no zero fill of the 17 MB of an A4 page.
+    std::unique_ptr<std::uint16_t[]> darkBefore;
     if (data && width > 0 && width < 65536 && height > 0) {
         const size_t stride = size_t(width) + 1;
-        darkBefore.resize(stride * size_t(height));
+        darkBefore.reset(new std::uint16_t[stride * size_t(height)]);
         ImageHelper::RowPool::run(height, 32, [&](int first, int last) {
             for (int y = first; y < last; ++y) {
                 const unsigned char* row = data + size_t(y) * size_t(width);
-                std::uint16_t* out = darkBefore.data() + size_t(y) * stride;
+                std::uint16_t* out = darkBefore.get() + size_t(y) * stride;
                 std::uint16_t n = 0;
                 out[0] = 0;
                 for (int x = 0; x < width; ++x) {
@@ -152,7 +154,7 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
             }
         });
     }
-    const std::uint16_t* prefix = darkBefore.empty() ? nullptr : darkBefore.data();
+    const std::uint16_t* prefix = darkBefore.get();
 
     auto scoreAll = [&](const std::vector<double>& angles) {
         std::vector<double> scores(angles.size());
