@@ -1,6 +1,7 @@
 // Cost of one page's processing chain on a 300-dpi A4 colour page, against
 // the floor every chain run pays: one JPEG decode and two encodes.
 #include "ChainFloor.h"
+#include "DrawnPage.h"
 #include "Libimageprocess.h"
 #include "ScanImage.h"
 
@@ -9,49 +10,15 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 namespace {
 
-// Scanner-like page: dark border, noisy paper, text-like bars turned by two
-// degrees, a photo block.
-QImage a4Page()
-{
-    QImage image(2480, 3508, QImage::Format_RGB32);
-    image.fill(QColor(25, 25, 25));
-    QRandomGenerator noise(3);
-    for (int y = 40; y < image.height() - 40; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 40; x < image.width() - 40; ++x) {
-            const int v = 228 + int(noise.bounded(16));
-            row[x] = qRgb(v, v, v - 4);
-        }
-    }
-    QPainter p(&image);
-    p.translate(1240, 1754);
-    p.rotate(2);
-    p.translate(-1240, -1754);
-    for (int y = 300; y < 2400; y += 60) {
-        for (int x = 250; x < 2200;) {
-            const int w = 60 + int(noise.bounded(200));
-            p.fillRect(x, y, qMin(w, 2230 - x), 28, QColor(30, 30, 30));
-            x += w + 30;
-        }
-    }
-    QLinearGradient photo(0, 2500, 2000, 3300);
-    photo.setColorAt(0, QColor(200, 80, 40));
-    photo.setColorAt(1, QColor(40, 90, 200));
-    p.fillRect(250, 2500, 1980, 800, photo);
-    return image;
-}
-
 const QImage &page()
 {
-    static const QImage image = a4Page();
+    static const QImage image = drawnA4Page();
     return image;
 }
 

@@ -2,6 +2,9 @@
 
 #include "ImageHelper.h"
 #include "LumaTable.h"
+#include "RowPool.h"
+
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +40,11 @@ inline void setColour(uchar* px, QRgb colour)
 // throughout. Only finite scores take part: 0/0 and the x/0 that float
 // rounding of the running sum can produce on very large pages mean an empty
 // class, never a split.
-unsigned char otsuFromHistogram(const quint64 (&hist)[256], double n, unsigned char& mean)
+constexpr int kMinRows = 16;
+
+} // namespace
+
+unsigned char CUIImage::OtsuOfHistogram(const quint64 (&hist)[256], double n, unsigned char& mean)
 {
     if (n <= 0) {
         mean = 0;
@@ -70,8 +77,6 @@ unsigned char otsuFromHistogram(const quint64 (&hist)[256], double n, unsigned c
     }
     return static_cast<unsigned char>(threshold);
 }
-
-} // namespace
 
 CUIImage::CUIImage()
     : m_image(nullptr)
@@ -141,14 +146,22 @@ unsigned char CUIImage::OTSU_threshold_ex(unsigned char& mean, QRect* area)
         y2 = std::min(area->bottom(), src->height());
     }
 
+    // Counts are integers: adding up the slices in any order gives the same.
     quint64 hist[256] = {};
+    QMutex merge;
     const LumaTable& luma = LumaTable::instance();
-    for (int y = y1; y < y2; ++y) {
-        const uchar* px = src->constScanLine(y) + 4 * x1;
-        for (int x = x1; x < x2; ++x, px += 4)
-            ++hist[luma.luma(px[0], px[1], px[2])];
-    }
-    return otsuFromHistogram(hist, n, mean);
+    RowPool::run(y2 - y1, kMinRows, [&](int first, int last) {
+        quint64 part[256] = {};
+        for (int y = y1 + first; y < y1 + last; ++y) {
+            const uchar* px = src->constScanLine(y) + 4 * x1;
+            for (int x = x1; x < x2; ++x, px += 4)
+                ++part[luma.luma(px[0], px[1], px[2])];
+        }
+        QMutexLocker lock(&merge);
+        for (int i = 0; i < 256; ++i)
+            hist[i] += part[i];
+    });
+    return OtsuOfHistogram(hist, n, mean);
 }
 
 bool CUIImage::Gray2Value(unsigned char t)
@@ -158,11 +171,15 @@ bool CUIImage::Gray2Value(unsigned char t)
     ensure32Bit(m_image);
     const LumaTable& luma = LumaTable::instance();
     const int w = m_image->width();
-    for (int y = 0; y < m_image->height(); ++y) {
-        uchar* px = m_image->scanLine(y);
-        for (int x = 0; x < w; ++x, px += 4)
-            setLevel(px, luma.luma(px[0], px[1], px[2]) < t ? 0 : 255);
-    }
+    uchar* bits = m_image->bits();
+    const qsizetype bpl = m_image->bytesPerLine();
+    RowPool::run(m_image->height(), kMinRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            uchar* px = bits + y * bpl;
+            for (int x = 0; x < w; ++x, px += 4)
+                setLevel(px, luma.luma(px[0], px[1], px[2]) < t ? 0 : 255);
+        }
+    });
     return true;
 }
 
@@ -172,33 +189,37 @@ bool CUIImage::ResetBackcolor(QRgb colour)
         return false;
     unsigned char mean = 0;
     const int T = OTSU_threshold(mean);
-    int t;
-    if (T > 245) {
-        t = T;
-    } else {
-        const int d = std::abs(int(mean) - T);
-        if (d <= 19)
-            t = std::max(35, 2 * d);
-        else if (d <= 128)
-            t = std::max(35, d);
-        else if (T > d + d / 3)
-            t = d + d / 3;
-        else
-            t = std::max(35, T);
-    }
-    Gray2Value(static_cast<unsigned char>(t));
+    Gray2Value(static_cast<unsigned char>(ResetLevel(T, mean)));
 
     const LumaTable& luma = LumaTable::instance();
     const int w = m_image->width();
-    for (int y = 0; y < m_image->height(); ++y) {
-        uchar* px = m_image->scanLine(y);
-        for (int x = 0; x < w; ++x, px += 4) {
-            const int l = luma.luma(px[0], px[1], px[2]);
-            if (T < 128 ? l <= mean : l >= T)
-                setColour(px, colour);
+    uchar* bits = m_image->bits();
+    const qsizetype bpl = m_image->bytesPerLine();
+    RowPool::run(m_image->height(), kMinRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            uchar* px = bits + y * bpl;
+            for (int x = 0; x < w; ++x, px += 4) {
+                const int l = luma.luma(px[0], px[1], px[2]);
+                if (T < 128 ? l <= mean : l >= T)
+                    setColour(px, colour);
+            }
         }
-    }
+    });
     return true;
+}
+
+int CUIImage::ResetLevel(int T, int mean)
+{
+    if (T > 245)
+        return T;
+    const int d = std::abs(mean - T);
+    if (d <= 19)
+        return std::max(35, 2 * d);
+    if (d <= 128)
+        return std::max(35, d);
+    if (T > d + d / 3)
+        return d + d / 3;
+    return std::max(35, T);
 }
 
 bool CUIImage::ImageMedianBlurEx(int size)
@@ -307,25 +328,36 @@ void CUIImage::DetectRects(QVector<QRect>& rects) const
     const int h = m_image->height();
     // A 3 mm cell, as wide as the white band; below 9 dpi there is no grid.
     const int c = (dpiX(*m_image) * 30 / 2) / 127;
-    if (c <= 0)
+    const QImage* image = m_image;
+    DetectCellRects(w, h, c, [image](int x, int y) { return isBlack(image->constScanLine(y) + 4 * x); },
+                    rects);
+}
+
+void CUIImage::DetectCellRects(int w, int h, int c, const std::function<bool(int, int)>& black,
+                               QVector<QRect>& rects)
+{
+    if (c <= 0 || w <= 0 || h <= 0)
         return;
     const int cols = (w - 1 + c) / c;
     const int rows = (h - 1 + c) / c;
     QVector<uchar> grid(cols * rows, 0);
 
     // A cell is dark when a black pixel lies on its main diagonal.
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < cols; ++k) {
-            const int x0 = k * c;
-            const int y0 = r * c;
-            for (int i = 0; i < c && x0 + i < w && y0 + i < h; ++i) {
-                if (isBlack(m_image->constScanLine(y0 + i) + 4 * (x0 + i))) {
-                    grid[r * cols + k] = 1;
-                    break;
+    uchar* cells = grid.data();
+    RowPool::run(rows, 4, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            for (int k = 0; k < cols; ++k) {
+                const int x0 = k * c;
+                const int y0 = r * c;
+                for (int i = 0; i < c && x0 + i < w && y0 + i < h; ++i) {
+                    if (black(x0 + i, y0 + i)) {
+                        cells[r * cols + k] = 1;
+                        break;
+                    }
                 }
             }
         }
-    }
+    });
 
     // Isolated dark cells go; the pass works in place, so cells above and to
     // the left are seen already filtered.

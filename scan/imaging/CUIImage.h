@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <functional>
+
 namespace ImageHelper {
 
 // A 32-bit page image as the analysis steps see it: either the caller's image
@@ -51,6 +53,15 @@ public:
     // Appends the bounding rectangle of the content cells of this (binarised)
     // image to rects; nothing when no cell survives the neighbour filter.
     void DetectRects(QVector<QRect>& rects) const;
+
+    // The cell grid of DetectRects on any w x h picture: black(x, y) tells
+    // whether pixel (x, y) is black, c is the cell size in pixels.
+    static void DetectCellRects(int w, int h, int c, const std::function<bool(int, int)>& black,
+                                QVector<QRect>& rects);
+    // Otsu over a histogram of n pixels, single precision as OTSU_threshold.
+    static unsigned char OtsuOfHistogram(const quint64 (&hist)[256], double n, unsigned char& mean);
+    // The binarisation level ResetBackcolor uses for threshold T and mean.
+    static int ResetLevel(int T, int mean);
 
 private:
     QImage* m_image;

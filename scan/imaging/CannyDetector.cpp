@@ -1,5 +1,7 @@
 #include "CannyDetector.h"
 
+#include "RowPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +10,12 @@
 #include <memory>
 #include <vector>
 
+using ImageHelper::RowPool;
+
 namespace {
 
+// Rows per slice of the thread pool: enough work to be worth a hand-over.
+constexpr int kMinRows = 16;
 constexpr int kTaps = 51;
 constexpr int kRadius = 25;
 constexpr int kHistogramBins = 32768;
@@ -57,7 +63,6 @@ void gaussianSmooth(const unsigned char* image, int rows, int cols, const float*
     // Row pass tap by tap over the whole row: every pixel still sums its taps
     // in kernel order, as a per-pixel loop would, but the inner loop runs
     // along memory and vectorises.
-    std::vector<float> in(cols);
     std::vector<float> used(cols);
     for (int x = 0; x < cols; ++x) {
         const int j0 = std::max(-kRadius, -x);
@@ -71,71 +76,80 @@ void gaussianSmooth(const unsigned char* image, int rows, int cols, const float*
             sum += kernel[kRadius + j];
         used[x] = sum;
     }
-    for (int y = 0; y < rows; ++y) {
-        const unsigned char* src = image + size_t(y) * cols;
-        for (int x = 0; x < cols; ++x)
-            in[x] = src[x];
-        float* out = rowPass + size_t(y) * cols;
-        std::fill(out, out + cols, 0.0f);
-        for (int i = 0; i < kTaps; ++i) {
-            const int j = i - kRadius;
-            // x + j must stay inside the row
-            const int x0 = std::max(0, -j);
-            const int x1 = std::min(cols, cols - j);
-            const float k = kernel[i];
-            const float* row = in.data();
-            for (int x = x0; x < x1; ++x)
-                out[x] += row[x + j] * k;
+    RowPool::run(rows, kMinRows, [&](int first, int last) {
+        std::vector<float> in(cols);
+        for (int y = first; y < last; ++y) {
+            const unsigned char* src = image + size_t(y) * cols;
+            for (int x = 0; x < cols; ++x)
+                in[x] = src[x];
+            float* out = rowPass + size_t(y) * cols;
+            std::fill(out, out + cols, 0.0f);
+            for (int i = 0; i < kTaps; ++i) {
+                const int j = i - kRadius;
+                // x + j must stay inside the row
+                const int x0 = std::max(0, -j);
+                const int x1 = std::min(cols, cols - j);
+                const float k = kernel[i];
+                const float* row = in.data();
+                for (int x = x0; x < x1; ++x)
+                    out[x] += row[x + j] * k;
+            }
+            for (int x = 0; x < cols; ++x)
+                out[x] /= used[x];
         }
-        for (int x = 0; x < cols; ++x)
-            out[x] /= used[x];
-    }
+    });
 
     // Column pass a whole row at a time, so the inner loop runs along memory.
-    std::vector<float> acc(cols);
-    for (int y = 0; y < rows; ++y) {
-        const int j0 = std::max(-kRadius, -y);
-        const int j1 = std::min(kRadius, rows - 1 - y);
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        float used = 0.0f;
-        for (int j = j0; j <= j1; ++j) {
-            const float k = kernel[kRadius + j];
-            const float* src = rowPass + size_t(y + j) * cols;
+    RowPool::run(rows, kMinRows, [&](int first, int last) {
+        std::vector<float> acc(cols);
+        for (int y = first; y < last; ++y) {
+            const int j0 = std::max(-kRadius, -y);
+            const int j1 = std::min(kRadius, rows - 1 - y);
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            float used = 0.0f;
+            for (int j = j0; j <= j1; ++j) {
+                const float k = kernel[kRadius + j];
+                const float* src = rowPass + size_t(y + j) * cols;
+                for (int x = 0; x < cols; ++x)
+                    acc[x] += src[x] * k;
+                used += k;
+            }
+            short* out = smoothed + size_t(y) * cols;
             for (int x = 0; x < cols; ++x)
-                acc[x] += src[x] * k;
-            used += k;
+                out[x] = static_cast<short>(std::trunc(acc[x] * 90.0 / used + 0.5));
         }
-        short* out = smoothed + size_t(y) * cols;
-        for (int x = 0; x < cols; ++x)
-            out[x] = static_cast<short>(std::trunc(acc[x] * 90.0 / used + 0.5));
-    }
+    });
 }
 
 void derivatives(const short* s, int rows, int cols, short* gx, short* gy)
 {
-    for (int y = 0; y < rows; ++y) {
-        const short* row = s + size_t(y) * cols;
-        short* dx = gx + size_t(y) * cols;
-        dx[0] = row[1] - row[0];
-        for (int x = 1; x < cols - 1; ++x)
-            dx[x] = row[x + 1] - row[x - 1];
-        dx[cols - 1] = row[cols - 1] - row[cols - 2];
-    }
-    for (int y = 0; y < rows; ++y) {
-        const short* up = s + size_t(y == 0 ? 0 : y - 1) * cols;
-        const short* down = s + size_t(y == rows - 1 ? rows - 1 : y + 1) * cols;
-        short* dy = gy + size_t(y) * cols;
-        for (int x = 0; x < cols; ++x)
-            dy[x] = down[x] - up[x];
-    }
+    RowPool::run(rows, kMinRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const short* row = s + size_t(y) * cols;
+            short* dx = gx + size_t(y) * cols;
+            dx[0] = row[1] - row[0];
+            for (int x = 1; x < cols - 1; ++x)
+                dx[x] = row[x + 1] - row[x - 1];
+            dx[cols - 1] = row[cols - 1] - row[cols - 2];
+
+            const short* up = s + size_t(y == 0 ? 0 : y - 1) * cols;
+            const short* down = s + size_t(y == rows - 1 ? rows - 1 : y + 1) * cols;
+            short* dy = gy + size_t(y) * cols;
+            for (int x = 0; x < cols; ++x)
+                dy[x] = down[x] - up[x];
+        }
+    });
 }
 
-void magnitudeOf(const short* gx, const short* gy, size_t count, short* magnitude)
+void magnitudeOf(const short* gx, const short* gy, int rows, int cols, short* magnitude)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const float sq = static_cast<float>(gx[i] * gx[i]) + static_cast<float>(gy[i] * gy[i]);
-        magnitude[i] = static_cast<short>(std::trunc(std::sqrt(double(sq)) + 0.5));
-    }
+    RowPool::run(rows, kMinRows, [&](int first, int last) {
+        const size_t end = size_t(last) * cols;
+        for (size_t i = size_t(first) * cols; i < end; ++i) {
+            const float sq = static_cast<float>(gx[i] * gx[i]) + static_cast<float>(gy[i] * gy[i]);
+            magnitude[i] = static_cast<short>(std::trunc(std::sqrt(double(sq)) + 0.5));
+        }
+    });
 }
 
 } // namespace
@@ -144,64 +158,66 @@ void non_max_supp(short* magnitude, short* gx, short* gy, int rows, int cols,
                   unsigned char* result)
 {
     std::memset(result, 0, size_t(rows) * cols);
-    for (int y = 1; y <= rows - 3; ++y) {
-        for (int x = 1; x <= cols - 3; ++x) {
-            const size_t i = size_t(y) * cols + x;
-            const short m = magnitude[i];
-            if (m == 0) {
-                result[i] = kNoEdge;
-                continue;
-            }
-            const short gxv = gx[i];
-            const short gyv = gy[i];
-            const float xp = -static_cast<float>(gxv) / m;
-            const float yp = static_cast<float>(gyv) / m;
-            const float mf = m;
-            const short* mag = magnitude + i;
-            const float N = mag[-cols], S = mag[cols], E = mag[1], W = mag[-1];
-            const float NE = mag[-cols + 1], NW = mag[-cols - 1];
-            const float SE = mag[cols + 1], SW = mag[cols - 1];
-            float d1, d2;
-            if (gxv < 0) {
-                if (gyv < 0) {
-                    if (-gyv < -gxv) {
-                        d1 = (E - mf) * xp + (E - SE) * yp;
-                        d2 = (W - mf) * xp + (W - NW) * yp;
+    RowPool::run(rows - 3, kMinRows, [&](int first, int last) {
+        for (int y = first + 1; y <= last; ++y) {
+            for (int x = 1; x <= cols - 3; ++x) {
+                const size_t i = size_t(y) * cols + x;
+                const short m = magnitude[i];
+                if (m == 0) {
+                    result[i] = kNoEdge;
+                    continue;
+                }
+                const short gxv = gx[i];
+                const short gyv = gy[i];
+                const float xp = -static_cast<float>(gxv) / m;
+                const float yp = static_cast<float>(gyv) / m;
+                const float mf = m;
+                const short* mag = magnitude + i;
+                const float N = mag[-cols], S = mag[cols], E = mag[1], W = mag[-1];
+                const float NE = mag[-cols + 1], NW = mag[-cols - 1];
+                const float SE = mag[cols + 1], SW = mag[cols - 1];
+                float d1, d2;
+                if (gxv < 0) {
+                    if (gyv < 0) {
+                        if (-gyv < -gxv) {
+                            d1 = (E - mf) * xp + (E - SE) * yp;
+                            d2 = (W - mf) * xp + (W - NW) * yp;
+                        } else {
+                            d1 = (mf - S) * yp + (SE - S) * xp;
+                            d2 = (mf - N) * yp + (NW - N) * xp;
+                        }
                     } else {
-                        d1 = (mf - S) * yp + (SE - S) * xp;
-                        d2 = (mf - N) * yp + (NW - N) * xp;
+                        if (-gxv < gyv) {
+                            d1 = (N - mf) * yp + (NE - N) * xp;
+                            d2 = (S - mf) * yp + (SW - S) * xp;
+                        } else {
+                            d1 = (E - mf) * xp + (NE - E) * yp;
+                            d2 = (W - mf) * xp + (SW - W) * yp;
+                        }
                     }
                 } else {
-                    if (-gxv < gyv) {
-                        d1 = (N - mf) * yp + (NE - N) * xp;
-                        d2 = (S - mf) * yp + (SW - S) * xp;
+                    if (gyv < 0) {
+                        if (gxv < -gyv) {
+                            d1 = (mf - S) * yp + (S - SW) * xp;
+                            d2 = (mf - N) * yp + (N - NE) * xp;
+                        } else {
+                            d1 = (mf - W) * xp + (W - SW) * yp;
+                            d2 = (mf - E) * xp + (E - NE) * yp;
+                        }
                     } else {
-                        d1 = (E - mf) * xp + (NE - E) * yp;
-                        d2 = (W - mf) * xp + (SW - W) * yp;
+                        if (gxv < gyv) {
+                            d1 = (N - mf) * yp + (N - NW) * xp;
+                            d2 = (S - mf) * yp + (S - SE) * xp;
+                        } else {
+                            d1 = (mf - W) * xp + (NW - W) * yp;
+                            d2 = (mf - E) * xp + (SE - E) * yp;
+                        }
                     }
                 }
-            } else {
-                if (gyv < 0) {
-                    if (gxv < -gyv) {
-                        d1 = (mf - S) * yp + (S - SW) * xp;
-                        d2 = (mf - N) * yp + (N - NE) * xp;
-                    } else {
-                        d1 = (mf - W) * xp + (W - SW) * yp;
-                        d2 = (mf - E) * xp + (E - NE) * yp;
-                    }
-                } else {
-                    if (gxv < gyv) {
-                        d1 = (N - mf) * yp + (N - NW) * xp;
-                        d2 = (S - mf) * yp + (S - SE) * xp;
-                    } else {
-                        d1 = (mf - W) * xp + (NW - W) * yp;
-                        d2 = (mf - E) * xp + (SE - E) * yp;
-                    }
-                }
+                result[i] = (d1 > 0 || d2 >= 0) ? kNoEdge : kCandidate;
             }
-            result[i] = (d1 > 0 || d2 >= 0) ? kNoEdge : kCandidate;
         }
-    }
+    });
 }
 
 void follow_edges(unsigned char* edgePixel, short* magnitudePixel, short lowThreshold, int cols)
@@ -313,7 +329,7 @@ bool canny_edges(const unsigned char* image, int rows, int cols, float lowFracti
     Buffer<short> magnitude = allocate<short>(count, "Error allocating the magnitude image.\n");
     if (!magnitude)
         return false;
-    magnitudeOf(gx.get(), gy.get(), count, magnitude.get());
+    magnitudeOf(gx.get(), gy.get(), rows, cols, magnitude.get());
 
     Buffer<unsigned char> nms = allocate<unsigned char>(count, "Error allocating the nms image.\n");
     if (!nms)

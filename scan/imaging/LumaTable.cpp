@@ -1,6 +1,7 @@
 #include "LumaTable.h"
 
 #include "ImageHelper.h"
+#include "RowPool.h"
 
 namespace ImageHelper {
 
@@ -26,12 +27,14 @@ std::vector<unsigned char> packedLuma(const QImage& image)
     const LumaTable& table = LumaTable::instance();
     const int w = src.width();
     std::vector<unsigned char> gray(size_t(w) * size_t(src.height()));
-    for (int y = 0; y < src.height(); ++y) {
-        const uchar* px = src.constScanLine(y);
-        unsigned char* out = gray.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x, px += 4)
-            out[x] = static_cast<unsigned char>(table.luma(px[0], px[1], px[2]));
-    }
+    RowPool::run(src.height(), 16, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uchar* px = src.constScanLine(y);
+            unsigned char* out = gray.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x, px += 4)
+                out[x] = static_cast<unsigned char>(table.luma(px[0], px[1], px[2]));
+        }
+    });
     return gray;
 }
 

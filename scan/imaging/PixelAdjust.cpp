@@ -2,6 +2,7 @@
 
 #include "CUIImage.h"
 #include "ImageHelper.h"
+#include "RowPool.h"
 
 #include <QDebug>
 #include <QTime>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vonu {
 
@@ -247,17 +249,22 @@ void PixelAdjust::handleRote(QImage* image, int angle, bool crop)
         const int e = (image->width() - w) / 2;
         const int f = (image->height() - h) / 2;
         if (e != 0 || f != 0)
-            *image = image->copy(e, f, w, h);
+            *image = ImageHelper::Image_Crop(std::move(*image), QRect(e, f, w, h));
     }
 
     // what the turned page does not cover is transparent: make it white
-    for (int y = 0; y < image->height(); ++y) {
-        quint32* row = reinterpret_cast<quint32*>(image->scanLine(y));
-        for (int x = 0; x < image->width(); ++x) {
-            if ((row[x] >> 24) == 0)
-                row[x] = 0xFFFFFFFFu;
+    uchar* bits = image->bits();
+    const qsizetype bpl = image->bytesPerLine();
+    const int width = image->width();
+    ImageHelper::RowPool::run(image->height(), 16, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            quint32* row = reinterpret_cast<quint32*>(bits + y * bpl);
+            for (int x = 0; x < width; ++x) {
+                if ((row[x] >> 24) == 0)
+                    row[x] = 0xFFFFFFFFu;
+            }
         }
-    }
+    });
 }
 
 void PixelAdjust::handleManualElimBorder(QImage* image, const QRect& rect, int imageWidth)

@@ -3,7 +3,6 @@
 #include "ImageData.h"
 #include "ImageFunctions.h"
 #include "ImageHelper.h"
-#include "LumaTable.h"
 #include "PageFile.h"
 #include "ScanPaths.h"
 #include "SkewManager.h"
@@ -15,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
 #include <vector>
 
 namespace vonu {
@@ -126,6 +126,7 @@ void ScanImage::preHandle()
     handleElimBorder(&work);
     handleManualElimBorder(&work);
     handleRote(&work, getRoteAngle(), true);
+    std::vector<unsigned char>().swap(m_workLuma);
 
     if (!m_filesClaimed || !PageFile::writeJpeg(work, qstr(m_handleFileName), 100))
         qDebug("save handle image failed");
@@ -137,6 +138,15 @@ void ScanImage::preHandle()
         qDebug("save show image failed");
 }
 
+// The shared luma when it belongs to image as it is now; otherwise emptied,
+// and the step that uses it computes it.
+std::vector<unsigned char> &ScanImage::workLuma(const QImage *image)
+{
+    if (m_workLumaKey != image->cacheKey())
+        m_workLuma.clear();
+    return m_workLuma;
+}
+
 void ScanImage::handleResetBGColor(QImage *image)
 {
     if (!m_resetBGColor)
@@ -146,7 +156,8 @@ void ScanImage::handleResetBGColor(QImage *image)
         qDebug("skip handle reset background color");
         return;
     }
-    ImageHelper::Image_ResetBackcolor(image, m_bgColor, 3);
+    ImageHelper::Image_ResetBackcolor(image, m_bgColor, 3, workLuma(image));
+    m_workLumaKey = image->cacheKey();
 }
 
 void ScanImage::handleDeskew(QImage *image)
@@ -160,20 +171,12 @@ void ScanImage::handleDeskew(QImage *image)
         qDebug("skip handle deskew");
         return;
     }
-    QImage clean = image->copy();
-    ImageHelper::Image_ResetBackcolor(&clean, 0xFFFFFFFF, 3);
-
-    // Packed rows of luma, no padding.
-    const int width = clean.width();
-    const int height = clean.height();
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const uchar *row = clean.constScanLine(y);
-        unsigned char *out = pixels.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            out[x] = static_cast<unsigned char>(ImageHelper::lumaOf(row + 4 * x));
-    }
-    clean = QImage();
+    // Packed rows of luma, no padding, of a copy cleaned with a white
+    // background reset (worked out from the luma alone).
+    const int width = image->width();
+    const int height = image->height();
+    std::vector<unsigned char> pixels = ImageHelper::Image_ResetLuma(*image, 3, workLuma(image));
+    m_workLumaKey = image->cacheKey();
 
     const bool isText = ImageFunctions::IsTextImage(pixels.data(), width, height);
     ImageData data;
@@ -201,9 +204,9 @@ void ScanImage::handleElimBorder(QImage *image)
     // W was decoded from the unprocessed file and no earlier step changes
     // its size, so its pixels are those of the unprocessed page (ratio 1).
     qDebug("wait real handle");
-    const QRect r = ImageHelper::Image_DetectMaxRect(image, true);
+    const QRect r = ImageHelper::Image_DetectMaxRect(image, true, workLuma(image));
     m_elimBorderRect = r;
-    *image = image->copy(r);
+    *image = ImageHelper::Image_Crop(std::move(*image), r);
 }
 
 QImage *ScanImage::toneAdjusted(const std::string &path, vonu_color_format fmt, bool fitToShowBox)

@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <string>
+#include <vector>
 
 namespace vonu {
 
@@ -102,7 +103,13 @@ private:
     QRgb m_bgColor = 0xFFFFFFFF;
     // The three names were claimed in the scan folder, so the files are ours.
     bool m_filesClaimed = false;
+    // Luma of the chain's working image while preHandle runs (empty
+    // otherwise), so its steps share one pass; m_workLumaKey is the cache key
+    // of the image it belongs to.
+    std::vector<unsigned char> m_workLuma;
+    qint64 m_workLumaKey = 0;
 
+    std::vector<unsigned char> &workLuma(const QImage *image);
     void chooseFileNames();
     bool claimFileNames();
     void handleResetBGColor(QImage *image);

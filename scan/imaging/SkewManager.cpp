@@ -1,8 +1,11 @@
 #include "SkewManager.h"
 
+#include "RowPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,6 +40,31 @@ struct SideResult
 void clear(SideResult& side)
 {
     side = SideResult();
+}
+
+// The staircase of one ray from x = 0 to the width: count(rowStart, from, to)
+// gives the dark pixels of row segment [from, to).
+template <typename Count>
+unsigned walkRay(int width, int height, int row, double stepLength, int direction, Count count)
+{
+    unsigned total = 0;
+    double x = 0.0;
+    int y = row;
+    for (;;) {
+        const double next = x + stepLength;
+        if (next > width) {
+            total += count(y, unsigned(x), unsigned(width));
+            break;
+        }
+        total += count(y, unsigned(x), unsigned(next));
+        if (next == width)
+            break;
+        y += direction;
+        if (y < 0 || y >= height)
+            break;
+        x = next;
+    }
+    return total;
 }
 
 } // namespace
@@ -102,10 +130,53 @@ bool SkewManager::GetSkewAngle(bool isText, ImageData& image, double& angle, int
 double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
 {
     m_rayStep = rayStep > 0 ? rayStep : 1;
+    // Each trial angle is scored on its own (its sum in ray order), so
+    // scoring them side by side and picking in trial order gives the same
+    // angle as one after another.
+    const int width = static_cast<int>(image.GetWidth());
+    const int height = static_cast<int>(image.GetHeight());
+    const unsigned char* data = image.GetPixels();
+
+    // Dark pixels left of each column, per row: the 72 trial angles then
+    // count a ray segment by one subtraction instead of a pass over it.
+    // Every entry is written below: no zero fill of the 17 MB of an A4 page.
+    std::unique_ptr<std::uint16_t[]> darkBefore;
+    if (data && width > 0 && width < 65536 && height > 0) {
+        const size_t stride = size_t(width) + 1;
+        darkBefore.reset(new std::uint16_t[stride * size_t(height)]);
+        ImageHelper::RowPool::run(height, 32, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const unsigned char* row = data + size_t(y) * size_t(width);
+                std::uint16_t* out = darkBefore.get() + size_t(y) * stride;
+                std::uint16_t n = 0;
+                out[0] = 0;
+                for (int x = 0; x < width; ++x) {
+                    n = std::uint16_t(n + (row[x] < 128));
+                    out[x + 1] = n;
+                }
+            }
+        });
+    }
+    const std::uint16_t* prefix = darkBefore.get();
+
+    auto scoreAll = [&](const std::vector<double>& angles) {
+        std::vector<double> scores(angles.size());
+        ImageHelper::RowPool::run(int(angles.size()), 1, [&](int first, int last) {
+            std::vector<unsigned> counts(size_t(std::max(height, 0)) + 1);
+            for (int i = first; i < last; ++i)
+                scores[size_t(i)] = rayVariance(image, angles[size_t(i)], counts.data(), prefix);
+        });
+        return scores;
+    };
+
     double best = 0.0;
     int bestTenths = 0;
+    std::vector<double> coarse;
+    for (int k = -25; k <= 25; ++k)
+        coarse.push_back(k);
+    const std::vector<double> coarseScores = scoreAll(coarse);
     for (int k = -25; k <= 25; ++k) {
-        const double score = Histogram(image, k);
+        const double score = coarseScores[size_t(k + 25)];
         if (score > best) {
             best = score;
             bestTenths = k * 10;
@@ -113,8 +184,12 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
     }
     // the fine pass must beat the coarse best, which is not reset
     const int centre = bestTenths;
+    std::vector<double> fine;
+    for (int t = centre - 10; t <= centre + 10; ++t)
+        fine.push_back(t / 10.0);
+    const std::vector<double> fineScores = scoreAll(fine);
     for (int t = centre - 10; t <= centre + 10; ++t) {
-        const double score = Histogram(image, t / 10.0);
+        const double score = fineScores[size_t(t - centre + 10)];
         if (score > best) {
             best = score;
             bestTenths = t;
@@ -125,6 +200,19 @@ double SkewManager::GetTextSkewAngle(ImageData& image, int rayStep)
 }
 
 double SkewManager::Histogram(ImageData& image, double angleDeg)
+{
+    // one count per ray: with a step of one row there is one ray more than rows
+    const int needed = static_cast<int>(image.GetHeight()) + 1;
+    if (needed > m_rayCapacity) {
+        delete[] m_rayCounts;
+        m_rayCounts = new unsigned[needed];
+        m_rayCapacity = needed;
+    }
+    return rayVariance(image, angleDeg, m_rayCounts, nullptr);
+}
+
+double SkewManager::rayVariance(ImageData& image, double angleDeg, unsigned* counts,
+                                const std::uint16_t* darkBefore)
 {
     const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
@@ -137,26 +225,27 @@ double SkewManager::Histogram(ImageData& image, double angleDeg)
     if (n < 1)
         return std::numeric_limits<double>::quiet_NaN();
 
-    // one count per ray: with a step of one row there is one ray more than rows
-    const int needed = std::max(height, n);
-    if (needed > m_rayCapacity) {
-        delete[] m_rayCounts;
-        m_rayCounts = new unsigned[needed];
-        m_rayCapacity = needed;
-    }
-
     const int d = angleDeg >= 0 ? 1 : -1;
     const double stepLength = (angleDeg > -0.05 && angleDeg < 0.05) ? double(width) : d / t;
 
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        m_rayCounts[i] = CastRay(image, r0 + i * m_rayStep, stepLength, d);
-        sum += m_rayCounts[i];
+        const int row = r0 + i * m_rayStep;
+        if (darkBefore && row >= 0 && row < height && stepLength > 0 && std::isfinite(stepLength)) {
+            const size_t stride = size_t(width) + 1;
+            counts[i] = walkRay(width, height, row, stepLength, d, [&](int y, unsigned from, unsigned to) {
+                const std::uint16_t* r = darkBefore + size_t(y) * stride;
+                return from < to ? unsigned(r[to] - r[from]) : 0u;
+            });
+        } else {
+            counts[i] = CastRay(image, row, stepLength, d);
+        }
+        sum += counts[i];
     }
     const double mean = sum / n;
     double variance = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double dev = m_rayCounts[i] - mean;
+        const double dev = counts[i] - mean;
         variance += dev * dev;
     }
     return variance / n;
@@ -171,25 +260,10 @@ unsigned SkewManager::CastRay(ImageData& image, int row, const double& stepLengt
         || !std::isfinite(stepLength))
         return 0;
 
-    unsigned count = 0;
-    double x = 0.0;
-    int y = row;
-    for (;;) {
-        const double next = x + stepLength;
+    return walkRay(width, height, row, stepLength, direction, [&](int y, unsigned from, unsigned to) {
         const unsigned rowStart = unsigned(y) * unsigned(width);
-        if (next > width) {
-            count += bit_count(data, rowStart + unsigned(x), rowStart + unsigned(width));
-            break;
-        }
-        count += bit_count(data, rowStart + unsigned(x), rowStart + unsigned(next));
-        if (next == width)
-            break;
-        y += direction;
-        if (y < 0 || y >= height)
-            break;
-        x = next;
-    }
-    return count;
+        return bit_count(data, rowStart + from, rowStart + to);
+    });
 }
 
 unsigned SkewManager::bit_count(unsigned char* data, unsigned from, unsigned to)

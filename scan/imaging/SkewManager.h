@@ -2,6 +2,8 @@
 
 #include "ImageData.h"
 
+#include <cstdint>
+
 // value rounded to digits decimals, halves away from zero.
 double round(double value, int digits);
 
@@ -34,6 +36,13 @@ public:
     double textAngle() const { return m_textAngle; }
 
 private:
+    // Histogram's work with the ray counts in counts (at least height + 1
+    // entries), so several angles can be scored at once. darkBefore, when
+    // given, holds per row the number of dark pixels left of each column
+    // (width + 1 entries a row), so a ray segment is counted in one step.
+    double rayVariance(ImageData& image, double angleDeg, unsigned* counts,
+                       const std::uint16_t* darkBefore);
+
     double m_textAngle = 0.0;
     int m_rayStep = 10;
     int m_rayCapacity = 0;

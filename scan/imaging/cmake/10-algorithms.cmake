@@ -3,6 +3,7 @@
 # and output parts add their sources to this library in their own files.
 add_library(vonu_imaging STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/LumaTable.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/RowPool.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CUIImage.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageHelper.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageData.cpp
@@ -13,3 +14,6 @@ add_library(vonu_imaging STATIC
 )
 target_include_directories(vonu_imaging PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vonu_imaging PUBLIC Qt5::Core Qt5::Gui)
+# Sums must round as written (luma, Gaussian, Otsu): no fused multiply-add,
+# whatever the target machine offers.
+target_compile_options(vonu_imaging PRIVATE -ffp-contract=off)
