@@ -7,6 +7,7 @@ namespace {
 // Set from common/CMakeLists.txt, where both are named.
 const char kInstallRoot[] = VONU_DEFAULT_ROOT;
 const char kLogDir[] = VONU_DEFAULT_LOG_DIR;
+const char kPpdDir[] = "/etc/cups/ppd/";
 
 QString fromEnv(const char *name, const char *fallback)
 {
@@ -30,6 +31,11 @@ QString installRoot()
 QString logDir()
 {
     return fromEnv("VONU_LOG_DIR", kLogDir);
+}
+
+QString ppdDir()
+{
+    return QString::fromLatin1(kPpdDir);
 }
 
 QString path(const QString &relative)

@@ -12,6 +12,11 @@ QString installRoot();
 // Log folder with a trailing '/', e.g. "/tmp/vonuLog/".
 QString logDir();
 
+// The CUPS scheduler's PPD folder with a trailing '/', "/etc/cups/ppd/": the
+// PPD of queue NAME is ppdDir() + NAME + ".ppd". Tests see a folder of their
+// own through a private bind mount over it.
+QString ppdDir();
+
 // installRoot() + relative, e.g. path("cfg/printerlist.ini").
 QString path(const QString &relative);
 

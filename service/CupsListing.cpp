@@ -1,6 +1,9 @@
 #include "CupsListing.h"
 
 #include "ModelLookup.h"
+#include "VonuPaths.h"
+
+#include <QFile>
 
 #include <QUrl>
 
@@ -45,6 +48,23 @@ QString ppdModel(const QByteArray &line)
     if (value.endsWith(QLatin1Char('"')))
         value.chop(1);
     return ModelLookup::findByDisplayName(value) ? value : QString();
+}
+
+bool queueModel(const QString &name, QString &model)
+{
+    if (!VonuPaths::isSafeName(name))
+        return false;
+    QFile file(VonuPaths::ppdDir() + name + QStringLiteral(".ppd"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!file.atEnd()) {
+        const QString found = ppdModel(file.readLine());
+        if (!found.isEmpty()) {
+            model = found;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace CupsListing

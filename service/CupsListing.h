@@ -18,4 +18,11 @@ QString socketHost(const QString &uri);
 // line ends at its first NUL byte.
 QString ppdModel(const QByteArray &line);
 
+// The model of queue name's PPD (VonuPaths::ppdDir() + name + ".ppd"): the
+// first "*ModelName" line that names a model of the table (a later line may
+// match when an earlier one does not). False, model untouched, when the name
+// is not a safe file name, the file is missing or unreadable, or no line
+// matches.
+bool queueModel(const QString &name, QString &model);
+
 } // namespace CupsListing

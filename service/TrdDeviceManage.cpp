@@ -23,7 +23,6 @@
 
 namespace {
 
-const char kPpdDir[] = "/etc/cups/ppd/";
 const char kVendorPrefix[] = "Vonu";
 // A pass must stay well inside the watchdog's 9 s heartbeat limit: 5 s of
 // pause plus this.
@@ -232,9 +231,9 @@ QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool *ok)
     if (ok)
         *ok = true;
     QList<stPrinterInfo> infos;
-    const QDir ppdDir(QString::fromLatin1(kPpdDir));
+    const QDir ppdDir(VonuPaths::ppdDir());
     if (!QFileInfo(ppdDir.path()).isDir()) {
-        VONU_LOG_ERROR("目录不存在::%s", kPpdDir);
+        VONU_LOG_ERROR("目录不存在::%s", VonuPaths::ppdDir().toUtf8().constData());
         return infos;
     }
     QFileInfoList entries = ppdDir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
@@ -321,17 +320,7 @@ void TrdDeviceManage::WriteHeartbeat()
 
 bool TrdDeviceManage::CheckDriverMatch(const QString &name, QString &model)
 {
-    QFile file(QString::fromLatin1(kPpdDir) + name + QStringLiteral(".ppd"));
-    if (!VonuPaths::isSafeName(name) || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    while (!file.atEnd()) {
-        const QString found = CupsListing::ppdModel(file.readLine());
-        if (!found.isEmpty()) {
-            model = found;
-            return true;
-        }
-    }
-    return false;
+    return CupsListing::queueModel(name, model);
 }
 
 bool TrdDeviceManage::ChangeNetPrinterURI(const QString &name, const QString &uri)

@@ -1,8 +1,6 @@
 #include "InstanceCheck.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstddef>
@@ -48,30 +46,6 @@ bool takeInstanceLock(const QString &name)
 
 } // namespace
 
-int CountProcessesNamed(const QString &name)
-{
-    const QString wanted = commName(name);
-    if (wanted.isEmpty())
-        return 0;
-    int count = 0;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile comm(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue; // the process ended meanwhile
-        QByteArray text = comm.read(64);
-        if (text.endsWith('\n'))
-            text.chop(1);
-        if (QString::fromLocal8Bit(text).compare(wanted, Qt::CaseInsensitive) == 0)
-            ++count;
-    }
-    return count;
-}
-
 bool CheckIsRunning()
 {
     const QString name = QCoreApplication::applicationName();
@@ -80,7 +54,7 @@ bool CheckIsRunning()
     const bool locked = takeInstanceLock(name);
     if (locked)
         return false;
-    return CountProcessesNamed(name) > 1;
+    return countProcessesNamed(name) > 1;
 }
 
 bool CheckIsHide(int argc, char **argv)

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QString>
-
-// Number of running processes whose kernel name (/proc/<pid>/comm, at most
-// 15 bytes) equals the first 15 bytes of name, ignoring letter case.
-int CountProcessesNamed(const QString &name);
+#include "ProcessNames.h"
 
 // True when another process of this program runs. The program's name is the
 // application name. Besides the process count, the first instance holds a

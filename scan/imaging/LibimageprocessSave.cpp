@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -103,6 +104,16 @@ public:
         fflush(stdout);
     }
 };
+
+// Names the pages a document was written without, counted from 1.
+void logLeftOut(const QString &name, const QVector<int> &pages, int total)
+{
+    QStringList numbers;
+    for (int i : pages)
+        numbers << QString::number(i + 1);
+    qWarning("saved %s without page(s) %s of %d: their images could not be produced",
+             name.toUtf8().constData(), numbers.join(QStringLiteral(", ")).toUtf8().constData(), total);
+}
 
 } // namespace
 
@@ -267,43 +278,59 @@ bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format forma
     printer.setColorMode(QPrinter::Color);
     const QString name = withExtension(path, QStringLiteral(".pdf"));
     printer.setOutputFileName(name);
+    const double deviceDpi = printer.resolution();
 
-    // Each page is exactly as large as its image in device pixels.
-    auto fitPage = [&printer](const QImage &image) {
-        const QSizeF points = QSizeF(image.size()) * 72.0 / printer.resolution();
+    // A page is as large as the paper that was scanned: its pixels at the
+    // page's own resolution, not at the screen's.
+    const double fallbackDpm = double(m_dpi) * 39.37;
+    auto sizeInInches = [fallbackDpm](const QImage &image) {
+        const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : fallbackDpm;
+        const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : fallbackDpm;
+        return QSizeF(image.width() / (dpmX * 0.0254), image.height() / (dpmY * 0.0254));
+    };
+    auto fitPage = [&printer](const QSizeF &inches) {
         printer.setFullPage(true);
-        return printer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch))
+        return printer.setPageSize(QPageSize(inches * 72.0, QPageSize::Point, QString(), QPageSize::ExactMatch))
                && printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
 
     QPainter painter;
-    bool ok = true;
+    bool ok = true;       // the document itself can be written
     bool started = false; // the file at name has been opened and is ours
+    QVector<int> leftOut;
     for (int i = 0; i < m_imageList.size() && ok; ++i) {
         QImage *image = getSaveImage(i, format);
         if (!image || image->isNull()) {
-            ok = false;
-        } else if (i == 0) {
-            ok = fitPage(*image) && painter.begin(&printer);
-            started = ok;
+            leftOut.append(i);
         } else {
-            ok = fitPage(*image) && printer.newPage();
+            const QSizeF inches = sizeInInches(*image);
+            ok = fitPage(inches) && (started ? printer.newPage() : painter.begin(&printer));
+            started = started || ok;
+            if (ok) {
+                // Drawn scaled, so the image keeps its own pixels in the file.
+                painter.resetTransform();
+                painter.scale(deviceDpi * inches.width() / image->width(),
+                              deviceDpi * inches.height() / image->height());
+                painter.drawImage(QPoint(0, 0), *image);
+            }
         }
-        if (ok)
-            painter.drawImage(QPoint(0, 0), *image);
         endImage(image);
     }
     if (painter.isActive() && !painter.end())
         ok = false;
     printer.setColorMode(oldMode);
-    // Only a complete document is left behind.
-    if (ok && QFileInfo(name).size() <= 0)
+    if (ok && started && QFileInfo(name).size() <= 0)
         ok = false;
-    if (!ok) {
+    if (!ok || !started) {
         // A file that could not be opened is someone else's: left alone.
         if (started)
             QFile::remove(name);
         qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
+        return false;
+    }
+    // The pages that could be produced are kept; the save still fails.
+    if (!leftOut.isEmpty()) {
+        logLeftOut(name, leftOut, m_imageList.size());
         return false;
     }
     qDebug("saved image to pdf success: %s", name.toUtf8().constData());
@@ -335,20 +362,31 @@ bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_form
     callback progress;
     ofd::ofd_context ctx = ofd::init_context(&info, &progress);
 
-    // A page that cannot be written or measured fails the document rather
-    // than silently going missing from it.
-    bool pagesOk = true;
-    for (int i = 0; i < m_imageList.size() && pagesOk; ++i) {
+    // A page that cannot be written or measured is left out; the others are
+    // kept, and the save still fails.
+    QVector<int> leftOut;
+    for (int i = 0; i < m_imageList.size(); ++i) {
         const QString page = work.filePath(QString::asprintf("ofd%d.jpg", i));
         qDebug() << page;
         QImage *image = getSaveImage(i, format);
-        pagesOk = image && image->save(page, "jpg", quality)
-                  && ofd::add_jpeg_image(ctx, page.toUtf8().constData()) == 0;
+        const bool added = image && image->save(page, "jpg", quality)
+                           && ofd::add_jpeg_image(ctx, page.toUtf8().constData()) == 0;
         endImage(image);
+        if (!added)
+            leftOut.append(i);
     }
-    const int result = pagesOk ? ofd::create_document(ctx, name.toUtf8().constData()) : -1;
+    // Without any page there is no document to write.
+    const int result = leftOut.size() < m_imageList.size()
+                           ? ofd::create_document(ctx, name.toUtf8().constData())
+                           : -2;
     ofd::destory_context(ctx);
-    return result == 0;
+    if (result != 0)
+        return false;
+    if (!leftOut.isEmpty()) {
+        logLeftOut(name, leftOut, m_imageList.size());
+        return false;
+    }
+    return true;
 }
 
 } // namespace vonu

@@ -20,7 +20,10 @@ struct EdgePoint
     double slope = kUnset;
     double roundedSlope = kUnset;
     // A point that agrees with no other ends with -1, so that a side without
-    // any agreeing pair has no point at the top count and measures nothing.
+    // any agreeing pair has no point at the top count (which starts at 0) and
+    // measures nothing. Starting at 0 would put every point at the top count
+    // there and fit the line through the first and last point, turning a
+    // page by an arbitrary angle (some 80 degrees on a ragged border).
     int votes = -1;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the monitor service against a simulated network printer behind a
-# real CUPS queue. Called by scripts/run.sh after the suite is installed
+# Starts the service watchdog, which starts the monitor service, against a
+# simulated network printer behind a real CUPS queue. Called by scripts/run.sh after the suite is installed
 # (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,10 +15,11 @@ STATE=/tmp/vonu-run
 mkdir -p "$STATE" "$LOG_DIR" # the service logs only while its log folder exists
 
 # CUPS: the service reads the queues through lpstat and /etc/cups/ppd/.
-if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null; then
+# procps: pgrep and pkill find and end the service by its name.
+if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null || ! command -v pkill >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q --no-install-recommends cups cups-client
+    apt-get install -y -q --no-install-recommends cups cups-client procps
 fi
 # lpstat -r ends with 0 either way; its words tell.
 cups_running() { [[ "$(LC_ALL=C lpstat -r 2>/dev/null)" == "scheduler is running" ]]; }
@@ -45,7 +46,16 @@ if [[ -z "$SIM" ]]; then
     echo "vonu_sim_printer was not built" >&2
     exit 1
 fi
-# What an earlier run started (each in its own process group) makes way.
+# What an earlier run started makes way: its watchdog first (or it would
+# start the service again), then the service it kept.
+if [[ -f "$STATE/watchdog.pid" ]] && kill -0 "$(cat "$STATE/watchdog.pid")" 2>/dev/null; then
+    kill "$(cat "$STATE/watchdog.pid")" 2>/dev/null || true
+    sleep 1
+    pkill -x vonuM9T4Service || true
+    for _ in $(seq 50); do pgrep -x vonuM9T4Service >/dev/null || break; sleep 0.2; done
+fi
+rm -f "$STATE/watchdog.pid"
+# Each in its own process group.
 for old in service sim; do
     if [[ -f "$STATE/$old.pid" ]] && kill -0 "$(cat "$STATE/$old.pid")" 2>/dev/null; then
         kill -- "-$(cat "$STATE/$old.pid")" 2>/dev/null || true
@@ -58,12 +68,19 @@ setsid nohup "$SIM" --reply "$STATE/reply.bin" --record "$STATE/sim-received.txt
     > "$STATE/sim.out" 2>&1 &
 echo $! > "$STATE/sim.pid"
 
-# The service: one instance per machine (counted by name), so one started
-# outside this command is left as it is.
+# The watchdog starts the service and keeps it running, as a service manager
+# would start the watchdog on a real machine. One service per machine
+# (counted by name), so a service started outside this command is left as it
+# is, and so is a watchdog running outside it.
+WATCHDOG="$ROOT/bin/vonuM9T4Watchdog"
 STATUS="$ROOT/cfg/$QUEUE.dat"
-outside=$( (ps -C vonuM9T4Service -o pid=,stat= || true) | awk '$2 !~ /^Z/ {print $1}' | xargs)
-if [[ -n "$outside" ]]; then
-    service_line="pid $outside, started outside this command and left as it is"
+running() { (pgrep -x "$1" || true) | xargs; } # process names are cut to 15 characters
+outside_service=$(running vonuM9T4Service)
+outside_watchdog=$(running vonuM9T4Watchdo)
+if [[ -n "$outside_service$outside_watchdog" ]]; then
+    service_line="pid ${outside_service:-none yet}, started outside this command and left as it is"
+    watchdog_line="${outside_watchdog:+pid $outside_watchdog, started outside this command}"
+    watchdog_line=${watchdog_line:-not started: the service runs without it}
     stop_service=""
     echo "Monitor service already running ($service_line)."
     wanted=("$ROOT/cfg/printerlist.ini")
@@ -71,11 +88,12 @@ if [[ -n "$outside" ]]; then
 else
     # Its files are made afresh so the wait below sees this run's.
     rm -f "$ROOT/cfg/printerlist.ini" "$STATUS"
-    setsid nohup "$ROOT/bin/vonuM9T4Service" > "$STATE/service.out" 2>&1 &
-    service_pid=$!
-    echo "$service_pid" > "$STATE/service.pid"
-    stop_service="kill -- -$service_pid; "
-    service_line="pid $service_pid; console output $STATE/service.out"
+    setsid nohup "$WATCHDOG" > "$STATE/watchdog.out" 2>&1 &
+    watchdog_pid=$!
+    echo "$watchdog_pid" > "$STATE/watchdog.pid"
+    # The watchdog first, or it starts the service again.
+    stop_service="kill $watchdog_pid; sleep 1; pkill -x vonuM9T4Service; "
+    watchdog_line="pid $watchdog_pid; restarts the service when it is gone, its heartbeat is older than 9 s, and hourly"
     wanted=("$ROOT/cfg/printerlist.ini" "$STATUS")
     wait_s=60
 fi
@@ -83,23 +101,27 @@ fi
 published() { for f in "${wanted[@]}"; do [[ -f "$f" ]] || return 1; done; }
 for _ in $(seq "$wait_s"); do
     published && break
-    if [[ -z "$outside" ]] && ! kill -0 "$service_pid" 2>/dev/null; then
+    if [[ -n "${watchdog_pid:-}" ]] && ! kill -0 "$watchdog_pid" 2>/dev/null; then
         rc=0
-        wait "$service_pid" || rc=$?
-        echo "The service ended with $rc; its output ($STATE/service.out):" >&2
-        cat "$STATE/service.out" >&2
+        wait "$watchdog_pid" || rc=$?
+        echo "The watchdog ended with $rc; its output ($STATE/watchdog.out):" >&2
+        cat "$STATE/watchdog.out" >&2
         exit 1
     fi
     sleep 1
 done
 if ! published; then
-    echo "The service did not publish ${wanted[*]} within $wait_s s; see $STATE/service.out and $LOG_DIR/" >&2
+    echo "The service did not publish ${wanted[*]} within $wait_s s; see $LOG_DIR/MonitorService.log" >&2
     exit 1
+fi
+if [[ -n "${watchdog_pid:-}" ]]; then
+    service_line="pid $(running vonuM9T4Service) (with its duplex listener), started by the watchdog"
 fi
 
 cat <<EOT
 
 Monitor service running.
+  watchdog:           $WATCHDOG ($watchdog_line)
   service:            $ROOT/bin/vonuM9T4Service ($service_line)
   CUPS queue:         $QUEUE -> socket://127.0.0.1 (model Vonu VP4001)
   simulated printer:  $SIM on 127.0.0.1:9300 (pid $(cat "$STATE/sim.pid"); datagrams in $STATE/sim-received.txt)

@@ -231,6 +231,33 @@ private slots:
         QCOMPARE(extent, 470.0); // points 1 (p 20) .. 48 (p 490)
     }
 
+    // Border points at p = 10, 20, ... on the left side whose slopes do not
+    // line up: the side measures 0, never the line through two arbitrary
+    // points.
+    void sideWithoutLine_data()
+    {
+        QTest::addColumn<QVector<int>>("distances");
+        QTest::newRow("ragged border") << QVector<int>{10, 13, 19, 28, 40, 55, 73, 94, 118, 145, 175, 208, 244, 283};
+        // rounded slopes 10, 5, 3.3, 2.5 after the first point's 0: no pair
+        // votes at all (the first and last point would give about 16.7 degrees)
+        QTest::newRow("no equal rounded slopes") << QVector<int>{100, 101, 103, 106, 110};
+    }
+    void sideWithoutLine()
+    {
+        QFETCH(QVector<int>, distances);
+        const int w = 500, h = 500;
+        std::vector<unsigned char> map = blankMap(w, h);
+        for (int i = 0; i < distances.size(); ++i)
+            mark(map, w, h, SkewManager::EdgeLeft, 10 * (i + 1), distances[i]);
+        ImageData data;
+        loadAsEdges(data, map, w, h);
+        SkewManager skew;
+        double ratio = -1, extent = -1;
+        QCOMPARE(skew.GetImageSkewAngle(data, 50, SkewManager::EdgeLeft, 1, &ratio, &extent), 0.0);
+        QCOMPARE(extent, 0.0);
+        QCOMPARE(ratio, 1.0);
+    }
+
     void sideCases()
     {
         const int w = 500, h = 500;
@@ -246,16 +273,6 @@ private slots:
         QCOMPARE(skew.GetImageSkewAngle(levelData, 50, SkewManager::EdgeLeft, 1, &ratio, &extent), 0.0);
         QCOMPARE(extent, 470.0);
         QCOMPARE(ratio, 1.0);
-
-        // no two points agree: no angle from two arbitrary points
-        std::vector<unsigned char> scattered = blankMap(w, h);
-        const int distances[] = {10, 13, 19, 28, 40, 55, 73, 94, 118, 145, 175, 208, 244, 283};
-        for (int i = 0; i < 14; ++i)
-            mark(scattered, w, h, SkewManager::EdgeLeft, 10 * (i + 1), distances[i]);
-        ImageData scatteredData;
-        loadAsEdges(scatteredData, scattered, w, h);
-        QCOMPARE(skew.GetImageSkewAngle(scatteredData, 50, SkewManager::EdgeLeft, 1, &ratio, &extent), 0.0);
-        QCOMPARE(extent, 0.0);
 
         // a single point: no pair, a ratio that never wins
         std::vector<unsigned char> single = blankMap(w, h);

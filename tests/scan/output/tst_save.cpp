@@ -282,6 +282,51 @@ private slots:
         QVERIFY(qAbs(pages[0].width() / pages[0].height() - 2480.0 / 3508) < 0.001);
     }
 
+    // Each PDF page is as large as the paper scanned: its pixels at the
+    // page's own resolution, whatever the resolution of the others; the
+    // image pixels stay as they are.
+    void pdfPageSizeFromResolution()
+    {
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PDF);
+        const struct { unsigned dpi; QSize pixels; } pages[] = {
+            {300, {2480, 3508}}, // A4
+            {150, {1240, 1754}}, // A4
+            {200, {1700, 2200}}, // US letter
+        };
+        for (const auto &page : pages) {
+            lib.setDPI(page.dpi);
+            addPages(lib, 1, page.pixels);
+        }
+        const QString dir = newOutDir();
+        QVERIFY(lib.save(dir + "/doc"));
+        const QString pdf = dir + "/doc.pdf";
+        QByteArray out;
+        QCOMPARE(runPeer("qpdf", {"--check", pdf}, &out), 0);
+        QCOMPARE(runPeer("pdfinfo", {"-f", "1", "-l", "3", pdf}, &out), 0);
+        const QRegularExpression re("Page +(\\d) size: +([\\d.]+) x ([\\d.]+) pts( \\((\\w+)\\))?");
+        QStringList papers;
+        QList<QSizeF> sizes;
+        for (auto it = re.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+            const auto m = it.next();
+            sizes << QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble());
+            papers << m.captured(5);
+        }
+        QCOMPARE(papers, QStringList({"A4", "A4", "letter"}));
+        const QSizeF expected[] = {{595.28, 841.89}, {595.28, 841.89}, {612, 792}};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(qAbs(sizes[i].width() - expected[i].width()) < 1.0
+                         && qAbs(sizes[i].height() - expected[i].height()) < 1.0,
+                     out.constData());
+        QCOMPARE(runPeer("pdfimages", {"-list", pdf}, &out), 0);
+        QStringList pixels;
+        for (const QString &row : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).mid(2)) {
+            const QStringList f = row.simplified().split(' ');
+            pixels << f[3] + "x" + f[4];
+        }
+        QCOMPARE(pixels, QStringList({"2480x3508", "1240x1754", "1700x2200"}));
+    }
+
     void ofdHoldsThePages()
     {
         Libimageprocess lib;
@@ -305,26 +350,28 @@ private slots:
     }
 
     // A failed page or variant is never hidden by later ones that succeed,
-    // the multi-page formats leave no half document, and a file the failed
-    // page would have replaced keeps what it held.
+    // and a file that only a failed page would have replaced keeps what it
+    // held.
     void failuresAreReported_data()
     {
         QTest::addColumn<int>("format");
+        QTest::addColumn<int>("goodPages");
         QTest::addColumn<QString>("previous");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("jpg") << 0 << "s_0.jpg" << QStringList{"s_0.jpg", "s_1.jpg"};
-        QTest::newRow("pdf") << 4 << "s.pdf" << QStringList{"s.pdf"};
-        QTest::newRow("ofd") << 5 << "s.ofd" << QStringList{"s.ofd"};
+        QTest::newRow("jpg") << 0 << 1 << "s_0.jpg" << QStringList{"s_0.jpg", "s_1.jpg"};
+        QTest::newRow("pdf, no page") << 4 << 0 << "s.pdf" << QStringList{"s.pdf"};
+        QTest::newRow("ofd, no page") << 5 << 0 << "s.ofd" << QStringList{"s.ofd"};
     }
     void failuresAreReported()
     {
         QFETCH(int, format);
+        QFETCH(int, goodPages);
         QFETCH(QString, previous);
         QFETCH(QStringList, written);
         Libimageprocess lib;
         lib.setImageFormat(vonu::vonu_image_format(format));
         addBrokenPage(lib);
-        addPages(lib, 1);
+        addPages(lib, goodPages);
         const QString dir = newOutDir();
         QFile old(dir + "/" + previous);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -336,38 +383,73 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("earlier save"));
     }
 
-    // A broken page in a one-file document: the PDF goes, a TIFF keeps the
-    // pages before it, and a TIFF without any page is not left behind.
+    // A page whose image cannot be produced, among three of widths 160, 200
+    // and 240: the save fails, yet every format but TIFF keeps the other two
+    // pages (the application empties its page list after a save). A TIFF
+    // ends at the broken page and is not left behind without any page.
     void brokenPageInDocument_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("brokenAt");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("pdf, second page") << 4 << 1 << QStringList{};
-        QTest::newRow("tif, first page") << 3 << 0 << QStringList{};
-        QTest::newRow("tif, second page") << 3 << 1 << QStringList{"s.tif"};
+        QTest::addColumn<QList<int>>("widths"); // of the pages kept, in order
+        QTest::newRow("pdf, first page") << 4 << 0 << QStringList{"s.pdf"} << QList<int>{200, 240};
+        QTest::newRow("pdf, second page") << 4 << 1 << QStringList{"s.pdf"} << QList<int>{160, 240};
+        QTest::newRow("ofd, first page") << 5 << 0 << QStringList{"s.ofd"} << QList<int>{200, 240};
+        QTest::newRow("ofd, last page") << 5 << 2 << QStringList{"s.ofd"} << QList<int>{160, 200};
+        QTest::newRow("jpg, first page") << 0 << 0 << QStringList{"s_1.jpg", "s_2.jpg"} << QList<int>{200, 240};
+        QTest::newRow("png, second page") << 1 << 1 << QStringList{"s_0.png", "s_2.png"} << QList<int>{160, 240};
+        QTest::newRow("bmp, last page") << 2 << 2 << QStringList{"s_0.bmp", "s_1.bmp"} << QList<int>{160, 200};
+        QTest::newRow("tif, first page") << 3 << 0 << QStringList{} << QList<int>{};
+        QTest::newRow("tif, second page") << 3 << 1 << QStringList{"s.tif"} << QList<int>{160};
     }
     void brokenPageInDocument()
     {
         QFETCH(int, format);
         QFETCH(int, brokenAt);
         QFETCH(QStringList, written);
+        QFETCH(QList<int>, widths);
         Libimageprocess lib;
         lib.setImageFormat(vonu::vonu_image_format(format));
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (i == brokenAt)
                 addBrokenPage(lib);
             else
-                addPages(lib, 1);
+                addPages(lib, 1, {160 + 40 * i, 120});
         }
         const QString dir = newOutDir();
+        if (format == 4 || format == 5)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QString("saved .*/s\\.(pdf|ofd) without page\\(s\\) %1 of 3")
+                                                        .arg(brokenAt + 1)));
         QVERIFY(!lib.save(dir + "/s"));
         QCOMPARE(filesIn(dir), written);
-        if (!written.isEmpty()) {
-            QByteArray out;
-            QCOMPARE(runPeer("tiffinfo", {dir + "/s.tif"}, &out), 0);
-            QCOMPARE(QString::fromUtf8(out).count("TIFF Directory at offset"), 1);
+        QList<int> kept;
+        QByteArray out;
+        if (format == 4) {
+            QCOMPARE(runPeer("qpdf", {"--check", dir + "/s.pdf"}, &out), 0);
+            QCOMPARE(runPeer("pdfimages", {"-list", dir + "/s.pdf"}, &out), 0);
+            for (const QString &row : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).mid(2))
+                kept << row.simplified().split(' ')[3].toInt();
+        } else if (format == 5) {
+            QTemporaryDir unpacked;
+            QCOMPARE(runPeer("unzip", {"-q", dir + "/s.ofd", "-d", unpacked.path()}), 0);
+            QCOMPARE(runPeer("xmllint", {"--noout", unpacked.filePath("Doc_0/Document.xml")}), 0);
+            QVERIFY(!QFileInfo::exists(unpacked.filePath("Doc_0/Pages/Page_2")));
+            for (const char *media : {"image_2.jpg", "image_6.jpg"})
+                kept << QImage(unpacked.filePath(QString("Doc_0/Res/") + media)).width();
+        } else if (format == 3) {
+            if (!written.isEmpty()) {
+                QCOMPARE(runPeer("tiffinfo", {dir + "/s.tif"}, &out), 0);
+                for (const QString &line : QString::fromUtf8(out).split('\n'))
+                    if (line.contains("Image Width:"))
+                        kept << line.simplified().split(' ')[2].toInt();
+            }
+        } else {
+            for (const QString &file : written)
+                kept << QImage(dir + "/" + file).width();
         }
+        QCOMPARE(kept, widths);
     }
 
     void failedVariantFailsTheSave()

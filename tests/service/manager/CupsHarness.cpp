@@ -14,6 +14,7 @@
 namespace {
 
 const char kSystemPpdDir[] = "/etc/cups/ppd";
+const char kSystemServerBin[] = "/usr/lib/cups";
 
 bool runQuietly(const QString &program, const QStringList &args, QByteArray *err = nullptr)
 {
@@ -65,6 +66,40 @@ bool CupsHarness::enterPrivatePpdFolder(const QString &ppdDir, QString *error)
     return true;
 }
 
+void CupsHarness::addDummyBackend(const QString &scheme)
+{
+    m_dummyBackends.append(scheme);
+}
+
+bool CupsHarness::makeServerBin(QString *error)
+{
+    const QString serverBin = m_dir + QStringLiteral("/serverbin");
+    const QString backends = serverBin + QStringLiteral("/backend");
+    if (!QDir().mkpath(backends)) {
+        *error = QStringLiteral("cannot make %1").arg(backends);
+        return false;
+    }
+    const QDir system(QString::fromLatin1(kSystemServerBin));
+    for (const QString &entry : system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("backend"))
+            QFile::link(system.filePath(entry), serverBin + QLatin1Char('/') + entry);
+    }
+    const QDir systemBackends(system.filePath(QStringLiteral("backend")));
+    for (const QString &entry : systemBackends.entryList(QDir::Files | QDir::NoDotAndDotDot))
+        QFile::link(systemBackends.filePath(entry), backends + QLatin1Char('/') + entry);
+    for (const QString &scheme : m_dummyBackends) {
+        const QString path = backends + QLatin1Char('/') + scheme;
+        if (!writeText(path, "#!/bin/sh\nexit 0\n")
+            || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther)) {
+            *error = QStringLiteral("cannot write the backend %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CupsHarness::writeConfig(QString *error)
 {
     for (const char *sub : {"etc/ppd", "spool/tmp", "cache", "state", "log"}) {
@@ -74,7 +109,13 @@ bool CupsHarness::writeConfig(QString *error)
         }
     }
     const QByteArray d = QFile::encodeName(m_dir);
-    const QByteArray files = "SystemGroup root\n"
+    QByteArray serverBin;
+    if (!m_dummyBackends.isEmpty()) {
+        if (!makeServerBin(error))
+            return false;
+        serverBin = "ServerBin " + d + "/serverbin\n";
+    }
+    const QByteArray files = serverBin + "SystemGroup root\n"
                              "ServerRoot " + d + "/etc\n"
                              "RequestRoot " + d + "/spool\n"
                              "TempDir " + d + "/spool/tmp\n"

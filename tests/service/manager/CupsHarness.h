@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // A private CUPS scheduler for one test program. Its state lives in a
 // temporary folder; its PPD folder is bind-mounted over /etc/cups/ppd in a
@@ -22,6 +23,12 @@ public:
     void stop();
     bool isRunning() const;
 
+    // Before start(): cupsd gets a backend folder of its own holding a
+    // do-nothing backend for scheme beside links to the system's backends
+    // (cupsd refuses a device URI whose scheme has no backend). The system's
+    // /usr/lib/cups is never written.
+    void addDummyBackend(const QString &scheme);
+
     bool addQueue(const QString &name, const QString &uri, const QString &ppd);
     bool removeQueue(const QString &name);
 
@@ -31,8 +38,10 @@ public:
 private:
     bool enterPrivatePpdFolder(const QString &ppdDir, QString *error);
     bool writeConfig(QString *error);
+    bool makeServerBin(QString *error);
 
     QString m_dir;
     QProcess m_cupsd;
     bool m_mounted = false;
+    QStringList m_dummyBackends;
 };

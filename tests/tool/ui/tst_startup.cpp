@@ -77,7 +77,7 @@ private slots:
             QVERIFY(p->waitForStarted());
             procs.push_back(std::move(p));
         }
-        QCOMPARE(CountProcessesNamed(asked), count);
+        QCOMPARE(countProcessesNamed(asked), count);
         for (auto &p : procs) {
             p->kill();
             p->waitForFinished();

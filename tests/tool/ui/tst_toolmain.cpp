@@ -201,7 +201,7 @@ private slots:
         QTest::qWait(1500);
         const int started = int(readLog(logA).contains("InitThread start")) + int(readLog(logB).contains("InitThread start"));
         QCOMPARE(started, 1);
-        QCOMPARE(CountProcessesNamed("vonuTstRace"), 2); // the other one waits at its notice
+        QCOMPARE(countProcessesNamed("vonuTstRace"), 2); // the other one waits at its notice
         stop(*a);
         stop(*b);
     }

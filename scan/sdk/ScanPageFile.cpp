@@ -1,0 +1,57 @@
+#include "ScanPageFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Other names tried when the page's own name is taken.
+const int kOtherNames = 100;
+
+} // namespace
+
+ScanPageFile::~ScanPageFile()
+{
+    close();
+}
+
+bool ScanPageFile::create(const std::string& base, int number)
+{
+    close();
+    m_written = 0;
+    const std::string first = base + "_" + std::to_string(number) + ".rgb";
+    for (int k = 0; k <= kOtherNames; ++k) {
+        m_name = k == 0 ? first : base + "_" + std::to_string(number) + "-" + std::to_string(k) + ".rgb";
+        m_fd = ::open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_name = first;
+    return false;
+}
+
+bool ScanPageFile::write(const unsigned char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(m_fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= size_t(n);
+        m_written += uint64_t(n);
+    }
+    return true;
+}
+
+void ScanPageFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}

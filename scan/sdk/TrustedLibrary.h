@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// Loads a shared object only when the file is owned by root or by the
+// user running the program and nobody else may write it. The check is made
+// on the opened file and the loader is given that same file through
+// /proc/self/fd, so the file cannot be swapped between check and load.
+namespace TrustedLibrary {
+
+// The dlopen handle (RTLD_NOW), or null with the reason in *why.
+void* open(const std::string& path, std::string* why);
+
+} // namespace TrustedLibrary

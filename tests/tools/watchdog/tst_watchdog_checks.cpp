@@ -1,0 +1,188 @@
+// The watchdog's checks and passes, in this process, against a stand-in
+// service. Runs as the first process of a private PID namespace: ending
+// "every process of the service's name" reaches only this test's.
+#include "GlobalLogger.h"
+#include "Precondition.h"
+#include "ServiceRoot.h"
+#include "ServiceWatchdog.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestWatchdogChecks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void heartbeat_data();
+    void heartbeat();
+    void processCheck();
+    void missingServiceStartedWithoutHeartbeatCheck();
+    void staleHeartbeatRestarts();
+    void beatingServiceKept();
+    void periodicRestartRunsNoCheck();
+
+private:
+    void startStandIn();
+    bool setHeartbeatAge(qint64 seconds);
+
+    ServiceRoot m_root;
+};
+
+void TestWatchdogChecks::initTestCase()
+{
+    VONU_REQUIRE(getpid() == 1, QStringLiteral("ends processes by name: runs only as the first process of a "
+                                               "private PID namespace (vonu_add_qtest PRIVATE_PIDS)"));
+    QVERIFY(m_root.isValid());
+    QVERIFY(m_root.installStandIn());
+    qputenv("VONU_M9T4_ROOT", QFile::encodeName(m_root.root()));
+    qputenv("VONU_LOG_DIR", QFile::encodeName(m_root.logDir()));
+    QCOMPARE(initGlobalLogger(MonitorService), 0);
+}
+
+void TestWatchdogChecks::cleanup()
+{
+    QVERIFY(ServiceRoot::killServices());
+    m_root.stopBeating(false);
+    QFile::remove(m_root.heartbeat());
+    QFile::remove(m_root.logDir() + "MonitorService.log");
+}
+
+void TestWatchdogChecks::startStandIn()
+{
+    QVERIFY(QProcess::startDetached(m_root.root() + "bin/vonuM9T4Service", {}));
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.heartbeat()), 3000);
+}
+
+bool TestWatchdogChecks::setHeartbeatAge(qint64 seconds)
+{
+    QFile file(m_root.heartbeat());
+    return file.open(QIODevice::WriteOnly)
+           && file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+}
+
+void TestWatchdogChecks::heartbeat_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("just written") << true << qint64(0) << true;
+    QTest::newRow("9 s old: still fresh") << true << qint64(9) << true;
+    QTest::newRow("10 s old") << true << qint64(10) << false;
+    QTest::newRow("an hour old") << true << qint64(3600) << false;
+    QTest::newRow("an hour in the future") << true << qint64(-3600) << true;
+    QTest::newRow("missing") << false << qint64(0) << false;
+}
+
+void TestWatchdogChecks::heartbeat()
+{
+    QFETCH(bool, exists);
+    QFETCH(qint64, age);
+    QFETCH(bool, fresh);
+    if (exists)
+        QVERIFY(setHeartbeatAge(age));
+    ServiceWatchdog watchdog;
+    QCOMPARE(watchdog.CheckServiceHeartbeat(), fresh);
+    QCOMPARE(m_root.logCount("[ERROR] [MonitorService]"), fresh ? 0 : 1);
+    QCOMPARE(m_root.messageCount("heartbeat timeout!"), fresh ? 0 : 1);
+}
+
+void TestWatchdogChecks::processCheck()
+{
+    ServiceWatchdog watchdog;
+    QVERIFY(!watchdog.CheckIsRunning());
+    QCOMPARE(m_root.logCount("[ERROR] [MonitorService] [../tools/watchdog/ServiceWatchdog.cpp:"), 1);
+    QCOMPARE(m_root.messageCount("service not found!"), 1);
+    startStandIn();
+    QVERIFY(watchdog.CheckIsRunning());
+    QCOMPARE(m_root.messageCount("service not found!"), 1);
+}
+
+// Not running: the first pass says so, restarts with index 1 and does not
+// look at the heartbeat.
+void TestWatchdogChecks::missingServiceStartedWithoutHeartbeatCheck()
+{
+    QVERIFY(setHeartbeatAge(3600));
+    ServiceWatchdog watchdog;
+    QVERIFY(watchdog.RunPass());
+    QCOMPARE(watchdog.index(), 0);
+    QCOMPARE(m_root.messageCount("service not found!"), 1);
+    QCOMPARE(m_root.logCount("[DEBUG] [MonitorService]"), 1);
+    QCOMPARE(m_root.messageCount("run service, index = 1"), 1);
+    QCOMPARE(m_root.messageCount("heartbeat timeout!"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 2000);
+}
+
+void TestWatchdogChecks::staleHeartbeatRestarts()
+{
+    startStandIn();
+    const QList<qint64> before = ServiceRoot::servicePids();
+    m_root.stopBeating(true);
+    QTest::qWait(1200); // a touch under way when the flag came is done
+    QVERIFY(setHeartbeatAge(10));
+    ServiceWatchdog watchdog;
+    QVERIFY(watchdog.RunPass());
+    QCOMPARE(m_root.messageCount("service not found!"), 0);
+    QCOMPARE(m_root.messageCount("heartbeat timeout!"), 1);
+    QCOMPARE(m_root.messageCount("run service, index = 1"), 1);
+    m_root.stopBeating(false);
+    // The old process was ended, a new one started.
+    QTRY_VERIFY_WITH_TIMEOUT(!ServiceRoot::servicePids().isEmpty(), 2000);
+    const QList<qint64> after = ServiceRoot::servicePids();
+    QCOMPARE(after.size(), 1);
+    QVERIFY(after.first() != before.first());
+}
+
+void TestWatchdogChecks::beatingServiceKept()
+{
+    startStandIn();
+    const QList<qint64> before = ServiceRoot::servicePids();
+    ServiceWatchdog watchdog;
+    for (int pass = 1; pass <= 3; ++pass) {
+        QVERIFY(!watchdog.RunPass());
+        QCOMPARE(watchdog.index(), pass);
+        QTest::qWait(1000);
+    }
+    QCOMPARE(ServiceRoot::servicePids(), before);
+    QCOMPARE(m_root.logCount("run service"), 0);
+    QCOMPARE(m_root.logCount("[ERROR]"), 0);
+}
+
+// The pass of the periodic restart (here the 3rd) restarts without running
+// either check, even with the service gone; counting starts again.
+void TestWatchdogChecks::periodicRestartRunsNoCheck()
+{
+    startStandIn();
+    const QList<qint64> first = ServiceRoot::servicePids();
+    ServiceWatchdog watchdog(3);
+    QVERIFY(!watchdog.RunPass());
+    QVERIFY(!watchdog.RunPass());
+    QCOMPARE(ServiceRoot::servicePids(), first);
+    QVERIFY(ServiceRoot::killServices());
+    QFile::remove(m_root.heartbeat());
+    QVERIFY(watchdog.RunPass());
+    QCOMPARE(watchdog.index(), 0);
+    QCOMPARE(m_root.messageCount("run service, index = 3"), 1);
+    QCOMPARE(m_root.messageCount("service not found!"), 0);
+    QCOMPARE(m_root.messageCount("heartbeat timeout!"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 2000);
+    QVERIFY(ServiceRoot::servicePids() != first);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.heartbeat()), 3000);
+
+    // A running, beating service is restarted on the 3rd pass again.
+    const QList<qint64> second = ServiceRoot::servicePids();
+    QVERIFY(!watchdog.RunPass());
+    QVERIFY(!watchdog.RunPass());
+    QVERIFY(watchdog.RunPass());
+    QCOMPARE(m_root.messageCount("run service, index = 3"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 2000);
+    QVERIFY(ServiceRoot::servicePids() != second);
+}
+
+QTEST_GUILESS_MAIN(TestWatchdogChecks)
+#include "tst_watchdog_checks.moc"
