@@ -45,8 +45,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_bus.m_mutex);
         record(FakeUsbRequest::DetachKernelDriver, interfaceNumber);
-        if (m_device < m_bus.m_devices.size())
-            m_bus.m_devices[m_device].spec.kernelDriverActive = false;
+        if (m_device >= m_bus.m_devices.size())
+            return LIBUSB_ERROR_NO_DEVICE;
+        FakeUsbDeviceSpec &spec = m_bus.m_devices[m_device].spec;
+        if (spec.detachError < 0)
+            return spec.detachError;
+        if (!spec.kernelDriverActive)
+            return LIBUSB_ERROR_NOT_FOUND;
+        spec.kernelDriverActive = false;
         return 0;
     }
     int claimInterface(int interfaceNumber) override
@@ -54,7 +60,9 @@ public:
         std::lock_guard<std::mutex> lock(m_bus.m_mutex);
         record(FakeUsbRequest::ClaimInterface, interfaceNumber);
         const FakeUsbDeviceSpec *spec = specLocked();
-        return spec ? spec->claimError : LIBUSB_ERROR_NO_DEVICE;
+        if (!spec)
+            return LIBUSB_ERROR_NO_DEVICE;
+        return spec->kernelDriverActive ? LIBUSB_ERROR_BUSY : spec->claimError;
     }
     int releaseInterface(int interfaceNumber) override
     {
@@ -96,11 +104,26 @@ public:
         FakeUsbRequest &r = record(FakeUsbRequest::Bulk, 0);
         r.requestType = endpoint;
         r.length = static_cast<uint16_t>(std::min(length, 0xFFFF));
+        r.bulkLength = length;
         r.timeoutMs = timeoutMs;
-        if (!(endpoint & 0x80) && length > 0)
-            r.data.assign(data, data + length);
         if (transferred)
-            *transferred = (endpoint & 0x80) ? 0 : length;
+            *transferred = 0;
+        if (m_device >= m_bus.m_devices.size())
+            return LIBUSB_ERROR_NO_DEVICE;
+        FakeUsbBus::Slot &slot = m_bus.m_devices[m_device];
+        FakeUsbBulkStep step;
+        if (slot.bulkCalls < slot.spec.bulkSteps.size())
+            step = slot.spec.bulkSteps[slot.bulkCalls];
+        ++slot.bulkCalls;
+        if (step.error < 0)
+            return step.error;
+        if (endpoint & 0x80)
+            return 0;
+        const int taken = step.accept < 0 ? std::max(length, 0) : std::min(step.accept, length);
+        if (taken > 0)
+            r.data.assign(data, data + taken);
+        if (transferred)
+            *transferred = taken;
         return 0;
     }
 
@@ -126,9 +149,16 @@ private:
 class Device : public UsbDevice
 {
 public:
+    // Made with the bus locked.
     Device(FakeUsbBus &bus, size_t device, const FakeUsbDeviceSpec &spec)
         : m_bus(bus), m_device(device), m_spec(spec)
     {
+        ++m_bus.m_liveDevices;
+    }
+    ~Device() override
+    {
+        std::lock_guard<std::mutex> lock(m_bus.m_mutex);
+        --m_bus.m_liveDevices;
     }
 
     int getDescriptor(UsbDeviceDescriptor &descriptor) override
@@ -138,16 +168,29 @@ public:
         descriptor.idVendor = m_spec.vendorId;
         descriptor.idProduct = m_spec.productId;
         descriptor.iSerialNumber = 3;
+        descriptor.bNumConfigurations = static_cast<uint8_t>(m_spec.configs.size());
+        return 0;
+    }
+    int getConfigDescriptor(uint8_t index, UsbConfigDescriptor &config) override
+    {
+        if (m_spec.configError < 0)
+            return m_spec.configError;
+        if (index >= m_spec.configs.size())
+            return LIBUSB_ERROR_NOT_FOUND;
+        config = m_spec.configs[index];
         return 0;
     }
     std::unique_ptr<UsbHandle> open(int &err) override
     {
-        if (m_spec.openError < 0) {
+        std::lock_guard<std::mutex> lock(m_bus.m_mutex);
+        int opens = 0;
+        if (m_device < m_bus.m_devices.size())
+            opens = m_bus.m_devices[m_device].opens++;
+        if (m_spec.openError < 0 && opens >= m_spec.openErrorFrom) {
             err = m_spec.openError;
             return nullptr;
         }
         err = 0;
-        std::lock_guard<std::mutex> lock(m_bus.m_mutex);
         ++m_bus.m_openHandles;
         return std::make_unique<Handle>(m_bus, m_device);
     }
@@ -170,10 +213,10 @@ public:
 
     int getDeviceList(std::vector<std::unique_ptr<UsbDevice>> &devices) override
     {
+        devices.clear(); // before locking: a device's destructor locks
         std::lock_guard<std::mutex> lock(m_bus.m_mutex);
         if (m_bus.m_listError < 0)
             return m_bus.m_listError;
-        devices.clear();
         for (size_t i = 0; i < m_bus.m_devices.size(); ++i)
             devices.push_back(std::make_unique<Device>(m_bus, i, m_bus.m_devices[i].spec));
         return static_cast<int>(devices.size());
@@ -202,6 +245,22 @@ void FakeUsbBus::setInitError(int err)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_initError = err;
+}
+
+void FakeUsbBus::setNewContextHook(std::function<void(int)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newContextHook = std::move(hook);
+}
+
+UsbConfigDescriptor FakeUsbBus::printerConfig(const std::vector<UsbEndpointDescriptor> &endpoints)
+{
+    UsbInterfaceDescriptor setting;
+    setting.bInterfaceClass = 7;
+    setting.endpoints = endpoints;
+    UsbConfigDescriptor config;
+    config.interfaces.push_back(UsbInterface { { setting } });
+    return config;
 }
 
 void FakeUsbBus::setListError(int err)
@@ -253,6 +312,12 @@ int FakeUsbBus::openContexts() const
     return m_openContexts;
 }
 
+int FakeUsbBus::liveDevices() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_liveDevices;
+}
+
 int FakeUsbBus::contextsMade() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -261,6 +326,15 @@ int FakeUsbBus::contextsMade() const
 
 std::unique_ptr<UsbContext> FakeUsbBus::newContext(int &err)
 {
+    std::function<void(int)> hook;
+    int number = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        hook = m_newContextHook;
+        number = m_contextsMade + 1;
+    }
+    if (hook)
+        hook(number); // unlocked: the hook may change the bus
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_contextsMade;
     err = m_initError;

@@ -2,6 +2,7 @@
 
 #include "UsbBus.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,14 @@ class Device;
 class Context;
 } // namespace fakeusb
 
+// One scripted bulk call: a negative error, or how many bytes the device
+// takes (-1: all it is given).
+struct FakeUsbBulkStep
+{
+    int error = 0;
+    int accept = -1;
+};
+
 struct FakeUsbDeviceSpec
 {
     uint16_t vendorId = 0;
@@ -23,9 +32,17 @@ struct FakeUsbDeviceSpec
     std::string serial;
     int descriptorError = 0; // negative: reading the device descriptor fails
     int openError = 0;       // negative: opening fails
+    int openErrorFrom = 0;   // opens that succeed before openError applies
     int serialError = 0;     // negative: reading the serial string fails
     int claimError = 0;      // negative: claiming an interface fails
+    int detachError = 0;     // negative: detaching the kernel driver fails
+    int configError = 0;     // negative: reading a configuration descriptor fails
+    // While set, claiming fails with LIBUSB_ERROR_BUSY, as with a real driver.
     bool kernelDriverActive = false;
+    // bNumConfigurations is their count.
+    std::vector<UsbConfigDescriptor> configs;
+    // The device's first bulk calls, in order; later calls take everything.
+    std::vector<FakeUsbBulkStep> bulkSteps;
 };
 
 struct FakeUsbRequest
@@ -39,7 +56,8 @@ struct FakeUsbRequest
     uint16_t index = 0;
     uint16_t length = 0;
     unsigned int timeoutMs = 0;
-    std::vector<unsigned char> data; // what the host sent (OUT transfers)
+    int bulkLength = 0;              // bulk: the length the host asked for
+    std::vector<unsigned char> data; // what the device took (OUT transfers)
 };
 
 class FakeUsbBus : public UsbBus
@@ -50,6 +68,12 @@ public:
     // Unplugs every device (the list becomes empty).
     void clearDevices();
     void setInitError(int err);
+    // Called before each new context is made, with the number it will have
+    // (1 for the first); may change the bus (unplug, errors).
+    void setNewContextHook(std::function<void(int)> hook);
+    // Makes a printer-class configuration (interface 0, class 7) with these
+    // endpoints, each {address, attributes}.
+    static UsbConfigDescriptor printerConfig(const std::vector<UsbEndpointDescriptor> &endpoints);
     void setListError(int err);
     // IN transfers with this request type and request get these bytes
     // (cut to the requested length); error < 0 fails them instead.
@@ -62,6 +86,8 @@ public:
     void clearRequests();
     int openHandles() const;
     int openContexts() const;
+    // Device objects alive: listed devices not yet freed.
+    int liveDevices() const;
     // Contexts made so far: one per USB operation of the code under test.
     int contextsMade() const;
 
@@ -81,6 +107,8 @@ private:
     {
         FakeUsbDeviceSpec spec;
         std::map<int, Reply> replies;
+        size_t bulkCalls = 0;
+        int opens = 0;
     };
     mutable std::mutex m_mutex;
     std::vector<Slot> m_devices;
@@ -90,4 +118,6 @@ private:
     int m_openHandles = 0;
     int m_openContexts = 0;
     int m_contextsMade = 0;
+    int m_liveDevices = 0;
+    std::function<void(int)> m_newContextHook;
 };

@@ -61,6 +61,34 @@ public:
         descriptor.idVendor = d.idVendor;
         descriptor.idProduct = d.idProduct;
         descriptor.iSerialNumber = d.iSerialNumber;
+        descriptor.bNumConfigurations = d.bNumConfigurations;
+        return 0;
+    }
+    int getConfigDescriptor(uint8_t index, UsbConfigDescriptor &config) override
+    {
+        libusb_config_descriptor *c = nullptr;
+        const int rc = libusb_get_config_descriptor(m_device, index, &c);
+        if (rc < 0)
+            return rc;
+        config.interfaces.clear();
+        for (int i = 0; i < c->bNumInterfaces; ++i) {
+            const libusb_interface &in = c->interface[i];
+            UsbInterface out;
+            for (int a = 0; a < in.num_altsetting; ++a) {
+                const libusb_interface_descriptor &alt = in.altsetting[a];
+                UsbInterfaceDescriptor setting;
+                setting.bInterfaceNumber = alt.bInterfaceNumber;
+                setting.bAlternateSetting = alt.bAlternateSetting;
+                setting.bInterfaceClass = alt.bInterfaceClass;
+                for (int e = 0; e < alt.bNumEndpoints; ++e) {
+                    setting.endpoints.push_back(
+                        { alt.endpoint[e].bEndpointAddress, alt.endpoint[e].bmAttributes });
+                }
+                out.altsettings.push_back(std::move(setting));
+            }
+            config.interfaces.push_back(std::move(out));
+        }
+        libusb_free_config_descriptor(c);
         return 0;
     }
     std::unique_ptr<UsbHandle> open(int &err) override

@@ -16,6 +16,33 @@ struct UsbDeviceDescriptor
     uint16_t idVendor = 0;
     uint16_t idProduct = 0;
     uint8_t iSerialNumber = 0;
+    uint8_t bNumConfigurations = 0;
+};
+
+// A configuration as far as the suite reads it: interfaces, their alternate
+// settings and the endpoints of each setting, in descriptor order.
+struct UsbEndpointDescriptor
+{
+    uint8_t bEndpointAddress = 0; // bit 7 set: IN
+    uint8_t bmAttributes = 0;     // bits 0-1: transfer type (2 bulk, 3 interrupt)
+};
+
+struct UsbInterfaceDescriptor
+{
+    uint8_t bInterfaceNumber = 0;
+    uint8_t bAlternateSetting = 0;
+    uint8_t bInterfaceClass = 0;
+    std::vector<UsbEndpointDescriptor> endpoints;
+};
+
+struct UsbInterface
+{
+    std::vector<UsbInterfaceDescriptor> altsettings;
+};
+
+struct UsbConfigDescriptor
+{
+    std::vector<UsbInterface> interfaces;
 };
 
 class UsbHandle
@@ -43,6 +70,8 @@ class UsbDevice
 public:
     virtual ~UsbDevice() = default;
     virtual int getDescriptor(UsbDeviceDescriptor &descriptor) = 0;
+    // The configuration at index (0 .. bNumConfigurations - 1).
+    virtual int getConfigDescriptor(uint8_t index, UsbConfigDescriptor &config) = 0;
     // Null on failure, with the error in err.
     virtual std::unique_ptr<UsbHandle> open(int &err) = 0;
 };

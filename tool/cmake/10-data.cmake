@@ -13,22 +13,9 @@ target_link_libraries(vonu_status_tool_rev PUBLIC vonu_status)
 # "translations"; a program linking vonu_tool_data calls
 # Q_INIT_RESOURCE(translations) before loading them).
 set(VONU_TOOL_TS_DIR ${PROJECT_SOURCE_DIR}/resources/tool/translations)
-set(VONU_TOOL_QM_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)
-set(VONU_TOOL_TS_FILES
-    ${VONU_TOOL_TS_DIR}/app_en.ts
-    ${VONU_TOOL_TS_DIR}/app_ru.ts
-    ${VONU_TOOL_TS_DIR}/app_zh_cn.ts
-)
-set_source_files_properties(${VONU_TOOL_TS_FILES} PROPERTIES OUTPUT_LOCATION ${VONU_TOOL_QM_DIR})
-qt5_add_translation(VONU_TOOL_QM_FILES ${VONU_TOOL_TS_FILES} OPTIONS -silent)
-configure_file(${PROJECT_SOURCE_DIR}/resources/tool/translations.qrc
-               ${VONU_TOOL_QM_DIR}/translations.qrc COPYONLY)
-add_custom_command(
-    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
-    COMMAND Qt5::rcc -name translations -o ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
-            ${VONU_TOOL_QM_DIR}/translations.qrc
-    DEPENDS ${VONU_TOOL_QM_FILES} ${VONU_TOOL_QM_DIR}/translations.qrc
-    COMMENT "Embedding the print assistant's catalogs")
+vonu_add_catalogs(VONU_TOOL_CATALOGS NAME translations
+    QRC ${PROJECT_SOURCE_DIR}/resources/tool/translations.qrc
+    TS ${VONU_TOOL_TS_DIR}/app_en.ts ${VONU_TOOL_TS_DIR}/app_ru.ts ${VONU_TOOL_TS_DIR}/app_zh_cn.ts)
 
 # The workers call the decoder's revision functions: a program links
 # vonu_status_tool_rev beside this library.
@@ -38,7 +25,7 @@ add_library(vonu_tool_data STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdDeviceManage.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdGetPrinterStatus.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdGetPrinterStatusOffered.cpp
-    ${CMAKE_CURRENT_BINARY_DIR}/qrc_translations.cpp
+    ${VONU_TOOL_CATALOGS}
     # The UDP exchange of the service, built here too: its library carries
     # the service's own status worker, which never meets this one.
     ${PROJECT_SOURCE_DIR}/service/PrinterUdpLink.cpp

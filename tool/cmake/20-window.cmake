@@ -21,11 +21,13 @@ file(WRITE ${_vonu_qt_qm_dir}/qt_catalogs.qrc.in
 "<RCC>\n    <qresource prefix=\"/translations\">\n        <file>qt_zh_CN.qm</file>\n        <file>qtbase_ru.qm</file>\n        <file>qtbase_en.qm</file>\n    </qresource>\n</RCC>\n")
 configure_file(${_vonu_qt_qm_dir}/qt_catalogs.qrc.in ${_vonu_qt_qm_dir}/qt_catalogs.qrc COPYONLY)
 
-# Resources as an object library, so that every program and test linking the
-# window library registers them without Q_INIT_RESOURCE.
+# Resources as object libraries, so that every program and test linking the
+# window library registers them without Q_INIT_RESOURCE. The firmware updater
+# takes Qt's catalogs from here too.
+add_library(vonu_qt_catalogs_rc OBJECT ${_vonu_qt_qm_dir}/qt_catalogs.qrc)
+target_link_libraries(vonu_qt_catalogs_rc PUBLIC Qt5::Core)
 add_library(vonu_tool_ui_rc OBJECT
     ${PROJECT_SOURCE_DIR}/resources/tool/icons/tool_icons.qrc
-    ${_vonu_qt_qm_dir}/qt_catalogs.qrc
 )
 target_link_libraries(vonu_tool_ui_rc PUBLIC Qt5::Core)
 
@@ -45,7 +47,8 @@ target_include_directories(vonu_tool_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(vonu_tool_ui PUBLIC vonu_tool_data vonu_common Qt5::Widgets)
 # Objects of a static library are dropped when nothing refers to them, and
 # nothing refers to compiled-in resources: hand them to each program instead.
-target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_tool_ui_rc>)
+target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_tool_ui_rc>
+                                       $<TARGET_OBJECTS:vonu_qt_catalogs_rc>)
 # The workers call the decoder revision this program carries; its objects go
 # on every program's link line for the same reason.
 target_sources(vonu_tool_ui INTERFACE $<TARGET_OBJECTS:vonu_status_tool_rev>)
