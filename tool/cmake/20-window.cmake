@@ -1,22 +1,10 @@
 # Print assistant, window side: settings window, printer window and tray,
 # start-up, icons, Qt's own catalogs and the autostart entry.
 
-# Qt's own catalogs (Debian: qttranslations5-l10n), compiled into the program.
-# qt_zh_CN.qm there only names other catalogs; the widgets' texts are in
-# qtbase_zh_CN.qm, which we ship under the name the program loads.
-get_target_property(_vonu_qmake Qt5::qmake IMPORTED_LOCATION)
-execute_process(COMMAND ${_vonu_qmake} -query QT_INSTALL_TRANSLATIONS
-                OUTPUT_VARIABLE VONU_QT_TRANSLATIONS OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Qt's own catalogs, compiled into the program.
+include(${PROJECT_SOURCE_DIR}/cmake/VonuQtCatalogs.cmake)
 set(_vonu_qt_qm_dir ${CMAKE_CURRENT_BINARY_DIR}/qt_catalogs)
-foreach(pair "qtbase_zh_CN.qm:qt_zh_CN.qm" "qtbase_ru.qm:qtbase_ru.qm" "qtbase_en.qm:qtbase_en.qm")
-    string(REPLACE ":" ";" pair "${pair}")
-    list(GET pair 0 _from)
-    list(GET pair 1 _to)
-    if(NOT EXISTS ${VONU_QT_TRANSLATIONS}/${_from})
-        message(FATAL_ERROR "Qt catalog ${_from} missing in ${VONU_QT_TRANSLATIONS} (package qttranslations5-l10n)")
-    endif()
-    configure_file(${VONU_QT_TRANSLATIONS}/${_from} ${_vonu_qt_qm_dir}/${_to} COPYONLY)
-endforeach()
+vonu_qt_catalogs(${_vonu_qt_qm_dir})
 file(WRITE ${_vonu_qt_qm_dir}/qt_catalogs.qrc.in
 "<RCC>\n    <qresource prefix=\"/translations\">\n        <file>qt_zh_CN.qm</file>\n        <file>qtbase_ru.qm</file>\n        <file>qtbase_en.qm</file>\n    </qresource>\n</RCC>\n")
 configure_file(${_vonu_qt_qm_dir}/qt_catalogs.qrc.in ${_vonu_qt_qm_dir}/qt_catalogs.qrc COPYONLY)

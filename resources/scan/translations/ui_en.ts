@@ -1,0 +1,439 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en">
+<context>
+    <name>AddFunctionDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>BgWidget</name>
+    <message>
+        <source>preview</source>
+        <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>ImgDetailWidget</name>
+    <message>
+        <source>scanner</source>
+        <translation>Scanner</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>scanner</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>Config </source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Scan Source</source>
+        <translation>Scan Source</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Storage Type</translation>
+    </message>
+    <message>
+        <source>Scan Mode</source>
+        <translation>Color Mode</translation>
+    </message>
+    <message>
+        <source>Scan Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>File Compression Ratio</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>vonu scaner</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>mulitColorOut</source>
+        <translation>Multi-Stream Output</translation>
+    </message>
+    <message>
+        <source>color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>gray</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>osmira Scaner</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Save Filename</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Save Location</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default setting</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>parpersize</source>
+        <translation>Scan Size</translation>
+    </message>
+    <message>
+        <source>Width </source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>advance function</source>
+        <translation>Advanced Features</translation>
+    </message>
+    <message>
+        <source>use AutoRote</source>
+        <translation>Enable Text Orientation Detection</translation>
+    </message>
+    <message>
+        <source>use MedianBlur</source>
+        <translation>Enable Noise Reduction</translation>
+    </message>
+    <message>
+        <source>change bg color</source>
+        <translation>Change Background Color</translation>
+    </message>
+    <message>
+        <source>auto cut</source>
+        <translation>Image Crop</translation>
+    </message>
+    <message>
+        <source>autoDeskw</source>
+        <translation>Auto Deskew</translation>
+    </message>
+    <message>
+        <source>jiupian</source>
+        <translation>Deskew</translation>
+    </message>
+    <message>
+        <source>lightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>constract</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>gamma</source>
+        <translation>Gamma Adjustment</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save other</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>scan</source>
+        <translation>New Scan</translation>
+    </message>
+    <message>
+        <source>OCR</source>
+        <translation>OCR Text Extraction (Unavailable Below 150 dpi)</translation>
+    </message>
+    <message>
+        <source>Change All Background Color To White</source>
+        <translation>Batch Change Background Color</translation>
+    </message>
+    <message>
+        <source>Auto Area Selection</source>
+        <translation>Batch Crop</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Move Image Up</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Move Image Down</translation>
+    </message>
+    <message>
+        <source>Turn Left</source>
+        <translation>Rotate Image Left</translation>
+    </message>
+    <message>
+        <source>Turn Right</source>
+        <translation>Rotate Image Right</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete Current Image</translation>
+    </message>
+    <message>
+        <source>view big Pic</source>
+        <translation>View Full Size</translation>
+    </message>
+    <message>
+        <source> pages</source>
+        <translation>pages</translation>
+    </message>
+    <message>
+        <source>,please do it again.</source>
+        <translation>,please do it again.</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>confirm_operation</source>
+        <translation>Continue?</translation>
+    </message>
+    <message>
+        <source>connect was refused</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message>
+        <source>continue scan</source>
+        <translation>Continue scanning</translation>
+    </message>
+    <message>
+        <source>dealing...</source>
+        <translation>Processing...</translation>
+    </message>
+    <message>
+        <source>Device busy</source>
+        <translation>The device is busy.</translation>
+    </message>
+    <message>
+        <source>Document feeder jammed</source>
+        <translation>Paper jam in ADF</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>feeder is out</source>
+        <translation>Feeder is out</translation>
+    </message>
+    <message>
+        <source>Find Dev......</source>
+        <translation>Searching for device...</translation>
+    </message>
+    <message>
+        <source>finish</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Has been scaned </source>
+        <translation>Scanned</translation>
+    </message>
+    <message>
+        <source>invalid policy name! Policy is already exists</source>
+        <translation>Policy name already exists</translation>
+    </message>
+    <message>
+        <source>invalid scanner</source>
+        <translation>Invalid printer</translation>
+    </message>
+    <message>
+        <source>no avilable scanner</source>
+        <translation>No scanner added</translation>
+    </message>
+    <message>
+        <source>not_item_selected</source>
+        <translation>Nothing is selected.</translation>
+    </message>
+    <message>
+        <source>Operation was cancelled</source>
+        <translation>Operation canceled</translation>
+    </message>
+    <message>
+        <source>page </source>
+        <translation>Page </translation>
+    </message>
+    <message>
+        <source>path cant reach</source>
+        <translation>You do not have write permission for the image save location.</translation>
+    </message>
+    <message>
+        <source>path cant reach,reset save path</source>
+        <translation>You do not have write permission for the image save location. The default location will be used.</translation>
+    </message>
+    <message>
+        <source>please try again later</source>
+        <translation>No scanner has been added. Add a scanner and restart the scanning application.</translation>
+    </message>
+    <message>
+        <source>policy name is empty!</source>
+        <translation>Policy name cannot be empty!</translation>
+    </message>
+    <message>
+        <source>sane_start err:Error during device I/O</source>
+        <translation>Communication interrupted</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>save as</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>save before quit?</source>
+        <translation>Save scanned images?</translation>
+    </message>
+    <message>
+        <source>Save Finish</source>
+        <translation>Save complete</translation>
+    </message>
+    <message>
+        <source>save Finished</source>
+        <translation>Save complete</translation>
+    </message>
+    <message>
+        <source>save unFinished</source>
+        <translation>Save incomplete</translation>
+    </message>
+    <message>
+        <source>Scan finished,is continue scan?</source>
+        <translation>Scan completed. Continue scanning?</translation>
+    </message>
+    <message>
+        <source>Scan task is being canceled...</source>
+        <translation>Canceling scan...</translation>
+    </message>
+    <message>
+        <source>scanner list was changed could not find a scanner with name：</source>
+        <translation>The scanner list has changed, and the printer cannot be found,</translation>
+    </message>
+    <message>
+        <source>scanning...</source>
+        <translation>Scanning....</translation>
+    </message>
+    <message>
+        <source>select folder</source>
+        <translation>Select a Save Location</translation>
+    </message>
+    <message>
+        <source>Supports Scanpreview only in Flatbed mode</source>
+        <translation>Preview is available only in Flatbed mode.</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>too long to save policy name,max lenght is 10</source>
+        <translation>The policy name is too long. A maximum of 10 characters is supported.</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>add policy</source>
+        <translation>Add Profile</translation>
+    </message>
+    <message>
+        <source>ADF</source>
+        <translation>Automatic paper feeder</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Flatbed</source>
+        <translation>Flatbed</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>Last configuration (default)</source>
+        <translation>Last used(Default)</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Picture</translation>
+    </message>
+</context>
+</TS>

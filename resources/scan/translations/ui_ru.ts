@@ -1,0 +1,439 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en">
+<context>
+    <name>AddFunctionDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Обрезать</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+</context>
+<context>
+    <name>BgWidget</name>
+    <message>
+        <source>preview</source>
+        <translation>Предварительный просмотр</translation>
+    </message>
+</context>
+<context>
+    <name>ImgDetailWidget</name>
+    <message>
+        <source>scanner</source>
+        <translation>Сканер</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>scanner</source>
+        <translation>Сканер</translation>
+    </message>
+    <message>
+        <source>Config </source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Scan Source</source>
+        <translation>Сканировать источник</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип хранилища</translation>
+    </message>
+    <message>
+        <source>Scan Mode</source>
+        <translation>Цветовой режим</translation>
+    </message>
+    <message>
+        <source>Scan Resolution</source>
+        <translation>разрешение</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Коэффициент сжатия файла</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>сканировать</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>Расширенные настройки</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>vonu scaner</source>
+        <translation>Сканер</translation>
+    </message>
+    <message>
+        <source>mulitColorOut</source>
+        <translation>Многопоточный вывод</translation>
+    </message>
+    <message>
+        <source>color</source>
+        <translation>цветной</translation>
+    </message>
+    <message>
+        <source>gray</source>
+        <translation>градация серого</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <translation>черно-белый</translation>
+    </message>
+    <message>
+        <source>osmira Scaner</source>
+        <translation>Сканер</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Имя сохраняемого файла</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Место сохранения</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Настройки по умолчанию</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>parpersize</source>
+        <translation>Размер сканирования</translation>
+    </message>
+    <message>
+        <source>Width </source>
+        <translation>Ширина</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Высота</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Ед. измерения</translation>
+    </message>
+    <message>
+        <source>advance function</source>
+        <translation>Дополнительные функции</translation>
+    </message>
+    <message>
+        <source>use AutoRote</source>
+        <translation>Включить определение ориентации текста</translation>
+    </message>
+    <message>
+        <source>use MedianBlur</source>
+        <translation>Включить шумоподавление</translation>
+    </message>
+    <message>
+        <source>change bg color</source>
+        <translation>Изменить цвет фона</translation>
+    </message>
+    <message>
+        <source>auto cut</source>
+        <translation>Обрезка изображения</translation>
+    </message>
+    <message>
+        <source>autoDeskw</source>
+        <translation>Выравнивание</translation>
+    </message>
+    <message>
+        <source>jiupian</source>
+        <translation>Выравнивание</translation>
+    </message>
+    <message>
+        <source>lightness</source>
+        <translation>Яркость</translation>
+    </message>
+    <message>
+        <source>constract</source>
+        <translation>Контрастность</translation>
+    </message>
+    <message>
+        <source>gamma</source>
+        <translation>Коррекция гаммы</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save other</source>
+        <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>scan</source>
+        <translation>Новое сканирование</translation>
+    </message>
+    <message>
+        <source>OCR</source>
+        <translation>Распознавание текста OCR (недоступно ниже 150 dpi)</translation>
+    </message>
+    <message>
+        <source>Change All Background Color To White</source>
+        <translation>Пакетное изменение цвета фона</translation>
+    </message>
+    <message>
+        <source>Auto Area Selection</source>
+        <translation>Пакетная обрезка</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Переместить изображение вверх</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Переместить изображение вниз</translation>
+    </message>
+    <message>
+        <source>Turn Left</source>
+        <translation>Повернуть изображение влево</translation>
+    </message>
+    <message>
+        <source>Turn Right</source>
+        <translation>Повернуть изображение вправо</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить текущее изображение</translation>
+    </message>
+    <message>
+        <source>view big Pic</source>
+        <translation>Просмотреть в полном размере</translation>
+    </message>
+    <message>
+        <source> pages</source>
+        <translation>страниц</translation>
+    </message>
+    <message>
+        <source>,please do it again.</source>
+        <translation> ,Попробуй ещё раз.</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>confirm_operation</source>
+        <translation>Продолжить?</translation>
+    </message>
+    <message>
+        <source>connect was refused</source>
+        <translation>В подключении отказано</translation>
+    </message>
+    <message>
+        <source>continue scan</source>
+        <translation>Продолжить сканирование</translation>
+    </message>
+    <message>
+        <source>dealing...</source>
+        <translation>Обработка...</translation>
+    </message>
+    <message>
+        <source>Device busy</source>
+        <translation>Устройство занято.</translation>
+    </message>
+    <message>
+        <source>Document feeder jammed</source>
+        <translation>Замятие бумаги в автоподатчике</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>feeder is out</source>
+        <translation>Автоподатчик без бумаги</translation>
+    </message>
+    <message>
+        <source>Find Dev......</source>
+        <translation>Поиск устройства...</translation>
+    </message>
+    <message>
+        <source>finish</source>
+        <translation>Выполнено</translation>
+    </message>
+    <message>
+        <source>Has been scaned </source>
+        <translation>Отсканировано</translation>
+    </message>
+    <message>
+        <source>invalid policy name! Policy is already exists</source>
+        <translation>Политика с таким названием уже существует</translation>
+    </message>
+    <message>
+        <source>invalid scanner</source>
+        <translation>Недопустимый принтер</translation>
+    </message>
+    <message>
+        <source>no avilable scanner</source>
+        <translation>Не добавлен ни один сканер</translation>
+    </message>
+    <message>
+        <source>not_item_selected</source>
+        <translation>Ничего не выбрано.</translation>
+    </message>
+    <message>
+        <source>Operation was cancelled</source>
+        <translation>Операция отменена</translation>
+    </message>
+    <message>
+        <source>page </source>
+        <translation>страница </translation>
+    </message>
+    <message>
+        <source>path cant reach</source>
+        <translation>У вас нет прав на запись в папку для сохранения изображений.</translation>
+    </message>
+    <message>
+        <source>path cant reach,reset save path</source>
+        <translation>У вас нет прав на запись в папку для сохранения изображений. Будет использовано расположение по умолчанию.</translation>
+    </message>
+    <message>
+        <source>please try again later</source>
+        <translation>Сканеры не добавлены. Добавьте сканер и перезапустите приложение для сканирования.</translation>
+    </message>
+    <message>
+        <source>policy name is empty!</source>
+        <translation>Название политики не может быть пустым.</translation>
+    </message>
+    <message>
+        <source>sane_start err:Error during device I/O</source>
+        <translation>Связь прервана</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>save as</source>
+        <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>save before quit?</source>
+        <translation>Сохранить отсканированные изображения?</translation>
+    </message>
+    <message>
+        <source>Save Finish</source>
+        <translation>Сохранение завершено</translation>
+    </message>
+    <message>
+        <source>save Finished</source>
+        <translation>Сохранение завершено</translation>
+    </message>
+    <message>
+        <source>save unFinished</source>
+        <translation>Сохранение выполнено не полностью</translation>
+    </message>
+    <message>
+        <source>Scan finished,is continue scan?</source>
+        <translation>Сканирование завершено. Продолжить сканирование?</translation>
+    </message>
+    <message>
+        <source>Scan task is being canceled...</source>
+        <translation>Отмена сканирования....</translation>
+    </message>
+    <message>
+        <source>scanner list was changed could not find a scanner with name：</source>
+        <translation>Список сканеров изменился, и принтер не найден. </translation>
+    </message>
+    <message>
+        <source>scanning...</source>
+        <translation>Сканирование...</translation>
+    </message>
+    <message>
+        <source>select folder</source>
+        <translation>Выберите место сохранения</translation>
+    </message>
+    <message>
+        <source>Supports Scanpreview only in Flatbed mode</source>
+        <translation>Предварительный просмотр доступен только в режиме &quot;Планшетный сканер&quot;.</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Уведомление</translation>
+    </message>
+    <message>
+        <source>too long to save policy name,max lenght is 10</source>
+        <translation>Название политики слишком длинное. Поддерживается не более 10 символов.</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>add policy</source>
+        <translation>Добавить профиль</translation>
+    </message>
+    <message>
+        <source>ADF</source>
+        <translation>Автоподатчик бумаги</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Автоподатчик</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>цветной</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Настройка</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Документ</translation>
+    </message>
+    <message>
+        <source>Flatbed</source>
+        <translation>Планшетный сканер</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>градация серого</translation>
+    </message>
+    <message>
+        <source>Last configuration (default)</source>
+        <translation>Последний использованный (по умолчанию)</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>черно-белый</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>фотография</translation>
+    </message>
+</context>
+</TS>
