@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "../policy/ProfileTestSetup.h"
+#include "MainWindow.h"
 #include "apputils.h"
 
 using vonu::vonu_paper_unit;
@@ -22,6 +23,7 @@ private slots:
     void convert_data();
     void convert();
     void fillReplacesItems();
+    void noWindowUsesStandardTable();
 
 private:
     QTemporaryDir m_locale;
@@ -155,6 +157,14 @@ void TestAppUtils::fillReplacesItems()
 
     fill_combox(&box, {});
     QCOMPARE(box.count(), 0);
+}
+
+// Before the window exists the helpers fall back to the standard table.
+void TestAppUtils::noWindowUsesStandardTable()
+{
+    QVERIFY(!MainWindow::getInstancePtr());
+    QCOMPARE(_dpi_to_index(1200), 6);
+    QCOMPARE(_dpi_from_index(7), 200);
 }
 
 QTEST_MAIN(TestAppUtils)

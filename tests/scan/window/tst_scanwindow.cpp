@@ -26,6 +26,7 @@
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
 #include "VonuScanSDK.h"
+#include "apputils.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -218,6 +219,11 @@ void TestScanWindow::lastScannerIsSelectedAgain()
     QVERIFY(!w.hasADF);
     // No feeder: only the flatbed is offered.
     QCOMPARE(w.ui->cbx_scanSource->count(), 1);
+    // A Tamsu model: the helpers and the list use 300, 600, 1200 dpi.
+    QCOMPARE(_dpi_to_index(600), 1);
+    QCOMPARE(_dpi_from_index(3), 300);
+    QCOMPARE(w.ui->cbx_resolution->count(), 3);
+    QCOMPARE(w.ui->cbx_resolution->itemText(0), QStringLiteral("300 dpi"));
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
 }
 
