@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "ChildProcesses.h"
 #include "CupsHarness.h"
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
@@ -23,20 +24,6 @@ int countCalls(const StandinFixture &fx, const QString &prefix)
     for (const QString &line : fx.calls())
         n += line.startsWith(prefix) ? 1 : 0;
     return n;
-}
-
-// Process ids of the direct children of pid.
-QList<pid_t> childrenOf(qint64 pid)
-{
-    QList<pid_t> kids;
-    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &id : file.readAll().simplified().split(' ')) {
-            if (!id.isEmpty())
-                kids << static_cast<pid_t>(id.toLongLong());
-        }
-    }
-    return kids;
 }
 
 } // namespace
