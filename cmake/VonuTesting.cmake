@@ -4,22 +4,27 @@
 #                [PRIVATE_PIDS])
 # One QTest executable registered with CTest. Widgets run offscreen; tests
 # find their data through VONU_TEST_FIXTURES and the build through
-# VONU_TEST_BINARY_DIR. ISOLATED runs the test in its own network and IPC
-# namespace (loopback up), so UDP port 9300 and the fixed System V keys never
-# clash with another test or with a running service. PRIVATE_PIDS adds a PID
-# namespace with its own /proc (the test is its first process): ending
-# processes by name then reaches only the test's own.
+# VONU_TEST_BINARY_DIR. ISOLATED runs the test in its own network, IPC and
+# PID namespace (loopback up, its own /proc), so UDP port 9300, the fixed
+# System V keys and the process counts by name never meet another test or a
+# service the machine runs. PRIVATE_PIDS does the same with the test itself
+# as the namespace's first process: ending processes by name then reaches only
+# the test's own. tests/support is on every test's include path.
 function(vonu_add_qtest)
     cmake_parse_arguments(T "ISOLATED;PRIVATE_PIDS" "NAME;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     if(T_ISOLATED OR T_PRIVATE_PIDS)
-        set(_namespaces --net --ipc)
+        # With ISOLATED sh stays as the namespace's first process, so the test
+        # keeps the usual signal handling; everything left in it ends with it.
+        set(_run "\"$0\" \"$@\"")
         if(T_PRIVATE_PIDS)
-            list(APPEND _namespaces --pid --fork --kill-child --mount-proc)
+            set(_run "exec \"$0\" \"$@\"")
         endif()
         add_test(NAME ${T_NAME}
-                 COMMAND unshare ${_namespaces} -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
+                 COMMAND unshare --net --ipc --pid --fork --kill-child --mount-proc
+                         -- sh -c "ip link set lo up && ${_run}"
                          $<TARGET_FILE:${T_NAME}>)
     else()
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})

@@ -11,4 +11,18 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONU_SANITIZE=ON 
       -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
 cmake --build "$BUILD_DIR" -j"$JOBS"
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"$JOBS" --timeout 900
+rc=0
+ctest --output-on-failure -j"$JOBS" --timeout 900 || rc=$?
+
+# CTest counts a program that skipped as passed; name every skip and its
+# reason (under CI=true a missing precondition fails instead).
+if [[ -f Testing/Temporary/LastTest.log ]]; then
+  skips=$(awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3} /^SKIP   : /{print "  " name ": " $0}' \
+          Testing/Temporary/LastTest.log | sort -u)
+  if [[ -n "$skips" ]]; then
+    echo
+    echo "Skipped checks (missing preconditions; these programs count as passed above):"
+    echo "$skips"
+  fi
+fi
+exit "$rc"

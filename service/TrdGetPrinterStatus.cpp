@@ -1,6 +1,6 @@
 #include "TrdGetPrinterStatus.h"
 
-#include "CupsLocale.h"
+#include "CupsQueueStates.h"
 #include "GlobalLogger.h"
 #include "LibUsbBus.h"
 #include "ModelsCapability.h"
@@ -8,20 +8,19 @@
 #include "StatusFile.h"
 #include "VonuPaths.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTextCodec>
 
 #include <cstring>
 
 TrdGetPrinterStatus::TrdGetPrinterStatus(QObject *parent, UsbBus *bus,
-                                         const stStatusTiming &timing)
+                                         const stStatusTiming &timing, CupsQueueStates *cups)
     : UtilThreadBase(parent),
       m_iPrinterIndex(-1),
       m_pPrinterList(nullptr),
       m_iLastRecvLen(0),
       m_pCodec(QTextCodec::codecForName("utf-8")),
       m_bus(bus ? *bus : LibUsbBus::instance()),
+      m_cups(cups ? *cups : CupsQueueStates::shared()),
       m_timing(timing)
 {
     std::memset(m_szLastRecvBuf, 0, sizeof m_szLastRecvBuf);
@@ -47,25 +46,8 @@ void TrdGetPrinterStatus::SlotThreadQuit()
 
 bool TrdGetPrinterStatus::cupsShowsPrinting(const QString &queue)
 {
-    // A name that could pass for an option is not handed to lpstat.
-    if (!VonuPaths::isSafeName(queue))
-        return false;
-    QProcess lpstat;
-    // Its status line in any other language would never say "printing".
-    lpstat.setProcessEnvironment(CupsLocale::environment());
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue}, QIODevice::ReadOnly);
-    if (!lpstat.waitForStarted() || !lpstat.waitForFinished(30000)) {
-        lpstat.kill();
-        lpstat.waitForFinished();
-        return false;
-    }
-    const QByteArray out = lpstat.readAllStandardOutput();
-    if (out.isEmpty())
-        return false;
-    const int end = out.indexOf('\n');
-    const QString line = m_pCodec->toUnicode(end < 0 ? out : out.left(end));
-    return line.contains(QLatin1String("printing"), Qt::CaseInsensitive)
-        || line.contains(QCoreApplication::translate("App", "正在打印"), Qt::CaseInsensitive);
+    // Asked in-process, and shared: a ready printer asks ten times a second.
+    return m_cups.isPrinting(queue);
 }
 
 bool TrdGetPrinterStatus::CheckNeedStatus(int &period)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CupsQueueStates;
 class QTextCodec;
 class UsbBus;
 
@@ -27,8 +28,10 @@ class TrdGetPrinterStatus : public UtilThreadBase
 {
     Q_OBJECT
 public:
+    // bus and cups default to the process-wide ones.
     explicit TrdGetPrinterStatus(QObject *parent = nullptr, UsbBus *bus = nullptr,
-                                 const stStatusTiming &timing = stStatusTiming());
+                                 const stStatusTiming &timing = stStatusTiming(),
+                                 CupsQueueStates *cups = nullptr);
     ~TrdGetPrinterStatus() override;
 
     void Init(int index, PrinterList *list);
@@ -78,7 +81,8 @@ private:
     static const unsigned long kLastRecvSize = 2055;
 
     bool statusFileExists() const;
-    void writeStatusFile(const unsigned char *buf, unsigned long len);
+    // Writes the status file when it is missing or the reply changed.
+    void updateStatusFile(unsigned char *buf, unsigned long len, bool logFile);
     int checkKtrwReply(unsigned char *buf, unsigned long len, bool logFile);
     void resetOffline();
     bool cupsShowsPrinting(const QString &queue);
@@ -90,6 +94,7 @@ private:
     unsigned char m_szLastRecvBuf[kLastRecvSize];
     QTextCodec *m_pCodec;
     UsbBus &m_bus;
+    CupsQueueStates &m_cups;
     stStatusTiming m_timing;
 };
 

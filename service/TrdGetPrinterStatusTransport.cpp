@@ -24,10 +24,22 @@ bool TrdGetPrinterStatus::statusFileExists() const
     return StatusFile::exists(m_stCurrentPrinter.stInfo.strName);
 }
 
-void TrdGetPrinterStatus::writeStatusFile(const unsigned char *buf, unsigned long len)
+void TrdGetPrinterStatus::updateStatusFile(unsigned char *buf, unsigned long len, bool logFile)
 {
-    // A file that cannot be written is skipped; decoding goes on.
-    StatusFile::write(m_stCurrentPrinter.stInfo.strName, buf, len);
+    // The remembered reply stands for what the file holds, so it is taken on
+    // every write, also of a file that was missing: otherwise a reply equal
+    // to one remembered before the file was deleted would never be written
+    // over a different one written meanwhile.
+    const bool exists = statusFileExists();
+    const bool changed = CheckRecvBufChange(buf, len);
+    if (logFile)
+        VONU_LOG_DEBUG("file exists status = %d, fileChanged=%d", exists ? 1 : 0, changed ? 1 : 0);
+    if (exists && !changed)
+        return;
+    // A file that cannot be written is skipped and decoding goes on; the
+    // next reply is written whatever it holds.
+    if (!StatusFile::write(m_stCurrentPrinter.stInfo.strName, buf, len))
+        m_iLastRecvLen = -1;
 }
 
 int TrdGetPrinterStatus::GetUSBStatus(QString port, unsigned char requestType,
@@ -126,9 +138,7 @@ bool TrdGetPrinterStatus::CheckRecvBufChange(unsigned char *buf, unsigned long l
 
 int TrdGetPrinterStatus::CheckPrinterStatus(unsigned char *buf, unsigned long len, bool tovrel)
 {
-    // The remembered reply is consulted only while the file exists.
-    if (!statusFileExists() || CheckRecvBufChange(buf, len))
-        writeStatusFile(buf, len);
+    updateStatusFile(buf, len, false);
     UtilPrinterStatus decoder;
     if (!decoder.parseRecvBuf(buf, len, tovrel))
         return -1;
@@ -167,12 +177,7 @@ int TrdGetPrinterStatus::CheckPrinterStatus_UDP_Tamsu(unsigned char *buf, unsign
 
 int TrdGetPrinterStatus::checkKtrwReply(unsigned char *buf, unsigned long len, bool logFile)
 {
-    const bool exists = statusFileExists();
-    const bool changed = CheckRecvBufChange(buf, len);
-    if (logFile)
-        VONU_LOG_DEBUG("file exists status = %d, fileChanged=%d", exists ? 1 : 0, changed ? 1 : 0);
-    if (!exists || changed)
-        writeStatusFile(buf, len);
+    updateStatusFile(buf, len, logFile);
     UtilPrinterStatus decoder;
     if (!decoder.parseRecvBuf_Tamsu(buf, len))
         return -1;

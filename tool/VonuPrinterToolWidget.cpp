@@ -4,6 +4,7 @@
 #include "DesktopScale.h"
 #include "GlobalLogger.h"
 #include "ModelsCapability.h"
+#include "StatusChange.h"
 #include "ToolLanguage.h"
 #include "TrdDeviceManage.h"
 #include "TrdGetPrinterStatus.h"
@@ -221,6 +222,11 @@ void VonuPrinterToolWidget::SlotUpdatePrinterList()
             : QStringLiteral("0.00%");
         table->setItem(i, 2, new QTableWidgetItem(supplies));
         table->setItem(i, 3, new QTableWidgetItem(m_strStatusTable[StatusOffline][m_iTextColumn]));
+        // A status worker may have written its entry back, and signalled,
+        // between the replacement and this rebuild; its signal is then
+        // handled already and no other follows while the state holds.
+        if (CheckStatusChange(stPrinterState(), entries.at(i).stState))
+            ShowRowState(i, entries.at(i), false);
     }
 
     for (int index = m_iServedCount; index < n; ++index) {
@@ -263,22 +269,27 @@ QString VonuPrinterToolWidget::SuppliesText(const stPrinterManager &entry)
 
 void VonuPrinterToolWidget::SlotUpdatePrinterStatus(int row)
 {
-    QTableWidget *table = ui->tableDeviceManage;
     stPrinterManager entry;
     // The list may have shrunk between the worker's signal and this call.
-    if (row < 0 || row >= table->rowCount() || !m_listPrinter.copyEntry(row, entry)) {
+    if (row < 0 || row >= ui->tableDeviceManage->rowCount() || !m_listPrinter.copyEntry(row, entry)) {
         VONU_LOG_DEBUG("update for printer[%d] ignored: no such row", row);
         return;
     }
-    const stPrinterState &state = entry.stState;
+    ShowRowState(row, entry, true);
+    DebugOutputPrinterStatus(row);
+}
 
+void VonuPrinterToolWidget::ShowRowState(int row, const stPrinterManager &entry, bool balloons)
+{
+    const stPrinterState &state = entry.stState;
     auto errorText = [this](int code) {
         return m_strErrorTable[(code >= 0 && code < PrinterTextTables::kErrorRows) ? code : 0][m_iTextColumn];
     };
     QString stateText;
     if (!state.listErrorCode.isEmpty()) {
         stateText = errorText(state.listErrorCode.first());
-        ShowBalloon(entry.stInfo.strName, stateText, QSystemTrayIcon::Critical);
+        if (balloons)
+            ShowBalloon(entry.stInfo.strName, stateText, QSystemTrayIcon::Critical);
     } else {
         const int status = (state.enCurrentStatus >= 0 && state.enCurrentStatus < PrinterTextTables::kStatusRows)
             ? state.enCurrentStatus
@@ -286,17 +297,18 @@ void VonuPrinterToolWidget::SlotUpdatePrinterStatus(int row)
         stateText = m_strStatusTable[status][m_iTextColumn];
         if (!state.listWarningCode.isEmpty()) {
             const QString warning = errorText(state.listWarningCode.first());
-            ShowBalloon(entry.stInfo.strName, warning, QSystemTrayIcon::Warning);
+            if (balloons)
+                ShowBalloon(entry.stInfo.strName, warning, QSystemTrayIcon::Warning);
             if (status == StatusPrinting)
                 stateText += QLatin1Char('(') + warning + QLatin1Char(')');
         }
     }
 
+    QTableWidget *table = ui->tableDeviceManage;
     if (QTableWidgetItem *item = table->item(row, 2))
         item->setText(SuppliesText(entry));
     if (QTableWidgetItem *item = table->item(row, 3))
         item->setText(stateText);
-    DebugOutputPrinterStatus(row);
 }
 
 void VonuPrinterToolWidget::ShowBalloon(const QString &title, const QString &text,

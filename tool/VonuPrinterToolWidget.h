@@ -63,6 +63,9 @@ private:
     QString GetRemainInkStr_IIC(unsigned long level);
     QString GetRemainInkStr_CISS(unsigned long flag);
     QString SuppliesText(const stPrinterManager &entry);
+    // Supplies and state texts of a row from its entry, with or without the
+    // tray balloon of an error or warning.
+    void ShowRowState(int row, const stPrinterManager &entry, bool balloons);
     void ShowBalloon(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon);
     void DebugOutputPrinterInfo();
     void DebugOutputPrinterStatus(int row);

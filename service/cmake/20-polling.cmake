@@ -9,8 +9,10 @@ target_link_libraries(vonu_printerlist PUBLIC vonu_status vonu_common Qt5::Core)
 
 # The service's status workers, the cancel listener and their transport.
 # Programs add vonu_status_service_rev themselves.
+find_package(Cups REQUIRED)
 add_library(vonu_service_polling STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsLocale.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/CupsQueueStates.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterJobCanceller.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterUdpLink.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdCheckPrinterCancel.cpp
@@ -20,4 +22,5 @@ add_library(vonu_service_polling STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/UsbControlRequest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/UsbPrinterSelector.cpp
 )
-target_link_libraries(vonu_service_polling PUBLIC vonu_printerlist vonu_usb vonu_common Qt5::Core)
+target_link_libraries(vonu_service_polling PUBLIC vonu_printerlist vonu_usb vonu_common Qt5::Core
+                      PRIVATE Cups::Cups)

@@ -1,5 +1,6 @@
 // The transfer through the real libusb to a printer emulated by umockdev:
 // the bytes the printer received equal the file, byte for byte.
+#include "MissingPrecondition.h"
 #include "EmulatedPrinter.h"
 #include "UtilLibusb.h"
 
@@ -28,9 +29,7 @@ private slots:
     {
         QString why;
         if (!m_printer.start(why)) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
+            VONU_SKIP_OR_FAIL(why);
         }
     }
 

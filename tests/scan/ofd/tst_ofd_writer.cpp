@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "PeerRun.h"
+#include "MissingPrecondition.h"
 #include "ofd.h"
 
 namespace {
@@ -286,7 +287,7 @@ private slots:
     {
         QTemporaryDir locales;
         if (runPeer("localedef", {"-i", "ru_RU", "-f", "UTF-8", locales.filePath("ru_RU.UTF-8")}) != 0)
-            QSKIP("cannot build the ru_RU locale here");
+            VONU_SKIP_OR_FAIL("cannot build the ru_RU locale here");
         qputenv("LOCPATH", locales.path().toUtf8());
         QVERIFY(setlocale(LC_ALL, "ru_RU.UTF-8"));
         char probe[32];

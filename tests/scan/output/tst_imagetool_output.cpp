@@ -1,5 +1,6 @@
 // The save and ocr subcommands of vonu-imagetool, run as a user would.
 #include "PeerRun.h"
+#include "MissingPrecondition.h"
 #include "TestRoot.h"
 #include "TextPage.h"
 
@@ -47,7 +48,7 @@ private slots:
         QByteArray output;
         if (!m_root.installOcr()) {
             QCOMPARE(runPeer(m_tool, {"ocr", m_page, "--out", out}, &output), 1);
-            QSKIP("tesseract with its language data is not installed");
+            VONU_SKIP_OR_FAIL("tesseract with its language data is not installed");
         }
         QCOMPARE(runPeer(m_tool, {"ocr", m_page, "--out", out, "--lang", "eng"}, &output), 0);
         QVERIFY2(output.startsWith("ocr tesseract ") && output.contains("HELLO 2026"), output.constData());

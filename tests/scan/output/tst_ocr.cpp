@@ -1,6 +1,7 @@
 // Text recognition with the real tesseract installed as the suite's OCR
 // program, on pages rendered with known text.
 #include "Libimageprocess.h"
+#include "MissingPrecondition.h"
 #include "TestRoot.h"
 #include "TextPage.h"
 
@@ -43,7 +44,7 @@ private slots:
     void initTestCase()
     {
         if (!m_root.installOcr())
-            QSKIP("tesseract with its language data is not installed");
+            VONU_SKIP_OR_FAIL("tesseract with its language data is not installed");
         m_out = m_root.path("ocr out $(touch pwned) 'x'");
         QVERIFY(QDir().mkpath(m_out));
     }

@@ -1,6 +1,7 @@
 // Orientation correction through the real OCR program: a turned text page is
 // appended upright; without the program it is appended as it came.
 #include "Libimageprocess.h"
+#include "MissingPrecondition.h"
 #include "PageFixtures.h"
 #include "TestRoot.h"
 
@@ -55,7 +56,7 @@ void TestOrientation::turnsPageUpright()
 
     TestRoot root;
     if (!root.installOcr())
-        QSKIP("no tesseract with osd data on this machine");
+        VONU_SKIP_OR_FAIL("no tesseract with osd data on this machine");
     Libimageprocess list;
     list.setDetectOrientation(true);
     const QImage page = appendAndRead(list, textPage(turn));
@@ -87,7 +88,7 @@ void TestOrientation::failedRunLeavesPage()
     // its error output is logged.
     TestRoot root;
     if (!root.installOcr(false))
-        QSKIP("no tesseract with osd data on this machine");
+        VONU_SKIP_OR_FAIL("no tesseract with osd data on this machine");
     Libimageprocess list;
     list.setDetectOrientation(true);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed loading language .osd."));
@@ -100,7 +101,7 @@ void TestOrientation::offLeavesPage()
 {
     TestRoot root;
     if (!root.installOcr())
-        QSKIP("no tesseract with osd data on this machine");
+        VONU_SKIP_OR_FAIL("no tesseract with osd data on this machine");
     Libimageprocess list;
     const QImage page = appendAndRead(list, textPage(180));
     QVERIFY(difference(page, textPage(180)) < 5);

@@ -2,6 +2,7 @@
 // hand-edited and older files, files that must not load, and saving that
 // never leaves half a profile behind.
 
+#include "MissingPrecondition.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -424,9 +425,7 @@ private slots:
         QFETCH(int, fileMode);
         QFETCH(bool, saved);
         if (geteuid() != 0) {
-            if (qEnvironmentVariable("CI") == "true")
-                QFAIL("needs root to act as another user");
-            QSKIP("needs root to act as another user");
+            VONU_SKIP_OR_FAIL("needs root to act as another user");
         }
         const QString dir = m_root.filePath("scan");
         QVERIFY(QDir().mkpath(dir));

@@ -1,6 +1,7 @@
 // The scan engine against the scripted stand-in scanner: options, pages,
 // page marks, progress, errors, cancel, and the loading of the backend.
 
+#include "MissingPrecondition.h"
 #include "JobRecorder.h"
 #include "StandinFixture.h"
 #include "VonuScanSDK.h"
@@ -466,9 +467,7 @@ private slots:
             QCOMPARE(::chmod(path.constData(), change.mid(6).toUInt(nullptr, 8)), 0);
         } else if (change == "chown") {
             if (geteuid() != 0) {
-                if (qgetenv("CI") == "true")
-                    QFAIL("giving the file another owner needs root");
-                QSKIP("giving the file another owner needs root");
+                VONU_SKIP_OR_FAIL("giving the file another owner needs root");
             }
             QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
         } else if (change == "link") {

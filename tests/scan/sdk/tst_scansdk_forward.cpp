@@ -1,6 +1,7 @@
 // The scan engine through the stand-in scanner forwarding to Debian's real
 // SANE test backend, configured by our own test.conf.
 
+#include "MissingPrecondition.h"
 #include "JobRecorder.h"
 #include "StandinFixture.h"
 #include "VonuScanSDK.h"
@@ -49,9 +50,7 @@ private slots:
         if (!QFileInfo::exists(VONU_SANE_TEST_BACKEND)) {
             const QString why = QString("Debian's SANE test backend %1 is missing (package libsane1)")
                                     .arg(VONU_SANE_TEST_BACKEND);
-            if (qgetenv("CI") == "true")
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
+            VONU_SKIP_OR_FAIL(why);
         }
         QVERIFY(m_config.isValid());
         QVERIFY(QFile::copy(VONU_STANDIN_TEST_CONF, m_config.filePath("test.conf")));

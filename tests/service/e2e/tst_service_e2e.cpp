@@ -1,6 +1,7 @@
 #include "CancelQueue.h"
 #include "ChildProcesses.h"
 #include "CupsHarness.h"
+#include "MissingPrecondition.h"
 #include "PromptStandIn.h"
 #include "Replies.h"
 #include "SimPrinter.h"
@@ -53,13 +54,13 @@ private:
 void TestServiceE2E::initTestCase()
 {
     if (countProcessesNamed(QLatin1String(kServiceName)) > 0)
-        QSKIP("a monitor service already runs on this machine");
+        VONU_SKIP_OR_FAIL("a monitor service already runs on this machine");
     QVERIFY(m_dir.isValid());
     m_root = m_dir.filePath(QStringLiteral("root"));
     QString error;
     if (!m_prompt.setUp(m_root, m_dir.filePath(QStringLiteral("stubs")), &error)
         || !m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
-        QSKIP(qPrintable(error));
+        VONU_SKIP_OR_FAIL(qPrintable(error));
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
 
     m_reply = Replies::plain(0);

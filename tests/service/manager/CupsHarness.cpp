@@ -124,7 +124,9 @@ bool CupsHarness::writeConfig(QString *error)
                              "AccessLog " + d + "/log/access_log\n"
                              "ErrorLog " + d + "/log/error_log\n"
                              "PageLog " + d + "/log/page_log\n";
+    // Every request is logged, so tests can count what reached the scheduler.
     const QByteArray conf = "LogLevel warn\n"
+                            "AccessLogLevel all\n"
                             "Listen " + d + "/cups.sock\n"
                             "Browsing No\n"
                             "IdleExitTimeout 0\n"

@@ -32,6 +32,9 @@ public:
     bool addQueue(const QString &name, const QString &uri, const QString &ppd);
     bool removeQueue(const QString &name);
 
+    // The scheduler's access log (every request, one line each).
+    QString accessLog() const { return m_dir + QStringLiteral("/log/access_log"); }
+
     // A PPD of tests/fixtures/service/ppd/.
     static QString fixturePpd(const QString &file);
 

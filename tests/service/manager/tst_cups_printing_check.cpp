@@ -1,8 +1,14 @@
 #include "CupsHarness.h"
+#include "CupsQueueStates.h"
+#include "MissingPrecondition.h"
 #include "PrinterList.h"
 #include "TrdGetPrinterStatus.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +34,24 @@ QByteArray run(const QString &program, const QStringList &args)
     return p.readAllStandardOutput();
 }
 
+QByteArray lpstatLine(const QString &queue)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue});
+    if (!p.waitForFinished(30000))
+        return QByteArray();
+    return p.readAllStandardOutput().split('\n').value(0);
+}
+
+int requestsLogged(const QString &accessLog)
+{
+    QFile log(accessLog);
+    return log.open(QIODevice::ReadOnly) ? log.readAll().count("CUPS-Get-Printers") : -1;
+}
+
 } // namespace
 
 // The ready check of a network printer asks the real CUPS whether its queue
@@ -40,6 +64,10 @@ private slots:
     void cleanup();
     void printingQueueIsPolledInEveryLanguage_data();
     void printingQueueIsPolledInEveryLanguage();
+    void decisionAgreesWithLpstat_data();
+    void decisionAgreesWithLpstat();
+    void oneRequestPerPeriodForEveryWorker();
+    void restartedSchedulerIsAskedAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -55,7 +83,7 @@ void TestCupsPrintingCheck::initTestCase()
                                                     | QFileDevice::ExeOther));
     QString error;
     if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
-        QSKIP(qPrintable(error));
+        VONU_SKIP_OR_FAIL(qPrintable(error));
     qputenv("VONU_M9T4_ROOT", m_dir.filePath(QStringLiteral("root")).toLocal8Bit());
     qputenv("VONU_LOG_DIR", m_dir.filePath(QStringLiteral("nolog")).toLocal8Bit());
 
@@ -64,6 +92,8 @@ void TestCupsPrintingCheck::initTestCase()
     // shows as printing while its backend retries.
     QVERIFY(m_cups.addQueue(QStringLiteral("busy"), QStringLiteral("socket://127.0.0.1:9"), ppd));
     QVERIFY(m_cups.addQueue(QStringLiteral("idle"), QStringLiteral("socket://127.0.0.1:9"), ppd));
+    QVERIFY(m_cups.addQueue(QStringLiteral("halted"), QStringLiteral("socket://127.0.0.1:9"), ppd));
+    QVERIFY(run(QStringLiteral("cupsdisable"), {QStringLiteral("halted")}).isEmpty());
     const QString job = m_dir.filePath(QStringLiteral("job.txt"));
     QFile file(job);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -124,6 +154,96 @@ void TestCupsPrintingCheck::printingQueueIsPolledInEveryLanguage()
     int got = -1;
     QCOMPARE(worker.CheckNeedStatus(got), poll);
     QCOMPARE(got, period);
+}
+
+void TestCupsPrintingCheck::decisionAgreesWithLpstat_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("printing");
+    QTest::newRow("idle") << QStringLiteral("idle") << false;
+    QTest::newRow("printing: a job in processing") << QStringLiteral("busy") << true;
+    QTest::newRow("stopped") << QStringLiteral("halted") << false;
+    QTest::newRow("queue name in other letter case") << QStringLiteral("BUSY") << true;
+    QTest::newRow("unknown queue") << QStringLiteral("nosuchqueue") << false;
+}
+
+// The in-process question gives what lpstat -p shows for the same queue.
+void TestCupsPrintingCheck::decisionAgreesWithLpstat()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, printing);
+
+    const QByteArray line = lpstatLine(queue);
+    QCOMPARE(line.contains(" now printing "), printing);
+    if (queue == QLatin1String("halted"))
+        QVERIFY2(line.contains("disabled"), line.constData());
+
+    PrinterList list;
+    list.replace({readyNetEntry(queue)});
+    CupsQueueStates states;
+    TrdGetPrinterStatus worker(nullptr, nullptr, stStatusTiming(), &states);
+    worker.Init(0, &list);
+    int period = -1;
+    QCOMPARE(worker.CheckNeedStatus(period), printing);
+    QCOMPARE(period, printing ? 1000 : 100);
+}
+
+// Eight workers asking as fast as they can for a second cause about ten
+// requests, one per 100 ms period, not one per question.
+void TestCupsPrintingCheck::oneRequestPerPeriodForEveryWorker()
+{
+    CupsQueueStates states(100);
+    const QStringList queues{QStringLiteral("busy"), QStringLiteral("idle"), QStringLiteral("halted")};
+    PrinterList list;
+    QList<stPrinterManager> entries;
+    for (const QString &q : queues)
+        entries << readyNetEntry(q);
+    list.replace(entries);
+
+    const int before = requestsLogged(m_cups.accessLog());
+    QVERIFY(before >= 0);
+    std::atomic<int> questions{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t]() {
+            TrdGetPrinterStatus worker(nullptr, nullptr, stStatusTiming(), &states);
+            const int index = t % queues.size();
+            worker.Init(index, &list);
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 1000) {
+                int period = 0;
+                if (worker.CheckNeedStatus(period) != (index == 0))
+                    ++wrong;
+                ++questions;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(questions.load() > 100);
+    // The log line is written when the answer is sent; give it a moment.
+    QTest::qWait(300);
+    const int requests = requestsLogged(m_cups.accessLog()) - before;
+    QVERIFY2(requests >= 5 && requests <= 13, qPrintable(QString::number(requests)));
+}
+
+// The connection is kept between questions; a scheduler that goes away means
+// "not printing", and once it is back it is asked again. (Last: it stops the
+// scheduler.)
+void TestCupsPrintingCheck::restartedSchedulerIsAskedAgain()
+{
+    CupsQueueStates states(100);
+    QVERIFY(states.isPrinting(QStringLiteral("busy")));
+    m_cups.stop();
+    QTest::qWait(150);
+    QVERIFY(!states.isPrinting(QStringLiteral("busy")));
+    QString error;
+    QVERIFY2(m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error), qPrintable(error));
+    // The held job starts again on the restarted scheduler.
+    QTRY_VERIFY_WITH_TIMEOUT(states.isPrinting(QStringLiteral("busy")), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestCupsPrintingCheck)

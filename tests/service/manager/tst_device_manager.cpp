@@ -2,6 +2,7 @@
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
 #include "ModelInfo.h"
+#include "MissingPrecondition.h"
 #include "PrinterList.h"
 #include "Replies.h"
 #include "SimPrinter.h"
@@ -73,7 +74,7 @@ void TestDeviceManager::initTestCase()
     QVERIFY(m_dir.isValid());
     QString error;
     if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
-        QSKIP(qPrintable(error));
+        VONU_SKIP_OR_FAIL(qPrintable(error));
     m_root = m_dir.filePath(QStringLiteral("root"));
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
     qputenv("VONU_M9T4_ROOT", m_root.toLocal8Bit());

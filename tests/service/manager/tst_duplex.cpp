@@ -1,5 +1,6 @@
 #include "GlobalLogger.h"
 #include "GuiUserLookup.h"
+#include "MissingPrecondition.h"
 #include "PromptStandIn.h"
 #include "Semaphore.h"
 
@@ -70,7 +71,7 @@ void TestDuplex::initTestCase()
     m_root = m_dir.filePath(QStringLiteral("root"));
     QString error;
     if (!m_prompt.setUp(m_root, m_dir.filePath(QStringLiteral("stubs")), &error))
-        QSKIP(qPrintable(error));
+        VONU_SKIP_OR_FAIL(qPrintable(error));
     // Greeter accounts exist on real desktops; they must be skipped by name,
     // not because the system does not know them.
     QVERIFY(m_prompt.knowUsers({"gdm", "Debian-gdm", "lightdm", "sddm"}));

@@ -87,6 +87,8 @@ private slots:
     void pollFollowsConnectionAndModel_data();
     void pollFollowsConnectionAndModel();
     void networkPrinterOfflineAtTheSixthFailure();
+    void statusFileFollowsRepliesAfterOfflineReset_data();
+    void statusFileFollowsRepliesAfterOfflineReset();
     void usbPrinterGone_data();
     void usbPrinterGone();
     void resultForAReplacedQueueIsDropped();
@@ -107,44 +109,34 @@ void TestStatusWorker::initTestCase()
     m_bin = QDir(m_root.filePath("bin"));
     QVERIFY(StubProgram::install(m_bin, "lpstat"));
     StubProgram::putFirstOnPath(m_bin);
+    // No scheduler: the machine's own is never asked.
+    qputenv("CUPS_SERVER", m_root.filePath("no-cupsd.sock").toLocal8Bit());
 }
 
 void TestStatusWorker::schedule_data()
 {
     QTest::addColumn<int>("connection");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("lpstat");
     QTest::addColumn<bool>("poll");
     QTest::addColumn<int>("period");
-    QTest::addColumn<bool>("lpstatRun");
 
-    const QString printing = "printer Q is now printing Q-12.  enabled since Mon\n";
-    const QString idle = "printer Q is idle.  enabled since Mon\n";
-    QTest::newRow("USB, off-line") << 1 << int(StatusOffline) << printing << true << 1500 << false;
-    QTest::newRow("USB, ready") << 1 << int(StatusReady) << idle << true << 1500 << false;
-    QTest::newRow("network, off-line") << 2 << int(StatusOffline) << idle << true << 10000 << false;
-    QTest::newRow("network, busy") << 2 << int(StatusBusy) << idle << true << 1000 << false;
-    QTest::newRow("network, ready, CUPS printing") << 2 << int(StatusReady) << printing << true << 1000 << true;
-    QTest::newRow("network, ready, CUPS idle") << 2 << int(StatusReady) << idle << false << 100 << true;
-    QTest::newRow("network, ready, PRINTING in capitals")
-        << 2 << int(StatusReady) << "printer Q is PRINTING\n" << true << 1000 << true;
-    QTest::newRow("network, ready, Chinese status line")
-        << 2 << int(StatusReady) << QString::fromUtf8("打印机 Q 正在打印 Q-3。\n") << true << 1000 << true;
-    QTest::newRow("network, ready, printing only on the second line")
-        << 2 << int(StatusReady) << idle + printing << false << 100 << true;
-    QTest::newRow("network, ready, no output") << 2 << int(StatusReady) << "" << false << 100 << true;
+    // Whether CUPS shows a ready queue printing is asked of a real scheduler
+    // in tst_service_cups_printing_check; here none answers.
+    QTest::newRow("USB, off-line") << 1 << int(StatusOffline) << true << 1500;
+    QTest::newRow("USB, ready") << 1 << int(StatusReady) << true << 1500;
+    QTest::newRow("network, off-line") << 2 << int(StatusOffline) << true << 10000;
+    QTest::newRow("network, busy") << 2 << int(StatusBusy) << true << 1000;
+    QTest::newRow("network, ready, no scheduler answers") << 2 << int(StatusReady) << false << 100;
 }
 
 void TestStatusWorker::schedule()
 {
     QFETCH(int, connection);
     QFETCH(int, status);
-    QFETCH(QString, lpstat);
     QFETCH(bool, poll);
     QFETCH(int, period);
-    QFETCH(bool, lpstatRun);
 
-    QVERIFY(StubProgram::setOutput(m_bin, "lpstat", lpstat.toUtf8()));
+    QVERIFY(StubProgram::setOutput(m_bin, "lpstat", "printer Q now printing Q-12.  enabled since Mon\n"));
     StubProgram::forgetArgs(m_bin, "lpstat");
 
     PrinterList list;
@@ -155,9 +147,8 @@ void TestStatusWorker::schedule()
     int got = -1;
     QCOMPARE(worker.CheckNeedStatus(got), poll);
     QCOMPARE(got, period);
-
-    QCOMPARE(StubProgram::lastArgs(m_bin, "lpstat"),
-             lpstatRun ? QByteArray("-p\nQ\n") : QByteArray("<not run>"));
+    // The question goes to the scheduler in-process; no program is started.
+    QCOMPARE(StubProgram::lastArgs(m_bin, "lpstat"), QByteArray("<not run>"));
 }
 
 void TestStatusWorker::pollFollowsConnectionAndModel_data()
@@ -284,6 +275,78 @@ void TestStatusWorker::networkPrinterOfflineAtTheSixthFailure()
     QTRY_COMPARE_WITH_TIMEOUT(entryAt(list, 0).stState.enCurrentStatus, int(StatusBusy), 5000);
     QCOMPARE(entryAt(list, 0).stState.iFailCount, 0);
     QVERIFY(StatusFile::exists("net-fail"));
+}
+
+void TestStatusWorker::statusFileFollowsRepliesAfterOfflineReset_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("replyFile"); // what the printer answers from
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<int>("skip"); // leading bytes of the file that vary per reply
+    QTest::addColumn<int>("statusA");
+
+    QTest::newRow("plain") << "Vonu VP4001" << "reply" << Replies::plain(16) << Replies::plain(2) << 0
+                           << int(StatusPrinting);
+
+    replybuilder::PlainReply tovrel;
+    tovrel.tovrel = true;
+    tovrel.status = 16;
+    const QByteArray ta = tovrel.bytes();
+    tovrel.status = 2;
+    QTest::newRow("Tovrel") << "Vonu TI2001" << "reply" << ta << tovrel.bytes() << 0 << int(StatusPrinting);
+
+    // The file holds 7 zero bytes and the frame, whose header echoes the
+    // request's serial number; the data from frame byte 28 are the reply's.
+    // Raw 2 is "Initialize" in the Tamsu map, 3 busy.
+    QTest::newRow("KTRW") << "Vonu TS1002" << "ktrw" << Replies::ktrwData(2) << Replies::ktrwData(3) << 35
+                          << int(StatusInitialize);
+}
+
+// Reply A is written and remembered, the printer goes silent and is reset
+// off-line (file deleted), comes back with B, then with A again: the file
+// follows every step, so the assistant never keeps showing B.
+void TestStatusWorker::statusFileFollowsRepliesAfterOfflineReset()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, replyFile);
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(int, skip);
+    QFETCH(int, statusA);
+
+    const QString queue = "follow";
+    auto fileData = [&]() { return StatusFile::read(queue, 4096).mid(skip); };
+    QFile::remove(StatusFile::path(queue));
+    SimPrinter sim;
+    QVERIFY(sim.writeFile(replyFile, a));
+    QVERIFY(sim.start({"--reply", sim.file("reply"), "--ktrw-data", sim.file("ktrw")}));
+
+    PrinterList list;
+    stPrinterManager m = netEntry(queue, StatusBusy);
+    m.stInfo.enType = model;
+    list.replace({m});
+    stStatusTiming timing;
+    timing.iActivePeriod = 100;
+    timing.iOfflinePeriod = 100;
+    timing.iReplyTimeout = 100;
+    WorkerThread<TrdGetPrinterStatus> run(new TrdGetPrinterStatus(nullptr, nullptr, timing));
+    run.worker()->Init(0, &list);
+    run.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(entryAt(list, 0).stState.enCurrentStatus, statusA, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileData(), a, 2000);
+
+    QVERIFY(QFile::remove(sim.file(replyFile)));
+    QTRY_COMPARE_WITH_TIMEOUT(entryAt(list, 0).stState.enCurrentStatus, int(StatusOffline), 10000);
+    QVERIFY(!StatusFile::exists(queue));
+
+    QVERIFY(sim.writeFile(replyFile, b));
+    QTRY_COMPARE_WITH_TIMEOUT(fileData(), b, 5000);
+
+    QVERIFY(sim.writeFile(replyFile, a));
+    QTRY_COMPARE_WITH_TIMEOUT(entryAt(list, 0).stState.enCurrentStatus, statusA, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileData(), a, 2000);
 }
 
 void TestStatusWorker::usbPrinterGone_data()

@@ -278,8 +278,8 @@ void TestUsbTransport::kernelDriverDetachedNotClaimed()
     QVERIFY(!claimed(bus));
 }
 
-// Plain replies: a missing file is written without remembering the reply, so
-// the first repeat is written once more; after that only changes are.
+// Plain replies: a missing file is written and the reply remembered; after
+// that only changes are.
 void TestUsbTransport::rewriteRulePlain()
 {
     FakeUsbBus bus;

@@ -203,6 +203,36 @@ private slots:
         QCOMPARE(cell(table, 2, 3), QString("脱机"));
     }
 
+    // The list worker replaces the list, a status worker writes its row back
+    // and signals, and only then does the list signal reach the window (the
+    // window handles it last). The rebuild shows what the list holds: no
+    // later signal would correct an "off-line" row while the state stays.
+    void lateListSignalKeepsRowStates()
+    {
+        VonuPrinterToolWidget w;
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 8000);
+        const QStringList office{"85.00%", "正在打印(碳粉不足)"};
+        const QStringList lab{"0.00%", "前盖已打开"};
+        const QStringList ink{"青色：中   红色：较低   黄色：空   黑色：高", "就绪"};
+        const QList<QStringList> rows{office, lab, ink};
+        for (int r = 0; r < 3; ++r) {
+            QTRY_COMPARE_WITH_TIMEOUT(cell(table, r, 2), rows.at(r).at(0), 8000);
+            QTRY_COMPARE_WITH_TIMEOUT(cell(table, r, 3), rows.at(r).at(1), 8000);
+        }
+        const int critical = balloons("critical", "Lab");
+
+        w.SlotUpdatePrinterList();
+        for (int c = 0; c < 2; ++c) {
+            for (int r = 0; r < 3; ++r)
+                QCOMPARE(cell(table, r, 2 + c), rows.at(r).at(c));
+        }
+        QTest::qWait(2500);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(cell(table, r, 3), rows.at(r).at(1));
+        QCOMPARE(balloons("critical", "Lab"), critical); // the rebuild raises none
+    }
+
     // Connection and supplies columns by connection type and model family,
     // with the ink level words at their boundaries: one window, one printer
     // per case, each with its own status file.

@@ -2,7 +2,7 @@
 // which order, what stays, and what the tool says when it cannot do its job.
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
-#include "Precondition.h"
+#include "MissingPrecondition.h"
 #include "QueueCleanup.h"
 
 #include <QDir>

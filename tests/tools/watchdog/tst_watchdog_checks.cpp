@@ -2,7 +2,7 @@
 // service. Runs as the first process of a private PID namespace: ending
 // "every process of the service's name" reaches only this test's.
 #include "GlobalLogger.h"
-#include "Precondition.h"
+#include "MissingPrecondition.h"
 #include "ServiceRoot.h"
 #include "ServiceWatchdog.h"
 

@@ -2,7 +2,7 @@
 // stand-in whose heartbeat stops. Runs as the first process of a private
 // PID, IPC and network namespace, so the service's semaphore and every
 // process of its name are this test's own.
-#include "Precondition.h"
+#include "MissingPrecondition.h"
 #include "ServiceRoot.h"
 
 #include <QDir>
