@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "MissingPrecondition.h"
 #include "StandinFixture.h"
 
 namespace {
@@ -63,14 +64,9 @@ void TestScanAppProgram::missingScanFolderExitsOne()
 
 void TestScanAppProgram::runsAndClosesCleanly()
 {
-    const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
-    for (const char *tool : {"xvfb-run", "xdotool", "xauth"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            if (ci)
-                QFAIL(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
-            QSKIP("xvfb-run, xauth or xdotool missing");
-        }
-    }
+    for (const char *tool : {"xvfb-run", "xdotool", "xauth"})
+        VONU_REQUIRE(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                     QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool)));
     StandinFixture fx;
     QString why;
     QVERIFY2(fx.install(&why), qPrintable(why));

@@ -12,6 +12,7 @@
 #include "ChildProcesses.h"
 #include "CupsHarness.h"
 #include "MainWindow.h"
+#include "MissingPrecondition.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "ui_MainWindow.h"
@@ -48,10 +49,10 @@ void TestScanAppService::listsAgainWhenTheServiceRewritesItsList()
     pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("vonuM9T4Service")});
     QVERIFY(pgrep.waitForFinished(5000));
     if (pgrep.exitCode() == 0)
-        QSKIP("a monitor service already runs on this machine");
+        VONU_SKIP_OR_FAIL("a monitor service already runs on this machine");
     QString error;
     if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
-        QSKIP(qPrintable(error));
+        VONU_SKIP_OR_FAIL(error);
     QVERIFY(m_cups.addQueue(QStringLiteral("Net1"), QStringLiteral("socket://127.0.0.1"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
 

@@ -22,6 +22,7 @@
 
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
+#include "MissingPrecondition.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
@@ -298,11 +299,7 @@ void TestScanWindow::ocrProbe()
 {
     QFETCH(bool, installed);
     if (installed) {
-        const bool ok = m_fx->root().installOcr();
-        if (!ok && qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL("tesseract with its osd data is not installed");
-        if (!ok)
-            QSKIP("tesseract with its osd data is not installed");
+        VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its osd data is not installed");
     }
     QVERIFY(startWindow(kThreeDevices));
     QCOMPARE(m_window->ui->pb_ocr->isEnabled(), installed);
