@@ -67,6 +67,32 @@ void touchPrinterList(const StandinFixture &fx, int secondsAhead)
     QVERIFY(utime(path.constData(), &times) == 0);
 }
 
+// Counts how often a widget was shown and hidden, and the cover's centre
+// text each time it was shown.
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(QLabel *centre) : m_centre(centre) {}
+    int shown = 0;
+    int hidden = 0;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shown;
+            texts << m_centre->text();
+        } else if (event->type() == QEvent::Hide) {
+            ++hidden;
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_centre;
+};
+
 } // namespace
 
 class TestScanWindow : public QObject
@@ -79,6 +105,7 @@ private slots:
     void startStateAndSharedFiles();
     void discoveryFollowsPrinterListTime();
     void lastScannerIsSelectedAgain();
+    void policiesOfTheSelectedScanner();
     void vanishedScannerWarnsOnceAsPlainText();
     void vanishedScannerKeepsUnsavedPages();
     void noScannerSaysSoOnceAndQuits();
@@ -97,6 +124,7 @@ private:
     StandinFixture *m_fx = nullptr;
     ScriptedDialogs *m_dialogs = nullptr;
     MainWindow *m_window = nullptr;
+    ShowWatcher *m_cover = nullptr;
 };
 
 void TestScanWindow::init()
@@ -129,6 +157,9 @@ bool TestScanWindow::startWindow(const QString &script, int expectedDevices)
     list.write("[Main]\nCount=0\n");
     list.close();
     m_window = new MainWindow;
+    m_cover = new ShowWatcher(m_window->ui->cover_text_center);
+    m_cover->setParent(m_window);
+    m_window->ui->cover_widget->installEventFilter(m_cover);
     m_window->show(); // as main does
     if (expectedDevices == 0)
         return true;
@@ -179,6 +210,10 @@ void TestScanWindow::discoveryFollowsPrinterListTime()
     QVERIFY(startWindow(kThreeDevices));
     MainWindow &w = *m_window;
     QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
+    // The waiting cover was up during the listing and is gone.
+    QCOMPARE(m_cover->shown, 1);
+    QCOMPARE(m_cover->texts, QStringList{QStringLiteral("Find Dev......")});
+    QVERIFY(w.ui->cover_widget->isHidden());
     QCOMPARE(w.ui->cbx_scanners->itemText(1), QStringLiteral("vonu:second"));
     QCOMPARE(w.ui->cbx_scanners->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("vonu:third"));
     QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
@@ -226,6 +261,39 @@ void TestScanWindow::lastScannerIsSelectedAgain()
     QCOMPARE(w.ui->cbx_resolution->count(), 3);
     QCOMPARE(w.ui->cbx_resolution->itemText(0), QStringLiteral("300 dpi"));
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
+// The profile's policies of the selected scanner fill the policy combo box
+// after the four fixed entries; the last settings are chosen when there are some.
+void TestScanWindow::policiesOfTheSelectedScanner()
+{
+    QString why;
+    QVERIFY2(m_fx->install(&why), qPrintable(why));
+    vonu::profile stored;
+    bool existed = false;
+    vonu::scanner_ptr first = stored.add_scanner("vonu:first", existed);
+    for (const char *name : {"Scan1", "Scan1#1"}) {
+        vonu::policy_ptr policy = std::make_shared<vonu::policy>();
+        policy->name = name;
+        first->policies.push_back(policy);
+    }
+    vonu::scanner_ptr second = stored.add_scanner("vonu:second", existed);
+    second->last.reset();
+    QVERIFY(stored.save(QFile::encodeName(m_fx->path(QStringLiteral("scan/scanApp.conf"))).constData()));
+
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    QCOMPARE(w.policyCombo->count(), 6);
+    QCOMPARE(w.policyCombo->itemText(0), w.textPicture);
+    QCOMPARE(w.policyCombo->itemText(3), w.textLastConfig);
+    QCOMPARE(w.policyCombo->itemText(4), QStringLiteral("Scan1"));
+    QCOMPARE(w.policyCombo->itemText(5), QStringLiteral("Scan1#1"));
+    QCOMPARE(w.policyCombo->currentIndex(), 3);
+
+    // A scanner without last settings starts on the picture defaults.
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QCOMPARE(w.policyCombo->count(), 4);
+    QCOMPARE(w.policyCombo->currentIndex(), 0);
 }
 
 void TestScanWindow::vanishedScannerWarnsOnceAsPlainText()
