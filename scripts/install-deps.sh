@@ -21,6 +21,7 @@ TEST_PKGS=(
   fonts-wqy-microhei
   locales
   umockdev libumockdev-dev xdotool clang libclang-rt-14-dev
+  libx11-dev
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -31,6 +31,8 @@ public:
     QStringList pageFiles() const { return m_root.tempFiles(); }
 
     static QString builtStandin();
+    // The install root itself (OCR program, ...).
+    TestRoot& root() { return m_root; }
 
 private:
     TestRoot m_root;

@@ -1,4 +1,5 @@
 #include "CancelQueue.h"
+#include "ChildProcesses.h"
 #include "CupsHarness.h"
 #include "MissingPrecondition.h"
 #include "PromptStandIn.h"
@@ -17,20 +18,6 @@ namespace {
 
 const char kServiceName[] = "vonuM9T4Service";
 const char kQueue[] = "Net1";
-
-// Process ids of the direct children of pid.
-QList<pid_t> childrenOf(qint64 pid)
-{
-    QList<pid_t> kids;
-    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &id : file.readAll().simplified().split(' ')) {
-            if (!id.isEmpty())
-                kids << static_cast<pid_t>(id.toLongLong());
-        }
-    }
-    return kids;
-}
 
 } // namespace
 

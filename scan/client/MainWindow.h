@@ -1,0 +1,207 @@
+#pragma once
+
+#include "ImageFormats.h"
+#include "Libimageprocess.h"
+#include "libpolicy.h"
+#include "tagSettingInfo.h"
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <sane/sane.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class BgWidget;
+class CScanProgressCtrl;
+class PreviewWidget;
+class QThread;
+class QTimer;
+class Ui_MainWindow;
+class VonuCombBoxItem;
+class VonuCombobox;
+class VonuScanSDK;
+
+// The scanning application's one window and controller. Its code is split
+// by concern: MainWindow.cpp (construction, start state, teardown),
+// MainWindowClose.cpp, MainWindowFiles.cpp (shared files, temporary pages),
+// MainWindowDiscovery.cpp, MainWindowPolicy.cpp, MainWindowCover.cpp,
+// MainWindowPages.cpp, MainWindowSave.cpp, MainWindowAdvanced.cpp.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow *getInstancePtr();
+    static vonu::profile *getConfig();
+
+    static std::string toLocalstdString(const QString &text);
+    static QString toLocalQString(const std::string &text);
+
+    // A file every desktop user must write: created when missing, never
+    // through a link, then made 0666 (possible only for its owner).
+    void chmodFileTo777(QString path);
+    // The user's own save folder: created when missing, its mode left alone.
+    void chmodDirTo777(QString path);
+    // Removes every file below path, links as links; folders stay.
+    bool DelDir(const QString &path);
+
+    vonu::policy_ptr getLastPolicy();
+
+    // Members read by the widgets, the helpers and the other slices.
+    QString defaultFileName;
+    QString textColor, textGray, textMono;
+    QString textFlatbed, textADF, textAuto;
+    QString textPicture, textDocument, textAddPolicy, textLastConfig;
+    QString textCustom;
+    std::vector<std::string> imageFormatList;
+    std::vector<std::string> resolutionList;
+    std::vector<std::string> feederResolutionList;
+    std::vector<std::string> colorList;
+    std::vector<std::string> scanSourceList;
+    std::vector<std::string> policyList;
+    std::vector<std::string> paperSizeList;
+    std::vector<std::string> paperUnitList;
+    std::vector<std::string> qualityList;
+    QString errorTitle;
+    std::vector<std::string> tamsuResolutionList;
+    std::vector<std::string> tamsuFeederResolutionList;
+    QString currentModel;
+    QString currentSource;
+    std::vector<SANE_Device> vDevices;
+    VonuScanSDK *pScanSDK = nullptr;
+    tagSettingInfo info{};
+    VonuCombobox *policyCombo = nullptr;
+    BgWidget *bgWidget = nullptr;
+    vonu::Libimageprocess imageprocess;
+    QList<QString> leftPageFiles;
+    QString lastScannerName;
+    int selectedPage = -1;
+    bool previewRunning = false;
+    bool previewDone = false;
+    bool addingPolicy = false;
+    bool hasADF = true;
+    bool noScannerShown = false;
+    bool keepScanning = false;
+    bool loadingPageValues = false;
+    bool saveAsFinished = false;
+    bool keepScanDialogShown = false;
+    // The flatbed's scale; the advanced page divides by these.
+    double mmPerPixelX = 216.0 / 268.0;
+    double mmPerPixelY = 297.0 / 371.0;
+    int pageCounter = 1;
+    Ui_MainWindow *ui = nullptr;
+    int currentPaperUnit = vonu::VONU_PAPER_MM;
+    vonu::profile profile;
+    std::atomic<long> printerListMtime{0};
+    std::atomic<bool> scanning{false};
+    std::atomic<bool> findingDevices{false};
+    QThread *findThread = nullptr;
+    QTimer *findTimer = nullptr;
+    QThread *ocrThread = nullptr;
+    QTimer *ocrTimer = nullptr;
+    CScanProgressCtrl *progressCtrl = nullptr;
+    QThread *progressThread = nullptr;
+
+signals:
+    void changeBGImage(QImage);
+    void hideRoateButton(bool);
+    void noScanneravilable();
+    void previewWidgetChanged(PreviewWidget *);
+    void scanFinished();
+    void callbackWasErr(int);
+    void loadPicSignal(QString, int, int);
+    void closeDialog();
+    void sigStartFindDev();
+    void sigStopFindDev();
+    void sigGetDevices(int);
+    void previewImageChanged(QImage, int);
+    void bigImageChanged(QImage, int);
+    void sigShowDealingDialog();
+    void sigHideDealingDialog();
+    void genOCRFinished();
+    void sigScanProgressCtrlStart();
+    // A listing's result, handed from the discovery thread to the GUI thread.
+    void sigDevicesListed(std::vector<SANE_Device> devices);
+
+public slots:
+    void initUIData();
+
+    // discovery
+    void onTimer();
+    void onGetDevices();
+    void onStartFindDev();
+    void onStopFindDev();
+    void noAvilableScanner();
+    void setTipForCombox(int lastIndex);
+
+    // policy panel
+    void removePolicy(VonuCombBoxItem *item);
+
+    // covers
+    void dealwithErr(int code);
+    void initCoverWidget();
+    void showDealingDialog();
+    void hideDealingDialog();
+
+    // scan job
+    void onErrCallback(int code);
+    void onScanPageCompleteCallback(QString path, int width, int height);
+    void onScanPageProgressCallback(int percent);
+    void onScanJobCompleteCallback();
+    void scanFinishedslot();
+    void scanPreview();
+    void loadPic(QString path, int width, int height);
+    void slotScanProgressCtrlUpdate(int percent);
+
+    // OCR
+    void saveOcr();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void applyDevices(std::vector<SANE_Device> devices);
+
+    void on_cbx_scanners_currentIndexChanged(int index);
+    void on_cbx_scanners_currentIndexChanged(const QString &name);
+
+    void on_combo_policy_indexChanged(int index);
+    void on_cbx_scanSource_currentIndexChanged(int index);
+    void on_cbx_colorFormat_currentIndexChanged(int index);
+    void on_cbx_saveType_currentIndexChanged(int index);
+    void on_cbx_resolution_currentIndexChanged(int index);
+
+    void on_btn_widget_imageprocess_cancel_clicked();
+    void on_btn_widget_imageprocess_saveAs_clicked();
+
+private:
+    void initUI();
+    void initSignalAndSlot();
+    void initVonusdk();
+    void startDiscovery();
+    void startProgressThread();
+    void openSharedFiles();
+    void stopThreads();
+
+    void toPolicy(vonu::policy_ptr policy, QString name);
+    void setPolicy(vonu::policy_ptr policy);
+    vonu::scanner_ptr scannerOfCombo();
+
+    void genWaitingDialog();
+    void setCoverVisible(bool visible);
+
+    void initAdvancePage();
+
+    static MainWindow *_instancePtr;
+};
+
+// Paper sizes by paper type (A4, B5, custom) in whole millimetres.
+extern int def_vonu_papers[3][2];

@@ -1,0 +1,182 @@
+// Scanner discovery and device selection. onTimer and onGetDevices run on
+// the discovery thread and touch nothing of the window: the listing goes to
+// the GUI thread as a copy (applyDevices), in order between the start and
+// the end of the discovery.
+#include "MainWindow.h"
+
+#include "DialogRequests.h"
+#include "Dialogs.h"
+#include "VonuCombobox.h"
+#include "VonuPaths.h"
+#include "VonuScanSDK.h"
+#include "ui_MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void MainWindow::onTimer()
+{
+    findTimer->setInterval(5000);
+    const QByteArray path = QFile::encodeName(VonuPaths::path(QStringLiteral("cfg/printerlist.ini")));
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (fstat(fd, &info) == 0) {
+        const long mtime = static_cast<long>(info.st_mtime);
+        if (mtime != printerListMtime && !scanning && !findingDevices) {
+            findingDevices = true;
+            printerListMtime = mtime;
+            emit sigStartFindDev();
+            onGetDevices();
+            emit sigStopFindDev();
+            findingDevices = false;
+        }
+    }
+    ::close(fd);
+}
+
+void MainWindow::onGetDevices()
+{
+    std::vector<SANE_Device> devices;
+    pScanSDK->GetAllDevice(devices);
+    qDebug() << "vDevices.size:" << devices.size();
+    if (devices.empty()) {
+        // The GUI thread empties its list before it reports.
+        emit sigDevicesListed(devices);
+        emit noScanneravilable();
+        return;
+    }
+    emit sigDevicesListed(devices);
+}
+
+void MainWindow::applyDevices(std::vector<SANE_Device> devices)
+{
+    qDebug() << "last use scanner is " << lastScannerName;
+    vDevices = std::move(devices);
+    if (vDevices.empty())
+        return;
+    ui->cbx_scanners->clear();
+    int lastIndex = -1;
+    QStringList names;
+    for (std::size_t i = 0; i < vDevices.size(); ++i) {
+        const char *raw = vDevices[i].name ? vDevices[i].name : "";
+        const QString name = QString::fromLocal8Bit(raw);
+        if (name == lastScannerName) {
+            lastIndex = static_cast<int>(i);
+            qDebug() << "last use scanner index is" << lastIndex << " localFromLocal8Bit " << name;
+        }
+        if (!profile.get_scanner(raw)) {
+            bool existed = false;
+            profile.add_scanner(raw, existed);
+            qDebug() << "no scanner add new scanner name:" << name;
+        }
+        names << name;
+    }
+    ui->cbx_scanners->addItems(names);
+    emit sigGetDevices(lastIndex);
+}
+
+void MainWindow::onStartFindDev()
+{
+    if (ui->cover_widget->isHidden()) {
+        genWaitingDialog();
+        ui->cover_widget->show();
+    }
+}
+
+void MainWindow::onStopFindDev()
+{
+    if (ui->cover_widget->isVisible() && ui->cover_text_center->text() == tr("Find Dev......"))
+        ui->cover_widget->hide();
+    if (vDevices.empty())
+        emit noScanneravilable();
+}
+
+void MainWindow::setTipForCombox(int lastIndex)
+{
+    qDebug() << "setTipForCombox";
+    auto *model = new QStandardItemModel(ui->cbx_scanners);
+    for (int i = 0; i < ui->cbx_scanners->count(); ++i) {
+        const QString text = ui->cbx_scanners->itemText(i);
+        qDebug() << text;
+        auto *item = new QStandardItem(text);
+        item->setToolTip(text);
+        model->appendRow(item);
+    }
+    // The combo box deletes the model it owned before.
+    ui->cbx_scanners->setModel(model);
+
+    if (!lastScannerName.isEmpty() && lastIndex == -1 && !noScannerShown) {
+        const QString name = lastScannerName;
+        lastScannerName.clear();
+        MessageBoxRequest box;
+        box.parent = this;
+        box.icon = QMessageBox::Warning;
+        box.title = tr("warning");
+        box.text = tr("scanner list was changed could not find a scanner with name：") + name
+            + tr(",please do it again.");
+        box.textFormat = Qt::PlainText;
+        box.buttons = {{QMessageBox::Ok, QString()}};
+        Dialogs::messageBox(box);
+        // Pages not saved yet stay with the user, who saves or cancels them.
+        if (ui->widget_imageProcess->isVisible() && imageprocess.getImageCount() > 0)
+            return;
+        ui->btn_widget_imageprocess_cancel->click();
+        return;
+    }
+    ui->cbx_scanners->setCurrentIndex(lastIndex == -1 ? 0 : lastIndex);
+}
+
+void MainWindow::noAvilableScanner()
+{
+    if (noScannerShown)
+        return;
+    noScannerShown = true;
+    MessageBoxRequest box;
+    box.parent = this;
+    box.icon = QMessageBox::Information;
+    box.title = tr("no avilable scanner");
+    box.text = tr("please try again later");
+    box.buttons = {{QMessageBox::Ok, QString()}};
+    Dialogs::messageBox(box);
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::on_cbx_scanners_currentIndexChanged(int index)
+{
+    if (index < 0 || index >= static_cast<int>(vDevices.size()))
+        return;
+    pScanSDK->CloseDev();
+    pScanSDK->OpenDev(vDevices[static_cast<std::size_t>(index)]);
+    const char *model = vDevices[static_cast<std::size_t>(index)].model;
+    currentModel = QString::fromUtf8(model ? model : "");
+    hasADF = pScanSDK->IsDevHasADF();
+    QString version;
+    const bool ocr = imageprocess.getOCREnable(version);
+    ui->pb_ocr->setEnabled(ocr);
+    qDebug() << "is dev support adf:" << hasADF;
+    qDebug() << "is dev support ocr:" << ocr;
+}
+
+void MainWindow::on_cbx_scanners_currentIndexChanged(const QString &name)
+{
+    if (ui->cbx_scanners->currentIndex() < 0)
+        return;
+    const vonu::scanner_ptr scanner = profile.get_scanner(toLocalstdString(name).c_str());
+    if (!scanner)
+        qFatal("false (%s)", __FILE__);
+    policyCombo->clear();
+    for (int i = 0; i < 4; ++i)
+        policyCombo->policy_insertItem(i, toLocalQString(policyList[static_cast<std::size_t>(i)]));
+    for (const vonu::policy_ptr &policy : scanner->policies)
+        policyCombo->policy_add(toLocalQString(policy->name));
+    policyCombo->setCurrentIndex(scanner->last ? 3 : 0);
+}

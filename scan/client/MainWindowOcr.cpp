@@ -1,0 +1,6 @@
+// The OCR action.
+#include "MainWindow.h"
+
+void MainWindow::saveOcr()
+{
+}

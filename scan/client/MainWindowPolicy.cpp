@@ -1,0 +1,177 @@
+// The policy panel: the policy combo box, the transfer between a policy and
+// the panel, and the handlers that keep the panel's controls consistent.
+#include "MainWindow.h"
+
+#include "BgWidget.h"
+#include "DialogRequests.h"
+#include "Dialogs.h"
+#include "ModelsCapability.h"
+#include "VonuCombBoxItem.h"
+#include "VonuCombobox.h"
+#include "apputils.h"
+#include "ui_MainWindow.h"
+
+#include <QDebug>
+
+vonu::scanner_ptr MainWindow::scannerOfCombo()
+{
+    return profile.get_scanner(toLocalstdString(ui->cbx_scanners->currentText()).c_str());
+}
+
+vonu::policy_ptr MainWindow::getLastPolicy()
+{
+    if (ui->cbx_scanners->currentIndex() < 0)
+        qFatal("getLastPolicy without a scanner (%s)", __FILE__);
+    const vonu::scanner_ptr scanner = scannerOfCombo();
+    return scanner ? scanner->last : vonu::policy_ptr();
+}
+
+void MainWindow::on_combo_policy_indexChanged(int index)
+{
+    qDebug() << "into on_policycombo_indexChanged,currentIndex:" << index;
+    if (addingPolicy && index == 2) {
+        qDebug() << "return";
+        return;
+    }
+    if (index < 0)
+        return;
+    ui->pb_scan->setText(tr("Scan"));
+    policyCombo->setEditable(false);
+    const vonu::scanner_ptr scanner = scannerOfCombo();
+    if (!scanner)
+        qFatal("no scanner of the selected name (%s)", __FILE__);
+    vonu::policy_ptr chosen;
+    switch (index) {
+    case 0:
+        chosen = vonu::scanner::get_def_policy(vonu::VONU_POLICY_PICTURE);
+        break;
+    case 1:
+        chosen = vonu::scanner::get_def_policy(vonu::VONU_POLICY_DOCUMENT);
+        break;
+    case 2:
+        ui->pb_scan->setText(tr("Save"));
+        policyCombo->setEditable(true);
+        addingPolicy = true;
+        return;
+    case 3:
+        chosen = scanner->last ? scanner->last : vonu::scanner::get_def_policy(vonu::VONU_POLICY_PICTURE);
+        break;
+    default:
+        chosen = scanner->get_policy(toLocalstdString(policyCombo->itemText(index)).c_str());
+        break;
+    }
+    addingPolicy = false;
+    if (chosen)
+        setPolicy(chosen);
+}
+
+void MainWindow::toPolicy(vonu::policy_ptr policy, QString name)
+{
+    if (!policy)
+        qFatal("toPolicy without a policy (%s)", __FILE__);
+    policy->name = toLocalstdString(name.isEmpty() ? policyCombo->currentText() : name);
+    qDebug() << "ptr->name:" << policyCombo->currentText() << policy->name.c_str();
+    policy->dpi = _dpi_from_index(ui->cbx_resolution->currentIndex());
+    policy->color = ui->cbx_colorFormat->currentIndex();
+    policy->quality = ui->cbx_quality->currentIndex();
+    policy->category = ui->cbx_scanSource->currentIndex();
+    policy->image = ui->cbx_saveType->currentIndex();
+    policy->muilt_out_stream_color = ui->ckb_colorOut->isChecked();
+    policy->muilt_out_stream_gray = ui->ckb_grayOut->isChecked();
+    policy->muilt_out_stream_mono = ui->ckb_monoOut->isChecked();
+}
+
+void MainWindow::setPolicy(vonu::policy_ptr policy)
+{
+    if (!policy)
+        qFatal("setPolicy without a policy (%s)", __FILE__);
+    if (hasADF) {
+        fill_combox(ui->cbx_scanSource, scanSourceList);
+    } else {
+        ui->cbx_scanSource->clear();
+        ui->cbx_scanSource->insertItem(0, toLocalQString(scanSourceList.front()));
+    }
+    fill_combox(ui->cbx_saveType, imageFormatList);
+    fill_combox(ui->cbx_quality, qualityList);
+    ui->cbx_scanSource->setCurrentIndex(policy->category);
+    ui->cbx_saveType->setCurrentIndex(policy->image);
+    ui->cbx_quality->setCurrentIndex(policy->quality);
+    fill_combox(ui->cbx_colorFormat, colorList);
+    ui->cbx_colorFormat->setCurrentIndex(policy->color);
+    ui->ckb_colorOut->setChecked(policy->muilt_out_stream_color);
+    ui->ckb_grayOut->setChecked(policy->muilt_out_stream_gray);
+    ui->ckb_monoOut->setChecked(policy->muilt_out_stream_mono);
+    QCheckBox *const own[] = {ui->ckb_colorOut, ui->ckb_grayOut, ui->ckb_monoOut};
+    const int color = ui->cbx_colorFormat->currentIndex();
+    if (color >= 0 && color <= 2)
+        own[color]->setChecked(true);
+    ui->cbx_resolution->setCurrentIndex(_dpi_to_index(policy->dpi));
+}
+
+void MainWindow::on_cbx_scanSource_currentIndexChanged(int index)
+{
+    const bool special = ModelsCapability::IsTamsuORTovrelPrinter(currentModel);
+    if (index == 0) {
+        currentSource = textFlatbed;
+        fill_combox(ui->cbx_resolution, special ? tamsuResolutionList : resolutionList);
+        mmPerPixelY = 297.0 / 371.0;
+    } else {
+        currentSource = textADF;
+        fill_combox(ui->cbx_resolution, special ? tamsuFeederResolutionList : feederResolutionList);
+        mmPerPixelY = 356.0 / 371.0;
+    }
+    bgWidget->mmPerPixelX = mmPerPixelX;
+    bgWidget->mmPerPixelY = mmPerPixelY;
+}
+
+void MainWindow::on_cbx_colorFormat_currentIndexChanged(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    QCheckBox *const boxes[] = {ui->ckb_colorOut, ui->ckb_grayOut, ui->ckb_monoOut};
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->setEnabled(i > index);
+        boxes[i]->setChecked(i == index);
+    }
+}
+
+void MainWindow::on_cbx_saveType_currentIndexChanged(int index)
+{
+    const bool lossy = index == vonu::VONU_IMAGE_JPG || index == vonu::VONU_IMAGE_TIF
+        || index == vonu::VONU_IMAGE_PDF || index == vonu::VONU_IMAGE_OFD;
+    if (!lossy)
+        ui->cbx_quality->setCurrentIndex(0);
+    ui->cbx_quality->setEnabled(lossy);
+}
+
+void MainWindow::on_cbx_resolution_currentIndexChanged(int index)
+{
+    const bool fine = index >= 2;
+    ui->ckb_useAutoRote->setEnabled(fine);
+    if (!fine)
+        ui->ckb_useAutoRote->setChecked(false);
+}
+
+void MainWindow::removePolicy(VonuCombBoxItem *item)
+{
+    qDebug() << "enter removePolicy(index:" << item->index << ")";
+    if (item->index <= 2)
+        return;
+    const vonu::scanner_ptr scanner = scannerOfCombo();
+    if (!scanner) {
+        MessageBoxRequest box;
+        box.parent = this;
+        box.icon = QMessageBox::Warning;
+        box.title = QStringLiteral("err");
+        box.text = QStringLiteral("invalid scanner");
+        box.buttons = {{QMessageBox::Ok, QString()}};
+        Dialogs::messageBox(box);
+        return;
+    }
+    if (scanner->remove_policy(toLocalstdString(item->getName()).c_str())) {
+        policyCombo->removeItem(item);
+        qDebug() << "item been removerd chenge index to 0";
+        policyCombo->setCurrentIndex(0);
+    }
+    qDebug() << "removePolicy finish";
+}

@@ -1,0 +1,43 @@
+#include "SingleInstance.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+// An open-file-description lock: a classic record lock would be dropped as
+// soon as this process closes any other descriptor of the file, and the
+// window opens the pid file again to make it writable for every user.
+int lockfile(int fd)
+{
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+int already_running(const char *path)
+{
+    // The folder is writable by every user: never follow a planted link.
+    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        std::exit(1);
+    if (lockfile(fd) < 0) {
+        if (errno == EACCES || errno == EAGAIN) {
+            close(fd);
+            return 1;
+        }
+        std::exit(1);
+    }
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%ld", static_cast<long>(getpid()));
+    if (ftruncate(fd, 0) < 0 || write(fd, text, static_cast<size_t>(length) + 1) != length + 1)
+        std::perror("scanApp: pid file");
+    // The descriptor stays open: the lock lasts as long as the process.
+    return 0;
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Starts the installed scanning application against the stand-in scanner
+# (installed by cmake --install where no backend is; it forwards to SANE's
+# test backend): in a window when a display is there, else under xvfb-run,
+# with a screenshot of its window. It lists the scanners once the monitor
+# service has written its printer list. Called by scripts/run.sh
+# (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
+set -euo pipefail
+
+ROOT=${VONU_INSTALL_ROOT_DIR:?install root not set by run.sh}
+ROOT=${ROOT%/}
+BUILD=${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}
+APP="$ROOT/bin/scanApp"
+STATE=/tmp/vonu-run
+SHOT="$STATE/scanApp.png"
+OUT="$STATE/scanApp.out"
+GRAB="$BUILD/bench/vonu-screengrab"
+
+if [[ ! -x "$APP" ]]; then
+    echo "Scanning application not installed at $APP; skipping it."
+    exit 0
+fi
+mkdir -p "$STATE"
+if [[ ! -f "$ROOT/scan/sane-vonu-m9t4.so" ]]; then
+    echo "No scanner backend at $ROOT/scan/sane-vonu-m9t4.so; skipping the scanning application." >&2
+    exit 1
+fi
+
+# What an earlier run started makes way (one instance per machine).
+if [[ -f "$STATE/scan.pid" ]] && kill -0 "$(cat "$STATE/scan.pid")" 2>/dev/null; then
+    old=$(cat "$STATE/scan.pid")
+    kill -- "-$old" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.2; done
+fi
+if pid=$(pgrep -x scanApp); then
+    echo "Scanning application already running (pid $pid), started outside this command; left as it is."
+    exit 0
+fi
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    setsid nohup "$APP" >"$OUT" 2>&1 &
+    pid=$!
+    how="its window is open on ${DISPLAY:-$WAYLAND_DISPLAY}"
+else
+    if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends xvfb xauth
+    fi
+    rm -f "$SHOT"
+    # Inside the virtual display: the program, and a screenshot once its
+    # first scanner listing is done.
+    setsid nohup xvfb-run -a -s "-screen 0 800x600x24" sh -c '
+        "$1" & app=$!
+        sleep 8
+        "$2" "$3" || echo "no screenshot" >&2
+        wait $app' scan-run "$APP" "$GRAB" "$SHOT" >"$OUT" 2>&1 &
+    pid=$!
+    how="no display here, so it runs under xvfb-run; a screenshot of its window goes to $SHOT"
+fi
+echo $pid > "$STATE/scan.pid"
+
+sleep 10
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "Scanning application ended early; its output ($OUT):" >&2
+    cat "$OUT" >&2
+    exit 1
+fi
+cat <<EOT
+
+Scanning application running.
+  program:  $APP (process group $pid; console output $OUT)
+  how:      $how
+  scanner:  the stand-in $ROOT/scan/sane-vonu-m9t4.so, forwarding to SANE's test backend
+  stop:     kill -- -$pid
+EOT
+if [[ -f "$SHOT" ]]; then
+    echo "  picture:  $SHOT"
+fi
+echo
+echo "Scanners it found (from its output):"
+grep -E 'vDevices.size|open dev:' "$OUT" | tail -n 6 | sed 's/^/  /' || true

@@ -1,0 +1,22 @@
+// Takes the single-instance lock on argv[1] the way scanApp does, prints
+// "running" or "holding", and when holding waits until stdin closes.
+#include "SingleInstance.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+        return 2;
+    if (already_running(argv[1])) {
+        std::puts("running");
+        return 0;
+    }
+    std::puts("holding");
+    std::fflush(stdout);
+    char byte;
+    while (read(0, &byte, 1) > 0) {
+    }
+    return 0;
+}

@@ -1,0 +1,493 @@
+// The scan window in-process against the scripted stand-in scanner: start
+// state, shared files, discovery on the printer list's time, device
+// selection, the vanished-scanner and no-scanner messages, close rules,
+// teardown, DelDir.
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "CScanProgressCtrl.h"
+#include "MainWindow.h"
+#include "MissingPrecondition.h"
+#include "ScriptedDialogs.h"
+#include "StandinFixture.h"
+#include "VonuCombobox.h"
+#include "VonuScanSDK.h"
+#include "apputils.h"
+#include "ui_MainWindow.h"
+
+namespace {
+
+const char *const kThreeDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                                  "device vonu:second Vonu \"Vonu TS1102\"\n"
+                                  "device vonu:third Vonu \"Vonu VZ9001\"\n"
+                                  "parameters rgb 100 100\n";
+
+int countCalls(const StandinFixture &fx, const QString &prefix)
+{
+    int n = 0;
+    for (const QString &line : fx.calls())
+        n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+QString lastOpen(const StandinFixture &fx)
+{
+    QString last;
+    for (const QString &line : fx.calls()) {
+        if (line.startsWith(QStringLiteral("open ")))
+            last = line;
+    }
+    return last;
+}
+
+// The monitor service rewrote its printer list: a new whole-second time.
+void touchPrinterList(const StandinFixture &fx, int secondsAhead)
+{
+    const QByteArray path = QFile::encodeName(fx.path(QStringLiteral("cfg/printerlist.ini")));
+    struct stat info;
+    QVERIFY(stat(path.constData(), &info) == 0);
+    struct utimbuf times;
+    times.actime = info.st_atime;
+    times.modtime = info.st_mtime + secondsAhead;
+    QVERIFY(utime(path.constData(), &times) == 0);
+}
+
+// Counts how often a widget was shown and hidden, and the cover's centre
+// text each time it was shown.
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(QLabel *centre) : m_centre(centre) {}
+    int shown = 0;
+    int hidden = 0;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shown;
+            texts << m_centre->text();
+        } else if (event->type() == QEvent::Hide) {
+            ++hidden;
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_centre;
+};
+
+} // namespace
+
+class TestScanWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startStateAndSharedFiles();
+    void discoveryFollowsPrinterListTime();
+    void lastScannerIsSelectedAgain();
+    void policiesOfTheSelectedScanner();
+    void vanishedScannerWarnsOnceAsPlainText();
+    void vanishedScannerKeepsUnsavedPages();
+    void noScannerSaysSoOnceAndQuits();
+    void ocrProbe_data();
+    void ocrProbe();
+    void closeRules();
+    void teardownStopsCountAndListing();
+    void profileHoldsScannersAfterTeardown();
+    void delDir();
+
+private:
+    // Installs the stand-in with the script, writes the printer list, builds
+    // the window and waits for the first discovery to end.
+    bool startWindow(const QString &script, int expectedDevices = 3);
+
+    StandinFixture *m_fx = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    MainWindow *m_window = nullptr;
+    ShowWatcher *m_cover = nullptr;
+};
+
+void TestScanWindow::init()
+{
+    m_fx = new StandinFixture;
+    m_dialogs = new ScriptedDialogs;
+}
+
+void TestScanWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_dialogs;
+    m_dialogs = nullptr;
+    delete m_fx;
+    m_fx = nullptr;
+}
+
+bool TestScanWindow::startWindow(const QString &script, int expectedDevices)
+{
+    QString why;
+    if (!m_fx->install(&why)) {
+        qWarning() << why;
+        return false;
+    }
+    QDir().mkpath(m_fx->path(QStringLiteral("cfg")));
+    QFile list(m_fx->path(QStringLiteral("cfg/printerlist.ini")));
+    if (!m_fx->script(script) || !list.open(QIODevice::WriteOnly))
+        return false;
+    list.write("[Main]\nCount=0\n");
+    list.close();
+    m_window = new MainWindow;
+    m_cover = new ShowWatcher(m_window->ui->cover_text_center);
+    m_cover->setParent(m_window);
+    m_window->ui->cover_widget->installEventFilter(m_cover);
+    m_window->show(); // as main does
+    if (expectedDevices == 0)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000
+           && (m_window->ui->cbx_scanners->count() < expectedDevices || m_window->findingDevices
+               || m_window->ui->cover_widget->isVisible()))
+        QTest::qWait(50);
+    QTest::qWait(100);
+    return m_window->ui->cbx_scanners->count() == expectedDevices;
+}
+
+void TestScanWindow::startStateAndSharedFiles()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    QCOMPARE(MainWindow::getInstancePtr(), &w);
+    QCOMPARE(MainWindow::getConfig(), &w.profile);
+    QCOMPARE(w.mmPerPixelX, 216.0 / 268.0);
+    QCOMPARE(w.currentPaperUnit, 0);
+    QVERIFY(w.mmPerPixelY > 0.0);
+    QWidget *const hiddenOnes[] = {w.ui->wgt_advancedSettings, w.ui->widget_imageProcess, w.ui->cover_widget,
+                                   w.ui->cbx_configure};
+    for (QWidget *hidden : hiddenOnes)
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    QVERIFY(!w.ui->pb_mainCancel->isEnabled());
+    QCOMPARE(w.policyCombo->parentWidget(), w.ui->config_widget);
+    QCOMPARE(w.policyCombo->count(), 4);
+    QCOMPARE(w.policyCombo->currentIndex(), 3);
+    QCOMPARE(w.ui->spx_paperHeight->maximum(), 356.0);
+    QCOMPARE(w.ui->spx_bgFade->minimum(), 1);
+    QCOMPARE(w.ui->sdr_bgFade->maximum(), 50);
+
+    for (const char *name : {"scan/auth", "scan/scanApp.conf", "scan/scanAppLog.log", "scan/vonuLogDaemon.pid",
+                             "scan/vonudaemon.pid"}) {
+        const QFileInfo file(m_fx->path(QString::fromLatin1(name)));
+        QVERIFY2(file.isFile(), name);
+        QCOMPARE(int(file.permissions() & 0x0666), 0x0666);
+    }
+    struct stat tmp;
+    QCOMPARE(stat(QFile::encodeName(m_fx->path(QStringLiteral("scan/tmp"))).constData(), &tmp), 0);
+    QVERIFY(S_ISDIR(tmp.st_mode));
+}
+
+void TestScanWindow::discoveryFollowsPrinterListTime()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
+    // The waiting cover was up during the listing and is gone.
+    QCOMPARE(m_cover->shown, 1);
+    QCOMPARE(m_cover->texts, QStringList{QStringLiteral("Find Dev......")});
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QCOMPARE(w.ui->cbx_scanners->itemText(1), QStringLiteral("vonu:second"));
+    QCOMPARE(w.ui->cbx_scanners->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("vonu:third"));
+    QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
+    QCOMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
+    QVERIFY(w.hasADF);
+    QCOMPARE(lastOpen(*m_fx), QStringLiteral("open \"vonu:first\""));
+    for (const char *name : {"vonu:first", "vonu:second", "vonu:third"})
+        QVERIFY(w.profile.get_scanner(name));
+
+    // Untouched: the ticks 5 s apart list nothing.
+    QTest::qWait(6000);
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
+
+    touchPrinterList(*m_fx, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
+    QTRY_VERIFY(!w.findingDevices);
+    QCOMPARE(w.ui->cbx_scanners->count(), 3);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+
+    // No listing while a scan job runs; the first free tick catches up.
+    w.scanning = true;
+    touchPrinterList(*m_fx, 2);
+    QTest::qWait(5500);
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 2);
+    w.scanning = false;
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 3, 7000);
+}
+
+void TestScanWindow::lastScannerIsSelectedAgain()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    w.lastScannerName = QStringLiteral("vonu:second");
+    touchPrinterList(*m_fx, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
+    QTRY_COMPARE(w.ui->cbx_scanners->currentIndex(), 1);
+    QTRY_COMPARE(lastOpen(*m_fx), QStringLiteral("open \"vonu:second\""));
+    QCOMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    QVERIFY(!w.hasADF);
+    // No feeder: only the flatbed is offered.
+    QCOMPARE(w.ui->cbx_scanSource->count(), 1);
+    // A Tamsu model: the helpers and the list use 300, 600, 1200 dpi.
+    QCOMPARE(_dpi_to_index(600), 1);
+    QCOMPARE(_dpi_from_index(3), 300);
+    QCOMPARE(w.ui->cbx_resolution->count(), 3);
+    QCOMPARE(w.ui->cbx_resolution->itemText(0), QStringLiteral("300 dpi"));
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
+// The profile's policies of the selected scanner fill the policy combo box
+// after the four fixed entries; the last settings are chosen when there are some.
+void TestScanWindow::policiesOfTheSelectedScanner()
+{
+    QString why;
+    QVERIFY2(m_fx->install(&why), qPrintable(why));
+    vonu::profile stored;
+    bool existed = false;
+    vonu::scanner_ptr first = stored.add_scanner("vonu:first", existed);
+    for (const char *name : {"Scan1", "Scan1#1"}) {
+        vonu::policy_ptr policy = std::make_shared<vonu::policy>();
+        policy->name = name;
+        first->policies.push_back(policy);
+    }
+    vonu::scanner_ptr second = stored.add_scanner("vonu:second", existed);
+    second->last.reset();
+    QVERIFY(stored.save(QFile::encodeName(m_fx->path(QStringLiteral("scan/scanApp.conf"))).constData()));
+
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    QCOMPARE(w.policyCombo->count(), 6);
+    QCOMPARE(w.policyCombo->itemText(0), w.textPicture);
+    QCOMPARE(w.policyCombo->itemText(3), w.textLastConfig);
+    QCOMPARE(w.policyCombo->itemText(4), QStringLiteral("Scan1"));
+    QCOMPARE(w.policyCombo->itemText(5), QStringLiteral("Scan1#1"));
+    QCOMPARE(w.policyCombo->currentIndex(), 3);
+
+    // A scanner without last settings starts on the picture defaults.
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QCOMPARE(w.policyCombo->count(), 4);
+    QCOMPARE(w.policyCombo->currentIndex(), 0);
+}
+
+void TestScanWindow::vanishedScannerWarnsOnceAsPlainText()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    const QString gone = QStringLiteral("<b>gone</b> scanner");
+    w.lastScannerName = gone;
+    w.ui->widget_mainFrame->hide();
+    w.ui->widget_imageProcess->show();
+    touchPrinterList(*m_fx, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 7000);
+    const MessageBoxRequest box = m_dialogs->messageBoxes.first();
+    QVERIFY(box.text.contains(gone));
+    QCOMPARE(box.textFormat, Qt::PlainText);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY(w.lastScannerName.isEmpty());
+    // No pages to lose: back to the start state with the first entry.
+    QTRY_VERIFY(w.ui->widget_mainFrame->isVisible());
+    QVERIFY(w.ui->widget_imageProcess->isHidden());
+    QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
+
+    touchPrinterList(*m_fx, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 3, 7000);
+    QTest::qWait(300);
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+}
+
+void TestScanWindow::vanishedScannerKeepsUnsavedPages()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    const QString page = m_fx->dataFile(QStringLiteral("page.rgb"), QByteArray(40 * 30 * 3, '\x80'));
+    w.imageprocess.appendRGBDataImage(page.toStdString(), 40, 30);
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    w.ui->widget_mainFrame->hide();
+    w.ui->widget_imageProcess->show();
+    w.lastScannerName = QStringLiteral("vonu:gone");
+    touchPrinterList(*m_fx, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 7000);
+    QTest::qWait(300);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QCOMPARE(w.ui->cbx_scanners->count(), 3);
+}
+
+void TestScanWindow::noScannerSaysSoOnceAndQuits()
+{
+    QVERIFY(startWindow(QStringLiteral("parameters rgb 10 10\n"), 0));
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(99); });
+    QCOMPARE(loop.exec(), 0);
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Information);
+    QVERIFY(m_window->noScannerShown);
+    // A later empty listing shows nothing more.
+    touchPrinterList(*m_fx, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
+    QTest::qWait(300);
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+}
+
+void TestScanWindow::ocrProbe_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("tesseract as bin/vonuocr") << true;
+    QTest::newRow("no OCR program") << false;
+}
+
+void TestScanWindow::ocrProbe()
+{
+    QFETCH(bool, installed);
+    if (installed) {
+        VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its osd data is not installed");
+    }
+    QVERIFY(startWindow(kThreeDevices));
+    QCOMPARE(m_window->ui->pb_ocr->isEnabled(), installed);
+}
+
+void TestScanWindow::closeRules()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kThreeDevices) + "page pattern 30000 times=40\ndelay 100\n"));
+    MainWindow &w = *m_window;
+
+    // A scan job runs: the close is ignored and nothing is asked.
+    tagSettingInfo info{};
+    info.xEnd = 100;
+    info.yEnd = 100;
+    info.resolution = 100;
+    info.colorMode = 2;
+    QCOMPARE(w.pScanSDK->StartScan(info, m_fx->pageBase().toStdString()), 0);
+    w.pScanSDK->start();
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    w.pScanSDK->CancelScan();
+    QVERIFY(w.pScanSDK->wait(10000));
+    QTest::qWait(200);
+    w.imageprocess.clearList();
+    for (const QString &file : QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(QDir::Files))
+        QFile::remove(m_fx->path(QStringLiteral("scan/tmp/")) + file);
+
+    // Pages on the editing panel: the question, answered No, closes.
+    const QString page = m_fx->dataFile(QStringLiteral("page.rgb"), QByteArray(40 * 30 * 3, '\x40'));
+    w.imageprocess.appendRGBDataImage(page.toStdString(), 40, 30);
+    w.ui->widget_imageProcess->show();
+    m_dialogs->queueButton(QMessageBox::No);
+    QVERIFY(w.close());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save before quit?"));
+
+    // No pages: closes at once, nothing asked.
+    w.show();
+    w.imageprocess.clearList();
+    QVERIFY(w.close());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+
+    // The keep-scanning cover with pages: refused.
+    w.show();
+    w.imageprocess.appendRGBDataImage(
+        m_fx->dataFile(QStringLiteral("page2.rgb"), QByteArray(40 * 30 * 3, '\x40')).toStdString(), 40, 30);
+    w.keepScanDialogShown = true;
+    w.ui->cover_widget->show();
+    QVERIFY(!w.close());
+}
+
+// A count on the progress thread and a listing on the discovery thread are
+// both running when the window goes: the teardown waits for them, so the
+// process neither aborts nor touches freed objects.
+void TestScanWindow::teardownStopsCountAndListing()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    m_window->progressCtrl->set(60000);
+    emit m_window->sigScanProgressCtrlStart();
+    touchPrinterList(*m_fx, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findingDevices || countCalls(*m_fx, QStringLiteral("get_devices")) == 2,
+                             7000);
+    QElapsedTimer clock;
+    clock.start();
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(QDir::Files).isEmpty());
+}
+
+void TestScanWindow::profileHoldsScannersAfterTeardown()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    delete m_window;
+    m_window = nullptr;
+    QFile file(m_fx->path(QStringLiteral("scan/scanApp.conf")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray scanners = QJsonDocument::fromJson(file.readAll()).object().value("scanners").toArray();
+    QCOMPARE(scanners.size(), 3);
+    QStringList names;
+    for (const QJsonValue &scanner : scanners) {
+        names << scanner.toObject().value("name").toString();
+        QVERIFY(scanner.toObject().value("last").isObject());
+    }
+    QCOMPARE(names, (QStringList{"vonu:first", "vonu:second", "vonu:third"}));
+    QCOMPARE(int(QFileInfo(file.fileName()).permissions() & 0x0666), 0x0666);
+}
+
+void TestScanWindow::delDir()
+{
+    QVERIFY(startWindow(kThreeDevices));
+    MainWindow &w = *m_window;
+    QVERIFY(!w.DelDir(QString()));
+    QVERIFY(w.DelDir(m_fx->path(QStringLiteral("no such folder"))));
+
+    QTemporaryDir outside;
+    QFile keep(outside.filePath(QStringLiteral("keep.txt")));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+
+    const QString tree = m_fx->path(QStringLiteral("scan/tmp/tree"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/sub/deeper")));
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("sub/b.jpg"), QStringLiteral("sub/deeper/c")}) {
+        QFile file(tree + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(outside.path(), tree + QStringLiteral("/dirlink")));
+    QVERIFY(QFile::link(keep.fileName(), tree + QStringLiteral("/filelink")));
+    QVERIFY(QFile::link(tree + QStringLiteral("/nothing"), tree + QStringLiteral("/dangling")));
+
+    QVERIFY(w.DelDir(m_fx->path(QStringLiteral("scan/tmp/"))));
+    QVERIFY(QFileInfo(tree + QStringLiteral("/sub/deeper")).isDir());
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    QCOMPARE(QDir(tree).entryList(all), QStringList{QStringLiteral("sub")});
+    QCOMPARE(QDir(tree + QStringLiteral("/sub")).entryList(all), QStringList{QStringLiteral("deeper")});
+    QVERIFY(QDir(tree + QStringLiteral("/sub/deeper")).entryList(all).isEmpty());
+    QVERIFY(keep.exists());
+}
+
+QTEST_MAIN(TestScanWindow)
+#include "tst_scanwindow.moc"

@@ -1,0 +1,136 @@
+// The single-instance lock on the pid file, between real processes.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SingleInstance.h"
+
+namespace {
+
+QString holderProgram()
+{
+    return qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/tests/scan/window/vonu-lockholder");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// Starts a holder that is to take the lock; true once it holds it.
+bool startHolder(QProcess &holder, const QString &path)
+{
+    holder.start(holderProgram(), {path});
+    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "holding";
+}
+
+QByteArray pidText(qint64 pid)
+{
+    return QByteArray::number(pid) + '\0';
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstHolderWritesPidAndNul();
+    void secondStartLeavesFileAlone();
+    void staleFileAfterKillDoesNotBlock();
+    void missingFolderExitsOne();
+    void linkIsNotFollowed();
+};
+
+void TestSingleInstance::firstHolderWritesPidAndNul()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vonudaemon.pid"));
+    QProcess holder;
+    QVERIFY(startHolder(holder, path));
+    QCOMPARE(readAll(path), pidText(holder.processId()));
+    struct stat info;
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644) & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+}
+
+void TestSingleInstance::secondStartLeavesFileAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vonudaemon.pid"));
+    QCOMPARE(already_running(QFile::encodeName(path).constData()), 0);
+    // Reading the file here opens and closes another descriptor of it, as the
+    // window does when it opens the file to every user: the lock must hold.
+    const QByteArray before = readAll(path);
+    QCOMPARE(before, pidText(QCoreApplication::applicationPid()));
+
+    QProcess second;
+    second.start(holderProgram(), {path});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("running"));
+    QCOMPARE(readAll(path), before);
+    // The lock stays held by this process for the rest of the test program,
+    // as scanApp holds it for its life.
+}
+
+void TestSingleInstance::staleFileAfterKillDoesNotBlock()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vonudaemon.pid"));
+    QProcess first;
+    QVERIFY(startHolder(first, path));
+    const qint64 firstPid = first.processId();
+    ::kill(static_cast<pid_t>(firstPid), SIGKILL);
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(readAll(path), pidText(firstPid));
+
+    QProcess next;
+    QVERIFY(startHolder(next, path));
+    QCOMPARE(readAll(path), pidText(next.processId()));
+    next.closeWriteChannel();
+    QVERIFY(next.waitForFinished(10000));
+}
+
+void TestSingleInstance::missingFolderExitsOne()
+{
+    QTemporaryDir dir;
+    QProcess holder;
+    holder.start(holderProgram(), {dir.filePath(QStringLiteral("scan/vonudaemon.pid"))});
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(holder.exitCode(), 1);
+    QVERIFY(holder.readAllStandardOutput().isEmpty());
+}
+
+// The pid file lies in a folder every user writes into.
+void TestSingleInstance::linkIsNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("victim"));
+    QFile victim(target);
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("keep");
+    victim.close();
+    const QString path = dir.filePath(QStringLiteral("vonudaemon.pid"));
+    QVERIFY(QFile::link(target, path));
+    QProcess holder;
+    holder.start(holderProgram(), {path});
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitCode(), 1);
+    QCOMPARE(readAll(target), QByteArray("keep"));
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
