@@ -9,12 +9,11 @@
 
 namespace {
 
-const int kConnectTimeoutMs = 30000;
-const double kReplyTimeoutSec = 30.0;
+const int kTimeoutMs = 30000;
 
 } // namespace
 
-CupsQueueStates::CupsQueueStates(int periodMs) : m_periodMs(periodMs) {}
+CupsQueueStates::CupsQueueStates(int periodMs) : m_periodMs(periodMs), m_connection(kTimeoutMs) {}
 
 CupsQueueStates::~CupsQueueStates()
 {
@@ -25,7 +24,6 @@ CupsQueueStates::~CupsQueueStates()
     m_watchWake.notify_all();
     if (m_watcher.joinable())
         m_watcher.join();
-    disconnect();
 }
 
 CupsQueueStates &CupsQueueStates::shared()
@@ -129,43 +127,20 @@ void CupsQueueStates::refresh()
     }
 }
 
-void CupsQueueStates::disconnect()
-{
-    if (m_http) {
-        httpClose(m_http);
-        m_http = nullptr;
-    }
-}
-
 bool CupsQueueStates::ask(QStringList &printing)
 {
-    if (!m_http) {
-        // cupsServer() follows CUPS_SERVER and client.conf as every CUPS tool.
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              kConnectTimeoutMs, nullptr);
-        if (!m_http) {
-            reportFailure(QStringLiteral("cannot reach the scheduler %1").arg(QString::fromUtf8(cupsServer())));
-            return false;
-        }
-        httpSetTimeout(m_http, kReplyTimeoutSec, nullptr, nullptr);
-    }
     static const char *const attrs[] = {"printer-name", "printer-state"};
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof attrs / sizeof attrs[0]), nullptr, attrs);
-    ipp_t *response = cupsDoRequest(m_http, request, "/"); // frees the request
-    const ipp_status_t status = cupsLastError();
-    if (response)
-        readStates(response, printing);
-    ippDelete(response);
-    // A scheduler without queues answers "not found"; anything else drops
-    // the connection, so a restarted scheduler is reached again.
-    if (!response || (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND)) {
-        reportFailure(QString::fromUtf8(cupsLastErrorString()));
-        disconnect();
-        printing.clear();
+    QString why;
+    ipp_t *response = m_connection.send(request, why);
+    if (!response) {
+        reportFailure(why);
         return false;
     }
+    readStates(response, printing);
+    ippDelete(response);
     if (m_bFailing)
         VONU_LOG_INFO("CUPS printer states: the scheduler answers again");
     m_bFailing = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CupsConnection.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-typedef struct _http_s http_t;
-typedef struct _ipp_s ipp_t;
 
 // What the CUPS scheduler says of its queues, asked in-process over IPP.
 // One CUPS-Get-Printers request (names and printer-state only) answers every
@@ -50,7 +50,6 @@ private:
     bool ask(QStringList &printing);
     void readStates(ipp_t *response, QStringList &printing) const;
     void reportFailure(const QString &why);
-    void disconnect();
     void watch();
     bool answerIsFresh() const;
     bool showsPrinting(const QString &queue) const;
@@ -59,7 +58,7 @@ private:
 
     // One request at a time; guards the connection and the outage flag.
     std::mutex m_requestMutex;
-    http_t *m_http = nullptr;
+    CupsConnection m_connection;
     bool m_bFailing = false;
 
     // Guards the answer and the waiters.
