@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 typedef struct _http_s http_t;
 typedef struct _ipp_s ipp_t;
 
@@ -25,8 +27,11 @@ public:
     ipp_t *send(ipp_t *request, QString &why);
 
 private:
+    bool connect(QString &why);
     void disconnect();
+    ipp_t *exchange(ipp_t *request, QString &why);
 
     const int m_timeoutMs;
     http_t *m_http = nullptr;
+    std::vector<char> m_body; // kept, so an answer costs no allocation here
 };

@@ -372,6 +372,15 @@ void TestDeviceManager::newUsbPrinterGetsQueue()
 void TestDeviceManager::stoppedCupsKeepsList()
 {
     QVERIFY(m_manager);
+    // A whole pass after the queue the test before added: two new heartbeats.
+    auto beat = [this]() {
+        QFile hb(cfg(QStringLiteral("service.hb")));
+        return hb.open(QIODevice::ReadOnly) ? hb.readAll() : QByteArray();
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray last = beat();
+        QTRY_VERIFY(beat() != last);
+    }
     QTRY_COMPARE(listValue(QStringLiteral("Main/Count")), QString::number(m_list.size()));
     const QString count = listValue(QStringLiteral("Main/Count"));
     const int size = m_list.size();
