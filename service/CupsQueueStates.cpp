@@ -4,86 +4,158 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
-const int kConnectTimeoutMs = 30000;
-const double kReplyTimeoutSec = 30.0;
+const int kTimeoutMs = 30000;
 
 } // namespace
 
-CupsQueueStates::CupsQueueStates(int periodMs) : m_periodMs(periodMs) {}
+CupsQueueStates::CupsQueueStates(int periodMs) : m_periodMs(periodMs), m_connection(kTimeoutMs) {}
 
 CupsQueueStates::~CupsQueueStates()
 {
-    disconnect();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
 }
 
 CupsQueueStates &CupsQueueStates::shared()
 {
-    static CupsQueueStates states;
-    return states;
+    // Never destroyed: status workers may still wait on it while the
+    // process ends.
+    static CupsQueueStates *states = new CupsQueueStates;
+    return *states;
+}
+
+bool CupsQueueStates::answerIsFresh() const
+{
+    return m_answerAge.isValid() && m_answerAge.elapsed() < m_periodMs;
+}
+
+bool CupsQueueStates::showsPrinting(const QString &queue) const
+{
+    // CUPS queue names are unique ignoring case, as lpstat -p matches them.
+    for (const QString &name : m_printing) {
+        if (name.compare(queue, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool CupsQueueStates::isPrinting(const QString &queue)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (answerIsFresh())
+            return showsPrinting(queue);
+    }
+    refresh();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_answerAge.isValid() || m_answerAge.elapsed() >= m_periodMs)
-        refresh();
-    // CUPS queue names are unique ignoring case, as lpstat -p matches them.
-    return m_states.value(queue.toLower(), 0) == IPP_PSTATE_PROCESSING;
+    return showsPrinting(queue);
 }
 
-void CupsQueueStates::disconnect()
+bool CupsQueueStates::waitForPrinting(const QString &queue, int maxMs)
 {
-    if (m_http) {
-        httpClose(m_http);
-        m_http = nullptr;
+    Waiter me;
+    me.queue = &queue;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (answerIsFresh() && showsPrinting(queue))
+        return true;
+    if (m_bStop)
+        return false;
+    if (!m_watcher.joinable())
+        m_watcher = std::thread(&CupsQueueStates::watch, this);
+    if (m_waiters.empty())
+        m_watchWake.notify_one();
+    m_waiters.push_back(&me);
+    m_bWaitedSinceAsk = true;
+    me.wake.wait_for(lock, std::chrono::milliseconds(maxMs), [&]() { return me.printing || m_bStop; });
+    m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &me));
+    return me.printing;
+}
+
+void CupsQueueStates::watch()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_bStop) {
+        // A waiter between two of its waits still counts until the next
+        // question, so a lone worker does not stop and start the rhythm.
+        if (m_waiters.empty() && !m_bWaitedSinceAsk) {
+            m_watchWake.wait(lock);
+            continue;
+        }
+        if (answerIsFresh()) {
+            m_watchWake.wait_for(lock, std::chrono::milliseconds(m_periodMs - m_answerAge.elapsed()));
+            continue;
+        }
+        m_bWaitedSinceAsk = false;
+        lock.unlock();
+        refresh();
+        lock.lock();
     }
 }
 
 void CupsQueueStates::refresh()
 {
-    m_states.clear();
-    m_answerAge.start();
-    if (!m_http) {
-        // cupsServer() follows CUPS_SERVER and client.conf as every CUPS tool.
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              kConnectTimeoutMs, nullptr);
-        if (!m_http) {
-            reportFailure(QStringLiteral("cannot reach the scheduler %1").arg(QString::fromUtf8(cupsServer())));
-            return;
-        }
-        httpSetTimeout(m_http, kReplyTimeoutSec, nullptr, nullptr);
+    std::lock_guard<std::mutex> request(m_requestMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (answerIsFresh())
+            return; // answered while this caller waited for its turn
     }
+    QElapsedTimer asked;
+    asked.start();
+    QStringList printing;
+    ask(printing);
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_printing.swap(printing);
+    m_answerAge = asked;
+    // Only waiters whose queue prints are woken; an idle answer wakes none.
+    for (Waiter *w : m_waiters) {
+        if (!w->printing && showsPrinting(*w->queue)) {
+            w->printing = true;
+            w->wake.notify_one();
+        }
+    }
+}
+
+bool CupsQueueStates::ask(QStringList &printing)
+{
     static const char *const attrs[] = {"printer-name", "printer-state"};
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof attrs / sizeof attrs[0]), nullptr, attrs);
-    ipp_t *response = cupsDoRequest(m_http, request, "/"); // frees the request
-    const ipp_status_t status = cupsLastError();
-    if (response)
-        readStates(response);
-    ippDelete(response);
-    // A scheduler without queues answers "not found"; anything else drops
-    // the connection, so a restarted scheduler is reached again.
-    if (!response || (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND)) {
-        reportFailure(QString::fromUtf8(cupsLastErrorString()));
-        disconnect();
-        return;
+    QString why;
+    ipp_t *response = m_connection.send(request, why);
+    if (!response) {
+        reportFailure(why);
+        return false;
     }
+    readStates(response, printing);
+    ippDelete(response);
     if (m_bFailing)
         VONU_LOG_INFO("CUPS printer states: the scheduler answers again");
     m_bFailing = false;
+    return true;
 }
 
-void CupsQueueStates::readStates(ipp_t *response)
+void CupsQueueStates::readStates(ipp_t *response, QStringList &printing) const
 {
-    QString name;
+    // Only printing queues are kept: an idle answer costs no allocation here.
+    const char *name = nullptr;
     int state = 0;
     auto keep = [&]() {
-        if (!name.isEmpty())
-            m_states.insert(name.toLower(), state);
-        name.clear();
+        if (name && *name && state == IPP_PSTATE_PROCESSING)
+            printing.append(QString::fromUtf8(name));
+        name = nullptr;
         state = 0;
     };
     for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
@@ -96,7 +168,7 @@ void CupsQueueStates::readStates(ipp_t *response)
         if (!attrName)
             continue;
         if (qstrcmp(attrName, "printer-name") == 0 && ippGetValueTag(a) == IPP_TAG_NAME)
-            name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            name = ippGetString(a, 0, nullptr);
         else if (qstrcmp(attrName, "printer-state") == 0 && ippGetValueTag(a) == IPP_TAG_ENUM)
             state = ippGetInteger(a, 0);
     }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "CupsConnection.h"
+
 #include <QElapsedTimer>
-#include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
-typedef struct _http_s http_t;
-typedef struct _ipp_s ipp_t;
 
 // What the CUPS scheduler says of its queues, asked in-process over IPP.
 // One CUPS-Get-Printers request (names and printer-state only) answers every
@@ -17,7 +20,7 @@ class CupsQueueStates
 {
 public:
     explicit CupsQueueStates(int periodMs = 100);
-    ~CupsQueueStates();
+    ~CupsQueueStates(); // nobody may be waiting any more
     CupsQueueStates(const CupsQueueStates &) = delete;
     CupsQueueStates &operator=(const CupsQueueStates &) = delete;
 
@@ -29,16 +32,42 @@ public:
     // answer (an empty answer also lasts one period).
     bool isPrinting(const QString &queue);
 
+    // Blocks until an answer shows the queue printing (true) or maxMs have
+    // passed (false). While anybody waits, one thread of this instance asks
+    // once per period and wakes only the waiters whose queue prints; while
+    // nobody waits, nobody asks.
+    bool waitForPrinting(const QString &queue, int maxMs);
+
 private:
+    struct Waiter
+    {
+        const QString *queue;
+        std::condition_variable wake;
+        bool printing = false;
+    };
+
     void refresh();
-    void readStates(ipp_t *response);
+    bool ask(QStringList &printing);
+    void readStates(ipp_t *response, QStringList &printing) const;
     void reportFailure(const QString &why);
-    void disconnect();
+    void watch();
+    bool answerIsFresh() const;
+    bool showsPrinting(const QString &queue) const;
 
     const int m_periodMs;
+
+    // One request at a time; guards the connection and the outage flag.
+    std::mutex m_requestMutex;
+    CupsConnection m_connection;
+    bool m_bFailing = false;
+
+    // Guards the answer and the waiters.
     std::mutex m_mutex;
     QElapsedTimer m_answerAge;
-    QHash<QString, int> m_states; // queue name in lower case -> printer-state
-    http_t *m_http = nullptr;
-    bool m_bFailing = false;
+    QStringList m_printing; // queues whose printer-state is processing
+    std::vector<Waiter *> m_waiters;
+    bool m_bWaitedSinceAsk = false;
+    bool m_bStop = false;
+    std::condition_variable m_watchWake;
+    std::thread m_watcher;
 };

@@ -1,7 +1,6 @@
 #include "TrdDeviceManage.h"
 
 #include "CupsListing.h"
-#include "CupsLocale.h"
 #include "GlobalLogger.h"
 #include "ModelInfo.h"
 #include "PrinterList.h"
@@ -16,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -25,8 +23,9 @@ namespace {
 
 const char kVendorPrefix[] = "Vonu";
 // A pass must stay well inside the watchdog's 9 s heartbeat limit: 5 s of
-// pause plus this.
-const int kLpstatTimeoutMs = 3000;
+// pause plus the device listing, which libcups may let run about a second
+// past this.
+const int kListingTimeoutMs = 2000;
 
 
 QString listPath()
@@ -53,7 +52,8 @@ bool isSafeUri(const QString &uri)
 } // namespace
 
 TrdDeviceManage::TrdDeviceManage(QObject *parent, int passPeriodMs, const stStatusTiming &timing)
-    : UtilThreadBase(parent), m_passPeriodMs(passPeriodMs), m_timing(timing)
+    : UtilThreadBase(parent), m_passPeriodMs(passPeriodMs), m_timing(timing),
+      m_devices(kListingTimeoutMs)
 {
 }
 
@@ -203,27 +203,15 @@ void TrdDeviceManage::RemoveStaleStatusFiles(const QList<stPrinterInfo> &infos)
     }
 }
 
-bool TrdDeviceManage::RunLpstat(QStringList &lines)
+bool TrdDeviceManage::ListDevices(QStringList &lines)
 {
-    // The C locale gives the listing this code reads: "device for NAME: URI".
-    QProcess lpstat;
-    lpstat.setProcessEnvironment(CupsLocale::environment());
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v")}, QIODevice::ReadOnly);
-    const bool finished = lpstat.waitForFinished(kLpstatTimeoutMs);
-    if (!finished) {
-        lpstat.kill();
-        lpstat.waitForFinished(1000);
-        return false;
-    }
-    if (lpstat.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (lpstat.exitCode() != 0) {
-        // A running scheduler without any queue answers this way.
-        return lpstat.readAllStandardError().contains("No destinations added");
-    }
-    const QString text = lineText(lpstat.readAllStandardOutput());
-    lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return true;
+    // lpstat -v's own request, asked in-process: starting lpstat every pass
+    // cost more than all the rest of an idle pass.
+    QString why;
+    if (m_devices.lines(lines, why))
+        return true;
+    VONU_LOG_DEBUG("device listing: %s", why.toUtf8().constData());
+    return false;
 }
 
 QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool *ok)
@@ -243,7 +231,7 @@ QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool *ok)
     });
 
     QStringList lines;
-    if (!RunLpstat(lines)) {
+    if (!ListDevices(lines)) {
         VONU_LOG_ERROR("Failed to run lpstat -v");
         if (ok)
             *ok = false;

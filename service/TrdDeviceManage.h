@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CupsDeviceListing.h"
 #include "PrinterRecords.h"
 #include "TrdGetPrinterStatus.h"
 #include "UtilThreadBase.h"
@@ -63,7 +64,7 @@ private:
     void AddStatusWorkers(int count);
     void RemoveStaleStatusFiles(const QList<stPrinterInfo> &infos);
     bool SameQueues(const QList<stPrinterInfo> &infos) const;
-    bool RunLpstat(QStringList &lines);
+    bool ListDevices(QStringList &lines);
 
     QList<TrdGetPrinterStatus *> m_listStatusThread;
     QList<QThread *> m_listThread;
@@ -71,4 +72,5 @@ private:
     int m_passPeriodMs;
     stStatusTiming m_timing;
     std::atomic<int> m_workerCount{0};
+    CupsDeviceListing m_devices;
 };

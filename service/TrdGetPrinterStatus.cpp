@@ -52,6 +52,7 @@ bool TrdGetPrinterStatus::cupsShowsPrinting(const QString &queue)
 
 bool TrdGetPrinterStatus::CheckNeedStatus(int &period)
 {
+    m_readyQueue.clear();
     stPrinterManager entry;
     const bool haveEntry = m_pPrinterList && m_pPrinterList->copyEntry(m_iPrinterIndex, entry);
     if (haveEntry && entry.stInfo.iConnectType == 1) {
@@ -70,11 +71,24 @@ bool TrdGetPrinterStatus::CheckNeedStatus(int &period)
             period = m_timing.iActivePeriod;
             return true;
         }
+        m_readyQueue = entry.stInfo.strName;
         return false;
     default:
         period = m_timing.iActivePeriod;
         return true;
     }
+}
+
+bool TrdGetPrinterStatus::waitNotPolled(int period)
+{
+    if (m_readyQueue.isEmpty())
+        return WaitForSleep(period);
+    // Ready and not printing: sleep until the shared answer, asked every
+    // period by one thread for all workers, shows the queue printing, rather
+    // than every worker waking every period to look. One slice at most, so
+    // the quit flag and a changed entry are still seen.
+    m_cups.waitForPrinting(m_readyQueue, kReadyWaitSliceMs);
+    return m_bQuit.load();
 }
 
 void TrdGetPrinterStatus::resetOffline()
@@ -97,7 +111,7 @@ void TrdGetPrinterStatus::SlotTaskStart()
             continue;
         }
         if (!CheckNeedStatus(period)) {
-            if (WaitForSleep(period))
+            if (waitNotPolled(period))
                 return;
             continue;
         }

@@ -86,6 +86,10 @@ private:
     int checkKtrwReply(unsigned char *buf, unsigned long len, bool logFile);
     void resetOffline();
     bool cupsShowsPrinting(const QString &queue);
+    // The wait of a pass that did not poll; true on quit.
+    bool waitNotPolled(int period);
+
+    static const int kReadyWaitSliceMs = 500;
 
     int m_iPrinterIndex;
     PrinterList *m_pPrinterList;
@@ -96,6 +100,7 @@ private:
     UsbBus &m_bus;
     CupsQueueStates &m_cups;
     stStatusTiming m_timing;
+    QString m_readyQueue; // set while the entry is a ready network printer CUPS shows idle
 };
 
 // Byte dumps for debugging.

@@ -67,6 +67,8 @@ private slots:
     void decisionAgreesWithLpstat_data();
     void decisionAgreesWithLpstat();
     void oneRequestPerPeriodForEveryWorker();
+    void waitersOfIdleQueuesSleepAndCupsRestsWithoutThem();
+    void queueThatStartsPrintingWakesItsWaiterWithinAPeriod();
     void restartedSchedulerIsAskedAgain();
 
 private:
@@ -228,6 +230,84 @@ void TestCupsPrintingCheck::oneRequestPerPeriodForEveryWorker()
     QTest::qWait(300);
     const int requests = requestsLogged(m_cups.accessLog()) - before;
     QVERIFY2(requests >= 5 && requests <= 13, qPrintable(QString::number(requests)));
+}
+
+// Ready idle printers sleep through their whole wait: twenty waiters cost
+// the scheduler one request per period, none of them is woken by an idle
+// answer, and once nobody waits nobody asks.
+void TestCupsPrintingCheck::waitersOfIdleQueuesSleepAndCupsRestsWithoutThem()
+{
+    CupsQueueStates states(100);
+    const int before = requestsLogged(m_cups.accessLog());
+    QVERIFY(before >= 0);
+    std::atomic<int> early{0};
+    std::atomic<int> woken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 20; ++t) {
+        threads.emplace_back([&, t]() {
+            const QString queue = t % 2 ? QStringLiteral("idle") : QStringLiteral("halted");
+            QElapsedTimer clock;
+            clock.start();
+            if (states.waitForPrinting(queue, 1000))
+                ++woken;
+            if (clock.elapsed() < 990)
+                ++early;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(woken.load(), 0);
+    QCOMPARE(early.load(), 0);
+    QTest::qWait(300);
+    const int whileWaiting = requestsLogged(m_cups.accessLog()) - before;
+    QVERIFY2(whileWaiting >= 5 && whileWaiting <= 14, qPrintable(QString::number(whileWaiting)));
+
+    // At most the one question already under way when the last waiter left.
+    QTest::qWait(1000);
+    const int afterwards = requestsLogged(m_cups.accessLog()) - before - whileWaiting;
+    QVERIFY2(afterwards <= 1, qPrintable(QString::number(afterwards)));
+}
+
+// A waiting worker learns within about one period that its queue started
+// printing, without waking before.
+void TestCupsPrintingCheck::queueThatStartsPrintingWakesItsWaiterWithinAPeriod()
+{
+    const QString queue = QStringLiteral("late");
+    QVERIFY(m_cups.addQueue(queue, QStringLiteral("socket://127.0.0.1:9"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
+    QVERIFY(run(QStringLiteral("cupsdisable"), {queue}).isEmpty());
+    QVERIFY(!run(QStringLiteral("lp"), {QStringLiteral("-d"), queue, m_dir.filePath(QStringLiteral("job.txt"))}).isEmpty());
+    QVERIFY2(!lpstatLine(queue).contains(" now printing "), lpstatLine(queue).constData());
+
+    CupsQueueStates states(100);
+    std::atomic<bool> printing{false};
+    std::atomic<qint64> wokenAt{-1};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread waiter([&]() {
+        printing = states.waitForPrinting(queue, 10000);
+        wokenAt = clock.elapsed();
+    });
+    QTest::qWait(400);
+    QCOMPARE(wokenAt.load(), qint64(-1));
+    QVERIFY(run(QStringLiteral("cupsenable"), {queue}).isEmpty());
+    const qint64 enabledAt = clock.elapsed();
+    waiter.join();
+    QVERIFY(printing.load());
+    QVERIFY2(lpstatLine(queue).contains(" now printing "), lpstatLine(queue).constData());
+    // One period, the scheduler starting the job, and slack for a loaded
+    // machine; a worker that only looked at the end of its wait would
+    // take ten seconds.
+    const qint64 took = wokenAt.load() - enabledAt;
+    QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+
+    PrinterList list;
+    list.replace({readyNetEntry(queue)});
+    TrdGetPrinterStatus worker(nullptr, nullptr, stStatusTiming(), &states);
+    worker.Init(0, &list);
+    int period = -1;
+    QVERIFY(worker.CheckNeedStatus(period));
+    QCOMPARE(period, 1000);
 }
 
 // The connection is kept between questions; a scheduler that goes away means

@@ -1,4 +1,5 @@
 #include "CancelQueue.h"
+#include "CupsDeviceListing.h"
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
 #include "ModelInfo.h"
@@ -9,7 +10,10 @@
 #include "StubProgram.h"
 #include "TrdDeviceManage.h"
 
+#include <QLocalServer>
 #include <QtTest>
+
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -41,6 +45,7 @@ private slots:
     void cleanupTestCase();
 
     void discovery();
+    void listingIsLpstats();
     void listFileAndHeartbeat();
     void removedQueueLosesStatusFile();
     void addedQueuesGetWorkers();
@@ -50,7 +55,7 @@ private slots:
     void offeredOperations();
     void newUsbPrinterGetsQueue();
     void stoppedCupsKeepsList();
-    void hangingLpstatKeepsList();
+    void hangingSchedulerKeepsList();
     void emptyListingEmptiesList();
 
 private:
@@ -151,6 +156,37 @@ void TestDeviceManager::discovery()
                               info.strURI}),
                  expected.at(i));
     }
+}
+
+// The in-process listing gives exactly the lines lpstat -v prints, so the
+// queues and URIs discovery reads stay the same; a class, an IPP queue and a
+// queue without the suite's model included.
+void TestDeviceManager::listingIsLpstats()
+{
+    QProcess lpadmin;
+    lpadmin.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("acme"),
+                                              QStringLiteral("-c"), QStringLiteral("grp")});
+    QVERIFY(lpadmin.waitForFinished(30000));
+    QCOMPARE(lpadmin.exitCode(), 0);
+
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v")});
+    QVERIFY(lpstat.waitForFinished(30000));
+    const QStringList expected =
+        QString::fromUtf8(lpstat.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    CupsDeviceListing listing(3000);
+    QStringList lines;
+    QString why;
+    QVERIFY2(listing.lines(lines, why), qPrintable(why));
+    lpadmin.start(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("grp")});
+    QVERIFY(lpadmin.waitForFinished(30000));
+
+    QVERIFY(expected.size() >= 7);
+    QCOMPARE(lines, expected);
 }
 
 void TestDeviceManager::listFileAndHeartbeat()
@@ -336,6 +372,15 @@ void TestDeviceManager::newUsbPrinterGetsQueue()
 void TestDeviceManager::stoppedCupsKeepsList()
 {
     QVERIFY(m_manager);
+    // A whole pass after the queue the test before added: two new heartbeats.
+    auto beat = [this]() {
+        QFile hb(cfg(QStringLiteral("service.hb")));
+        return hb.open(QIODevice::ReadOnly) ? hb.readAll() : QByteArray();
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray last = beat();
+        QTRY_VERIFY(beat() != last);
+    }
     QTRY_COMPARE(listValue(QStringLiteral("Main/Count")), QString::number(m_list.size()));
     const QString count = listValue(QStringLiteral("Main/Count"));
     const int size = m_list.size();
@@ -347,30 +392,31 @@ void TestDeviceManager::stoppedCupsKeepsList()
     QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
 }
 
-void TestDeviceManager::hangingLpstatKeepsList()
+void TestDeviceManager::hangingSchedulerKeepsList()
 {
     QVERIFY(m_manager);
-    QTemporaryDir stubs;
-    QVERIFY(stubs.isValid());
-    const QString lpstat = stubs.filePath(QStringLiteral("lpstat"));
-    QFile script(lpstat);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    // Only the listing hangs; the status workers' own lpstat calls end at once.
-    script.write("#!/bin/sh\n[ \"$1\" = -v ] && exec sleep 30\nexit 1\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // A scheduler that takes the connection and never answers.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QLocalServer mute;
+    QVERIFY(mute.listen(dir.filePath(QStringLiteral("mute.sock"))));
     const int size = m_list.size();
 
-    const QByteArray savedPath = qgetenv("PATH");
-    StubProgram::putFirstOnPath(QDir(stubs.path()));
-    TrdDeviceManage manager;
+    const QByteArray savedServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(mute.fullServerName()));
     bool ok = true;
-    QElapsedTimer clock;
-    clock.start();
-    const QList<stPrinterInfo> infos = manager.GetPrinterInfo(&ok);
-    const qint64 took = clock.elapsed();
-    QTest::qWait(500); // the running loop meets the hanging lpstat too
-    qputenv("PATH", savedPath);
+    QList<stPrinterInfo> infos;
+    qint64 took = -1;
+    // A thread of its own: libcups keeps the server a thread first used.
+    std::thread asker([&]() {
+        TrdDeviceManage manager;
+        QElapsedTimer clock;
+        clock.start();
+        infos = manager.GetPrinterInfo(&ok);
+        took = clock.elapsed();
+    });
+    asker.join();
+    qputenv("CUPS_SERVER", savedServer);
 
     QVERIFY(!ok);
     QVERIFY(infos.isEmpty());
