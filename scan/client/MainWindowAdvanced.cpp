@@ -99,7 +99,9 @@ void MainWindow::on_pb_advancedSettings_clicked()
     } else {
         ui->ckb_useAutoRote->setEnabled(true);
     }
-    if (bgWidget->paintingWidget && bgWidget->paintingWidget->isVisible())
+    // The form has already hidden the main panel around the overlay: ask
+    // whether the overlay itself is shown, not whether it is on screen.
+    if (bgWidget->paintingWidget && !bgWidget->paintingWidget->isHidden())
         setParperSize();
     const double limit = ui->cbx_scanSource->currentIndex() > 0 ? 356 : 297;
     ui->spx_paperHeight->setRange(0, limit);

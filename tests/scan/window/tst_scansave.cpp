@@ -93,6 +93,7 @@ private slots:
     void customLimitsAndLabels();
     void defaultAndCancel();
     void confirmMovesSelection();
+    void openingTakesPreviewSelection();
     void ocrSavesText();
     void ocrFailureIsReported();
     void closeWaitsForRecognition();
@@ -542,6 +543,27 @@ void TestScanSave::confirmMovesSelection()
     QCOMPARE(w.bgWidget->zoneWidthMm, 100);
     QCOMPARE(w.bgWidget->paintingWidget->border.rect.topLeft(), QPoint(0, 0));
     QCOMPARE(w.bgWidget->paintingWidget->border.rect.width(), int(100 / w.mmPerPixelX + 0.5));
+}
+
+void TestScanSave::openingTakesPreviewSelection()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    Ui_MainWindow &ui = *w.ui;
+    ui.cbx_as_paperType->setCurrentIndex(2);
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    PaintingWidget *overlay = w.bgWidget->paintingWidget;
+    overlay->show();
+    QVERIFY(overlay->isVisible());
+    overlay->border.rect = QRect(0, 0, 100, 200);
+    overlay->border.setCorner();
+    ui.pb_advancedSettings->click();
+    QCOMPARE(ui.spx_paperWidth->value(), double(qRound(100 * w.mmPerPixelX)));
+    QCOMPARE(ui.spx_paperHeight->value(), double(qRound(200 * w.mmPerPixelY)));
+    // Only the custom size follows the selection.
+    ui.cbx_as_paperType->setCurrentIndex(0);
+    ui.pb_advancedSettings->click();
+    QCOMPARE(ui.spx_paperWidth->value(), 210.0);
 }
 
 void TestScanSave::ocrSavesText()
