@@ -574,17 +574,27 @@ void TestScanSave::ocrSavesText()
     QVERIFY(startWindow());
     MainWindow &w = *m_window;
     addPages(1, QStringLiteral("HELLO 2024"));
-    for (const QString &name : {QStringLiteral("first.txt"), QStringLiteral("second.txt")}) {
-        m_dialogs->queueFile(QDir(saveFolder()).filePath(name));
-        QVERIFY(QDir().mkpath(saveFolder()));
+    // Two requests in a row; the second replaces the file the first wrote
+    // (the dialog has asked the user about it).
+    QVERIFY(QDir().mkpath(saveFolder()));
+    const QString target = QDir(saveFolder()).filePath(QStringLiteral("text.txt"));
+    for (int request = 1; request <= 2; ++request) {
+        QFile stale(target);
+        if (request == 2) {
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+            stale.close();
+        }
+        m_dialogs->queueFile(target);
         w.ui->pb_ocr->click();
         QVERIFY(w.ui->cover_widget->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->fileDialogs.size(), name == QStringLiteral("first.txt") ? 1 : 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->fileDialogs.size(), request, 5000);
         QVERIFY(m_dialogs->fileDialogs.last().dir.endsWith(QStringLiteral(".txt")));
-        QFile text(QDir(saveFolder()).filePath(name));
+        QFile text(target);
         QVERIFY(text.open(QIODevice::ReadOnly));
-        QVERIFY2(text.readAll().contains("2024"), qPrintable(name));
+        const QByteArray got = text.readAll();
+        QVERIFY2(got.contains("2024") && !got.contains("stale"), got.constData());
     }
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
     QCOMPARE(w.imageprocess.getImageCount(), 1);
