@@ -182,6 +182,23 @@ private slots:
     void on_btn_widget_imageprocess_cancel_clicked();
     void on_btn_widget_imageprocess_saveAs_clicked();
 
+    // save
+    void on_btn_widget_imageprocess_save_clicked();
+
+    // advanced page
+    void on_pb_advancedSettings_clicked();
+    void on_btn_asConfirm_clicked();
+    void on_btn_asDefault_clicked();
+    void on_btn_asCancel_clicked();
+    void on_btn_selectSaveFilePath_clicked();
+    void on_cbx_as_paperType_currentIndexChanged(int index);
+    void on_cbx_paperUnit_currentIndexChanged(int index);
+    void on_spx_paperWidth_valueChanged(double value);
+    void on_spx_paperHeight_valueChanged(double value);
+
+    // OCR
+    void on_pb_ocr_clicked();
+
 private:
     void initUI();
     void initSignalAndSlot();
@@ -200,6 +217,34 @@ private:
 
     void initAdvancePage();
 
+    // save
+public:
+    bool verifySaveDir();
+    void showSaveFinishDialog();
+    void showSaveUnsuccsessDialog();
+    // Asks for a folder and takes it only when a file can be made in it.
+    void chooseSaveDir();
+    // The file name of the rule with its time filled in; empty (and the user
+    // told) when the rule would lead outside the save folder.
+    QString fileNameOfRule();
+    // The last Save as wrote nothing although a file was chosen.
+    bool saveAsFailed = false;
+
+    // advanced page
+    void setParperSize();
+    void saveAdvanceSetting();
+    // The height the glass (297 mm) or the feeder (356 mm) takes.
+    int heightLimitMm() const;
+
+    // OCR
+    void genOCRFile();
+    void showOcrFailed();
+    // The folder of the running recognition, private to this user; empty
+    // when none runs.
+    QString ocrRunDir;
+    bool ocrResult = false;
+
+private:
     static MainWindow *_instancePtr;
 };
 

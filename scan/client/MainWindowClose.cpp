@@ -16,7 +16,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (pScanSDK->isRunning()) {
+    // A running recognition uses the pages: the window stays until it ends.
+    if (pScanSDK->isRunning() || ocrThread) {
         event->ignore();
         return;
     }
@@ -31,6 +32,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
             on_btn_widget_imageprocess_saveAs_clicked();
             while (!saveAsFinished)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            // A failed save keeps the pages and the window.
+            if (saveAsFailed) {
+                event->ignore();
+                return;
+            }
         }
     }
     event->accept();

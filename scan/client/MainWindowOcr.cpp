@@ -1,6 +1,113 @@
-// The OCR action.
+// The OCR action: the selected page recognised on a thread of its own, the
+// text then offered for saving. Each run works in a folder of its own that
+// only this user can read, removed afterwards, so no other user can read the
+// text or plant a link in its place.
 #include "MainWindow.h"
+
+#include "DialogRequests.h"
+#include "Dialogs.h"
+#include "ui_MainWindow.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const char *const kResultName = "ocr.txt";
+
+} // namespace
+
+void MainWindow::showOcrFailed()
+{
+    MessageBoxRequest box;
+    box.parent = this;
+    box.icon = QMessageBox::Warning;
+    box.title = errorTitle;
+    box.text = tr("Text recognition failed.");
+    box.buttons = {{QMessageBox::Ok, QString()}};
+    Dialogs::messageBox(box);
+}
+
+void MainWindow::on_pb_ocr_clicked()
+{
+    if (ocrThread)
+        return; // one request at a time
+    initCoverWidget();
+    ui->cover_text_center->setText(tr("dealing..."));
+    ui->cover_widget->show();
+    if (selectedPage < 0 || selectedPage >= imageprocess.getImageCount()) {
+        ui->cover_widget->hide();
+        return;
+    }
+    QTemporaryDir run(QDir::temp().filePath(QStringLiteral("vonu-ocr-XXXXXX")));
+    if (!run.isValid()) {
+        ui->cover_widget->hide();
+        showOcrFailed();
+        return;
+    }
+    run.setAutoRemove(false); // saveOcr removes it
+    ocrRunDir = run.path();
+    ocrResult = false;
+    emit sigShowDealingDialog();
+    ui->cover_widget->show(); // the busy indication covers the panel until saveOcr
+
+    ocrThread = new QThread(this);
+    ocrTimer = new QTimer;
+    ocrTimer->setSingleShot(true);
+    ocrTimer->setInterval(0);
+    ocrTimer->moveToThread(ocrThread);
+    connect(ocrThread, &QThread::started, ocrTimer, qOverload<>(&QTimer::start));
+    connect(this, &MainWindow::genOCRFinished, ocrTimer, &QObject::deleteLater);
+    connect(ocrTimer, &QTimer::timeout, this, &MainWindow::genOCRFile, Qt::DirectConnection);
+    ocrThread->start(QThread::InheritPriority);
+}
+
+void MainWindow::genOCRFile()
+{
+    const QString result = QDir(ocrRunDir).filePath(QString::fromLatin1(kResultName));
+    ocrResult = imageprocess.ocr(selectedPage, result, QStringLiteral("chi_sim"), false);
+    qDebug() << "set OCR success:" << ocrResult;
+    emit genOCRFinished();
+}
 
 void MainWindow::saveOcr()
 {
+    // The work has ended: the thread goes before anything else can start one.
+    if (ocrThread) {
+        ocrThread->quit();
+        ocrThread->wait();
+        delete ocrThread;
+        ocrThread = nullptr;
+        ocrTimer = nullptr; // deleted on its thread's last events
+    }
+    emit sigHideDealingDialog();
+    ui->cover_widget->hide();
+    const QString runDir = ocrRunDir;
+    ocrRunDir.clear();
+    const QString result = QDir(runDir).filePath(QString::fromLatin1(kResultName));
+
+    if (!ocrResult || !QFile::exists(result)) {
+        showOcrFailed();
+        QDir(runDir).removeRecursively();
+        return;
+    }
+    const QString name = fileNameOfRule();
+    if (!name.isEmpty()) {
+        const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + name + QStringLiteral(".txt");
+        const QString answer =
+            Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
+        if (!answer.isEmpty()) {
+            // The dialog has asked before an existing file is replaced.
+            bool copied = !QFileInfo::exists(answer) || QFile::remove(answer);
+            copied = copied && QFile::copy(result, answer);
+            if (!copied)
+                showSaveUnsuccsessDialog();
+        }
+    }
+    QDir(runDir).removeRecursively();
 }

@@ -1,39 +1,166 @@
-// Saving the page list.
+// Saving the page list: Save into the save folder, Save as, the folder check.
 #include "MainWindow.h"
 
 #include "DialogRequests.h"
 #include "Dialogs.h"
+#include "policy_functions.h"
 #include "ui_MainWindow.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace {
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    MessageBoxRequest box;
+    box.parent = parent;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
+    box.textFormat = Qt::PlainText;
+    box.buttons = {{QMessageBox::Ok, QString()}};
+    Dialogs::messageBox(box);
+}
+
+// Whether a file can be made in the folder: a fresh file of a unique name,
+// removed at once, so no file of the user's is ever opened or removed.
+bool folderTakesFiles(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vonu-write-test-XXXXXX")));
+    return probe.open();
+}
+
+// The page list adds "_color", "_gray" or "_mono" and a page number to the
+// name; a chosen name that already ends so loses that ending. Only the file
+// name is looked at: folder names stay as they are.
+QString withoutVariantSuffix(const QString &path)
+{
+    static const QRegularExpression suffix(QStringLiteral("_(color|gray|mono)(_[0-9]+)?$"));
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    base.remove(suffix);
+    if (base.isEmpty())
+        return path;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + base + ext;
+}
+
+} // namespace
+
+QString MainWindow::fileNameOfRule()
+{
+    const QString rule = ui->txt_saveFlieName->text();
+    // The rule comes from the shared profile: it names a file in the save
+    // folder, never a path elsewhere.
+    if (rule.trimmed().isEmpty() || rule.contains(QLatin1Char('/')) || rule.contains(QStringLiteral(".."))) {
+        showBox(this, QMessageBox::Warning, errorTitle,
+                tr("The file name rule may not be empty or hold \"/\" or \"..\": nothing was saved."));
+        return QString();
+    }
+    QString name = rule;
+    name.replace(QStringLiteral("%datetime%"),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd-HH-mm-ss")));
+    return name;
+}
+
+bool MainWindow::verifySaveDir()
+{
+    const QString folder = ui->txt_saveFilePath->text();
+    chmodDirTo777(folder);
+    if (folderTakesFiles(folder))
+        return true;
+    ui->txt_saveFilePath->setText(toLocalQString(vonu::get_default_vonu_scan_doucments_directory()));
+    saveAdvanceSetting();
+    showBox(this, QMessageBox::Information, tr("path cant reach"), tr("path cant reach,reset save path"));
+    return false;
+}
+
+void MainWindow::chooseSaveDir()
+{
+    const QString folder = Dialogs::getExistingDirectory(this, tr("select folder"),
+                                                         toLocalQString(profile.config.save_directory),
+                                                         QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    if (folderTakesFiles(folder)) {
+        ui->txt_saveFilePath->setText(folder);
+        return;
+    }
+    showBox(this, QMessageBox::Information, tr("path cant reach"), tr("path cant reach"));
+}
+
+void MainWindow::showSaveFinishDialog()
+{
+    showBox(this, QMessageBox::Information, tr("Save Finish"), tr("save Finished"));
+}
+
+void MainWindow::showSaveUnsuccsessDialog()
+{
+    showBox(this, QMessageBox::Warning, errorTitle, tr("save unFinished"));
+}
+
+void MainWindow::on_btn_widget_imageprocess_save_clicked()
+{
+    if (!verifySaveDir()) {
+        chooseSaveDir();
+        saveAdvanceSetting();
+        return;
+    }
+    const QString name = fileNameOfRule();
+    if (name.isEmpty())
+        return;
+    const QString path = ui->txt_saveFilePath->text() + QLatin1Char('/') + name;
+    emit sigShowDealingDialog();
+    const bool saved = imageprocess.save(path);
+    emit sigHideDealingDialog();
+    if (!saved) {
+        // The pages stay, so the user can pick another folder and try again.
+        showSaveUnsuccsessDialog();
+        return;
+    }
+    showSaveFinishDialog();
+    initUIData();
+    ui->widget_mainFrame->show();
+    ui->widget_imageProcess->hide();
+}
 
 void MainWindow::on_btn_widget_imageprocess_saveAs_clicked()
 {
     saveAsFinished = false;
-    QString fileName = ui->txt_saveFlieName->text();
-    fileName.replace(QStringLiteral("%datetime%"),
-                     QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd-HH-mm-ss")));
-    const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + fileName + QLatin1Char('.')
-        + ui->cbx_saveType->currentText().toLower();
-    QString answer = Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
-    answer.remove(QRegularExpression(QStringLiteral("_(color|gray|mono|color_d*|gray_d*|mono_d*)")));
-    emit sigShowDealingDialog();
-    if (answer.isEmpty()) {
+    saveAsFailed = false;
+    const QString name = fileNameOfRule();
+    if (name.isEmpty()) {
+        saveAsFailed = true;
         saveAsFinished = true;
-        emit sigHideDealingDialog();
         return;
     }
+    const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + name + QLatin1Char('.')
+        + ui->cbx_saveType->currentText().toLower();
+    QString answer = Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
+    if (answer.isEmpty()) {
+        saveAsFinished = true;
+        return;
+    }
+    answer = withoutVariantSuffix(answer);
+    emit sigShowDealingDialog();
     const bool saved = imageprocess.save(answer);
-    saveAsFinished = true;
-    MessageBoxRequest box;
-    box.parent = this;
-    box.icon = saved ? QMessageBox::Information : QMessageBox::Warning;
-    box.title = saved ? tr("Save Finish") : errorTitle;
-    box.text = saved ? tr("save Finished") : tr("save unFinished");
-    box.buttons = {{QMessageBox::Ok, QString()}};
-    Dialogs::messageBox(box);
     emit sigHideDealingDialog();
+    saveAsFailed = !saved;
+    saveAsFinished = true;
+    if (!saved) {
+        showSaveUnsuccsessDialog();
+        return;
+    }
+    showSaveFinishDialog();
     initUIData();
     ui->widget_imageProcess->hide();
     ui->widget_mainFrame->show();
