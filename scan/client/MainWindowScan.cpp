@@ -211,6 +211,7 @@ void MainWindow::scan(int)
     }
     qDebug() << "waiting... scan";
     progressCtrl->set(scanDurationMs(g_bIsTamsuScan, info.colorMode, info.resolution));
+    progressCtrl->announceStart();
     emit sigScanProgressCtrlStart();
     pScanSDK->start(QThread::InheritPriority);
 }
@@ -255,7 +256,8 @@ void MainWindow::loadPic(QString path, int width, int height)
         ++pageCounter;
         ui->pgb_scanProgress->setFormat(tr("page ") + QString::number(pageCounter) + tr(":") + QStringLiteral("%p%"));
         ui->pgb_scanProgress->setValue(0);
-        emit sigScanProgressCtrlStart();
+        progressCtrl->announceStart();
+    emit sigScanProgressCtrlStart();
     }
     if (path.isEmpty())
         return;
