@@ -15,6 +15,7 @@
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
 #include "MyProgressBar.h"
+#include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
@@ -90,27 +91,11 @@ void TestScanJob::cleanup()
 
 bool TestScanJob::startWindow(const QString &script)
 {
-    QString why;
-    if (!m_fx->install(&why)) {
-        qWarning() << why;
+    if (!prepareScanWindow(*m_fx, script))
         return false;
-    }
-    QDir().mkpath(m_fx->path(QStringLiteral("cfg")));
-    QFile list(m_fx->path(QStringLiteral("cfg/printerlist.ini")));
-    if (!m_fx->script(script) || !list.open(QIODevice::WriteOnly))
-        return false;
-    list.write("[Main]\nCount=0\n");
-    list.close();
     m_window = new MainWindow;
     m_window->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000
-           && (m_window->ui->cbx_scanners->count() < 2 || m_window->findingDevices
-               || m_window->ui->cover_widget->isVisible()))
-        QTest::qWait(50);
-    QTest::qWait(100);
-    return m_window->ui->cbx_scanners->count() == 2;
+    return waitForDevices(*m_window, 2);
 }
 
 void TestScanJob::scanAndWait()
