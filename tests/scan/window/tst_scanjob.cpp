@@ -1,6 +1,7 @@
 // The scan job in-process against the scripted stand-in scanner: the Scan
 // button into the page list, the backend control files, the error reports,
 // cancel, the busy start; the duration table and the naming rule.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ private slots:
     void namingRule_data();
     void namingRule();
     void policyNames();
+    void panelRules();
     void feederJobFillsPageList();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan();
@@ -184,6 +186,34 @@ void TestScanJob::policyNames()
     QCOMPARE(m_dialogs->messageBoxes.size(), 2);
     QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("policy name is empty!"));
     QCOMPARE(w.policyCombo->count(), before + 4);
+}
+
+void TestScanJob::panelRules()
+{
+    QVERIFY(startWindow(kDevices));
+    MainWindow &w = *m_window;
+    QCOMPARE(w.ui->cbx_scanSource->count(), 3);
+    w.ui->cbx_colorFormat->setCurrentIndex(1);
+    w.ui->cbx_colorFormat->setCurrentIndex(2);
+    QVERIFY(w.ui->ckb_monoOut->isChecked());
+    for (QCheckBox *box : {w.ui->ckb_colorOut, w.ui->ckb_grayOut, w.ui->ckb_monoOut})
+        QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
+    QVERIFY(!w.ui->ckb_colorOut->isChecked() && !w.ui->ckb_grayOut->isChecked());
+    for (int type : {1, 2}) {
+        w.ui->cbx_saveType->setCurrentIndex(0);
+        w.ui->cbx_quality->setCurrentIndex(3);
+        w.ui->cbx_saveType->setCurrentIndex(type);
+        QCOMPARE(w.ui->cbx_quality->currentText(), QStringLiteral("100%"));
+        QVERIFY(!w.ui->cbx_quality->isEnabled());
+    }
+    w.ui->cbx_resolution->setCurrentIndex(1);
+    QVERIFY(!w.ui->ckb_useAutoRote->isEnabled());
+    w.ui->cbx_resolution->setCurrentIndex(2);
+    QVERIFY(w.ui->ckb_useAutoRote->isEnabled());
+    // No feeder: the flatbed only.
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    QCOMPARE(w.ui->cbx_scanSource->count(), 1);
 }
 
 // Three feeder pages: counted 1, 2, 3 (and 4 for the page that never comes),
