@@ -18,11 +18,20 @@ void CScanProgressCtrl::stop()
 {
     qDebug() << "CScanProgressCtrl end";
     stopRequested = true;
+    stoppedUpTo = announced.load();
+}
+
+void CScanProgressCtrl::announceStart()
+{
+    ++announced;
 }
 
 void CScanProgressCtrl::start()
 {
     qDebug() << "CScanProgressCtrl start";
+    // A start queued before a stop would otherwise undo it.
+    if (++begun <= stoppedUpTo)
+        return;
     stopRequested = false;
     const long long duration = durationMs;
     long long elapsed = 0;

@@ -16,8 +16,11 @@ public:
 
     // Expected time of one page in milliseconds; any thread.
     void set(int ms);
-    // Ends the running count within one step; any thread.
+    // Ends the running count within one step; any thread. Counts announced
+    // with announceStart() before the stop do not run when they arrive.
     void stop();
+    // Called by whoever queues a start, before queuing it.
+    void announceStart();
 
 signals:
     void sigUpdate(int percent);
@@ -30,4 +33,7 @@ private:
 
     std::atomic<int> durationMs{0};
     std::atomic<bool> stopRequested{false};
+    std::atomic<unsigned> announced{0};
+    std::atomic<unsigned> begun{0};
+    std::atomic<unsigned> stoppedUpTo{0};
 };

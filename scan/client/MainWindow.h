@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <sane/sane.h>
 
@@ -164,6 +165,14 @@ public slots:
     // OCR
     void saveOcr();
 
+    // scan job
+    void scan(int t = 0);
+    void cancelScan();
+    void ScanCancelSleep();
+    void on_pb_scan_clicked();
+    void on_btn_widget_imageProcess_scan_clicked();
+    void on_pb_mainCancel_clicked();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -246,7 +255,26 @@ public:
 
 private:
     static MainWindow *_instancePtr;
+
+public:
+    // scan job
+    void genSettingInfo();
+    void genScaningDialog();
+    void genDealingDialog();
+    void genKeepScaningDialog();
+    // Expected time of one page in ms, by family, colour mode and dpi.
+    static int scanDurationMs(bool tamsuFamily, int colorMode, int dpi);
+    // The first free name of name, base#1, base#2, ... among names.
+    static QString recursivePolicyList(QString name, QStringList names, QString base, int n);
+    // Writes ("1") or removes a backend control file below scan/; false with
+    // the file's path in *inTheWay when it cannot be made as wanted.
+    static bool setControlFile(const QString &name, bool wanted, QString *inTheWay);
+    static void removeControlFiles();
+    bool controlFilesHooked = false;
 };
+
+// scan job: the device of the running scan is of the Tamsu or Tovrel families.
+extern bool g_bIsTamsuScan;
 
 // Paper sizes by paper type (A4, B5, custom) in whole millimetres.
 extern int def_vonu_papers[3][2];

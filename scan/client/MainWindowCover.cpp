@@ -9,6 +9,7 @@
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QMessageBox>
 #include <QTimer>
 
 void MainWindow::initCoverWidget()
@@ -30,6 +31,50 @@ void MainWindow::genWaitingDialog()
 {
     initCoverWidget();
     ui->cover_text_center->setText(tr("Find Dev......"));
+}
+
+void MainWindow::genScaningDialog()
+{
+    initCoverWidget();
+    ui->pb_coverRight_2->setText(tr("cancel"));
+    ui->pb_coverRight_2->show();
+    ui->cover_text_center->setText(tr("scanning..."));
+    ui->pgb_scanProgress->setFormat(tr("page ") + QString::number(pageCounter) + tr(":") + QStringLiteral("%p%"));
+    ui->pgb_scanProgress->show();
+    connect(ui->pb_coverRight_2, &QPushButton::clicked, this, &MainWindow::cancelScan);
+    connect(this, &MainWindow::closeDialog, ui->cover_widget, &QWidget::hide);
+}
+
+void MainWindow::genDealingDialog()
+{
+    initCoverWidget();
+    ui->cover_text_center->setText(tr("dealing..."));
+}
+
+void MainWindow::genKeepScaningDialog()
+{
+    initCoverWidget();
+    keepScanDialogShown = true;
+    ui->cover_text_center->setText(tr("Scan finished,is continue scan?"));
+    ui->cover_text_bottom->setText(tr("Has been scaned ") + QString::number(imageprocess.getImageCount())
+                                   + tr(" pages"));
+    ui->pb_coverLeft->setText(tr("continue scan"));
+    ui->pb_coverLeft->setMinimumWidth(86);
+    ui->pb_coverLeft->show();
+    ui->pb_coverRight_1->setText(tr("save"));
+    ui->pb_coverRight_1->show();
+    ui->pb_coverRight_2->setText(tr("finish"));
+    ui->pb_coverRight_2->show();
+    ui->cover_widget->show();
+    connect(ui->pb_coverRight_2, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
+    // The thumbnails and Save belong to the page panel; reached by name.
+    connect(ui->pb_coverRight_2, &QPushButton::clicked, this,
+            [this] { QMetaObject::invokeMethod(this, "showScanResultSlot"); });
+    connect(ui->pb_coverRight_1, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
+    connect(ui->pb_coverRight_1, &QPushButton::clicked, this,
+            [this] { QMetaObject::invokeMethod(this, "on_btn_widget_imageprocess_save_clicked"); });
+    connect(ui->pb_coverLeft, &QPushButton::clicked, this, [this] { scan(); });
+    connect(this, &MainWindow::closeDialog, ui->cover_widget, &QWidget::hide);
 }
 
 void MainWindow::showDealingDialog()
@@ -67,14 +112,25 @@ void MainWindow::dealwithErr(int code)
     case 7:
         text = tr("feeder is out");
         break;
-    case 2:
+    case 2: {
+        auto *box = new QMessageBox(this);
+        box->setWindowTitle(tr("Operation was cancelled"));
+        box->setText(tr("Scan task is being canceled..."));
+        box->setIcon(QMessageBox::Information);
+        box->setStandardButtons(QMessageBox::NoButton);
+        box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        box->show();
+        // One timer owned by the box: it accepts and deletes once, and goes
+        // with the box should the window go first.
+        QTimer::singleShot(3000, box, [box] {
+            box->accept();
+            box->deleteLater();
+        });
         ui->pb_scan->setEnabled(false);
         ui->cbx_scanners->setEnabled(false);
-        QTimer::singleShot(3000, this, [this] {
-            ui->pb_scan->setEnabled(true);
-            ui->cbx_scanners->setEnabled(true);
-        });
+        QTimer::singleShot(3000, this, &MainWindow::ScanCancelSleep);
         break;
+    }
     default:
         text = tr("unknown error") + QStringLiteral(":") + QString::number(code);
         break;
@@ -90,4 +146,22 @@ void MainWindow::dealwithErr(int code)
     }
     if (ui->widget_mainFrame->isVisible() && bgWidget->paintingWidget->isHidden())
         ui->cbx_scanners->setEnabled(true);
+}
+
+void MainWindow::ScanCancelSleep()
+{
+    ui->pb_scan->setEnabled(true);
+    ui->cbx_scanners->setEnabled(true);
+}
+
+void MainWindow::on_pb_mainCancel_clicked()
+{
+    MessageBoxRequest box;
+    box.parent = this;
+    box.icon = QMessageBox::Warning;
+    box.title = tr("tip");
+    box.text = tr("confirm_operation");
+    box.buttons = {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}};
+    if (Dialogs::messageBox(box) == QMessageBox::Yes)
+        initUIData();
 }

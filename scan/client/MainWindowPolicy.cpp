@@ -6,6 +6,7 @@
 #include "DialogRequests.h"
 #include "Dialogs.h"
 #include "ModelsCapability.h"
+#include "PaintingWidget.h"
 #include "VonuCombBoxItem.h"
 #include "VonuCombobox.h"
 #include "apputils.h"
@@ -61,8 +62,11 @@ void MainWindow::on_combo_policy_indexChanged(int index)
         break;
     }
     addingPolicy = false;
-    if (chosen)
-        setPolicy(chosen);
+    // An entry whose name no longer matches a stored policy (the local 8-bit
+    // round trip can change it) shows the defaults.
+    if (!chosen)
+        chosen = vonu::scanner::get_def_policy(vonu::VONU_POLICY_PICTURE);
+    setPolicy(chosen);
 }
 
 void MainWindow::toPolicy(vonu::policy_ptr policy, QString name)
@@ -174,4 +178,90 @@ void MainWindow::removePolicy(VonuCombBoxItem *item)
         policyCombo->setCurrentIndex(0);
     }
     qDebug() << "removePolicy finish";
+}
+
+QString MainWindow::recursivePolicyList(QString name, QStringList names, QString base, int n)
+{
+    qDebug() << "policyName:" << name;
+    for (const QString &existing : names) {
+        qDebug() << "ptrName:" << existing;
+        if (existing == name)
+            return recursivePolicyList(base + QLatin1Char('#') + QString::number(n + 1), names, base, n + 1);
+    }
+    return name;
+}
+
+void MainWindow::on_pb_scan_clicked()
+{
+    if (bgWidget->paintingWidget->isVisible())
+        QMetaObject::invokeMethod(this, "setParperSize");
+    if (addingPolicy) {
+        qDebug() << "addingPolicy is true do addingPolicy";
+        QString name = policyCombo->currentText().trimmed();
+        auto warn = [this](const QString &text) {
+            MessageBoxRequest box;
+            box.parent = this;
+            box.icon = QMessageBox::Warning;
+            box.title = errorTitle;
+            box.text = text;
+            box.buttons = {{QMessageBox::Ok, QString()}};
+            Dialogs::messageBox(box);
+        };
+        if (name.isEmpty()) {
+            warn(tr("policy name is empty!"));
+            return;
+        }
+        if (name.size() > 10) {
+            warn(tr("too long to save policy name,max lenght is 10"));
+            return;
+        }
+        const vonu::scanner_ptr scanner
+            = profile.get_scanner(toLocalstdString(ui->cbx_scanners->currentText().trimmed()).c_str());
+        if (!scanner) {
+            warn(tr("invalid scanner"));
+            return;
+        }
+        QStringList names;
+        for (const vonu::policy_ptr &p : scanner->policies)
+            names << toLocalQString(p->name);
+        if (name == textPicture || name == textDocument || name == textLastConfig || name == textAddPolicy)
+            name += QStringLiteral("#1");
+        name = recursivePolicyList(name, names, name, 0);
+        if (scanner->get_policy(toLocalstdString(name).c_str())) {
+            warn(tr("invalid policy name! Policy is already exists"));
+            return;
+        }
+        vonu::policy_ptr policy = std::make_shared<vonu::policy>();
+        toPolicy(policy, name);
+        qDebug() << "i:" << scanner->policies.size();
+        scanner->policies.push_back(policy);
+        qDebug() << "add succsess";
+        policyCombo->policy_add(name);
+        policyCombo->setEditable(false);
+        policyCombo->setCurrentIndex(0);
+        ui->pb_scan->setText(tr("Scan"));
+        addingPolicy = false;
+        return;
+    }
+    qDebug() << "addingPolicy is false do scan";
+    pageCounter = 1;
+    ui->cbx_scanners->setEnabled(false);
+    addingPolicy = false;
+    if (ui->cbx_scanners->count() == 0)
+        return;
+    const vonu::scanner_ptr scanner = scannerOfCombo();
+    if (!scanner) {
+        ui->cbx_scanners->setEnabled(true);
+        return;
+    }
+    scanner->last = std::make_shared<vonu::policy>();
+    toPolicy(scanner->last, QString());
+    const bool mono = scanner->last->color == 2;
+    QWidget *const lightness[] = {ui->lightnessSlider, ui->lightnessSpinBox, ui->constractSlider,
+                                  ui->constractSpinBox, ui->pb_changeBGAll, ui->changeBgColorCheck};
+    for (QWidget *w : lightness)
+        w->setEnabled(!mono);
+    imageprocess.clearList();
+    genSettingInfo();
+    scan(0);
 }

@@ -1,17 +1,234 @@
-// The scan job's side of the engine's signals: pages into the page list,
-// the job's end and errors to the window.
+// The scan job: settings from the panel, the backend control files, the
+// engine's start and signals, pages into the page list, the job's end,
+// the preview scan and the cancel.
 #include "MainWindow.h"
 
+#include "BgWidget.h"
+#include "CScanProgressCtrl.h"
+#include "DialogRequests.h"
+#include "Dialogs.h"
+#include "ModelsCapability.h"
+#include "PaintingWidget.h"
+#include "VonuPaths.h"
+#include "VonuScanSDK.h"
+#include "apputils.h"
 #include "ui_MainWindow.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool g_bIsTamsuScan = false;
+
+namespace {
+
+const char kTamsuCtrl[] = "tamsu_ctrl.cfg";
+const char kHttpsCtrl[] = "https_ctrl.cfg";
+
+QString controlPath(const QString &name)
+{
+    return VonuPaths::path(QStringLiteral("scan/") + name);
+}
+
+// Halves away from zero, as std::lround does.
+int roundMm(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+} // namespace
+
+bool MainWindow::setControlFile(const QString &name, bool wanted, QString *inTheWay)
+{
+    const QString path = controlPath(name);
+    const QByteArray raw = QFile::encodeName(path);
+    if (!wanted) {
+        if (::unlink(raw.constData()) == 0 || errno == ENOENT)
+            return true;
+        // Another user's leftover in the sticky folder.
+        qWarning() << "cannot remove" << path << strerror(errno);
+        if (inTheWay)
+            *inTheWay = path;
+        return false;
+    }
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    bool written = false;
+    if (fd >= 0) {
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            if (info.st_uid == ::geteuid())
+                ::fchmod(fd, 0666);
+            written = ::ftruncate(fd, 0) == 0 && ::write(fd, "1", 1) == 1;
+        }
+        ::close(fd);
+    }
+    if (!written) {
+        qWarning() << "cannot write" << path << strerror(errno);
+        if (inTheWay)
+            *inTheWay = path;
+    }
+    return written;
+}
+
+void MainWindow::removeControlFiles()
+{
+    for (const char *name : {kTamsuCtrl, kHttpsCtrl})
+        ::unlink(QFile::encodeName(controlPath(QString::fromLatin1(name))).constData());
+}
+
+int MainWindow::scanDurationMs(bool tamsuFamily, int colorMode, int dpi)
+{
+    static const int dpis[] = {75, 100, 150, 200, 300, 600, 1200};
+    static const int table[4][8] = {
+        {8000, 9000, 12000, 15000, 20000, 72000, 135000, 12000},
+        {7000, 7000, 7000, 7000, 7000, 14000, 46000, 7000},
+        {10000, 10000, 12000, 25000, 80000, 400000, 800000, 80000},
+        {6000, 6000, 8000, 8000, 12000, 100000, 300000, 12000},
+    };
+    const int row = (tamsuFamily ? 0 : 2) + (colorMode == 2 ? 0 : 1);
+    int column = 7;
+    for (int i = 0; i < 7; ++i) {
+        if (dpis[i] == dpi)
+            column = i;
+    }
+    return table[row][column];
+}
+
+void MainWindow::genSettingInfo()
+{
+    const vonu::policy_ptr policy = getLastPolicy();
+    if (!policy) {
+        qWarning() << "genSettingInfo without a last policy";
+        return;
+    }
+    const bool fine = ui->cbx_resolution->currentIndex() >= 2;
+    ui->ckb_useAutoRote->setEnabled(fine);
+    if (!fine)
+        ui->ckb_useAutoRote->setChecked(false);
+    info.xStart = 0;
+    info.yStart = 0;
+    if (!previewRunning) {
+        imageprocess.setColorFormat(static_cast<vonu::vonu_color_format>(policy->color));
+        imageprocess.setImageFormat(static_cast<vonu::vonu_image_format>(policy->image));
+        const int saveType = ui->cbx_saveType->currentIndex();
+        keepScanning = saveType >= vonu::VONU_IMAGE_TIF && saveType <= vonu::VONU_IMAGE_OFD;
+        imageprocess.setDPI(static_cast<unsigned>(policy->dpi));
+        imageprocess.setQuality(ui->cbx_quality->currentText().remove(QLatin1Char('%')).trimmed().toInt());
+        imageprocess.setMultiColorOutGray(ui->ckb_grayOut->isChecked());
+        imageprocess.setMultiColorOutMono(ui->ckb_monoOut->isChecked());
+        imageprocess.setMultiColorOutColor(ui->ckb_colorOut->isChecked());
+        imageprocess.setMedianBlur(ui->ckb_useMedianBlur->isChecked(), ui->spx_bgFade->value());
+        imageprocess.setDetectOrientation(ui->ckb_useAutoRote->isChecked());
+    }
+    const int paper = ui->cbx_as_paperType->currentIndex();
+    if (paper >= 0 && paper <= 2) {
+        info.xEnd = def_vonu_papers[paper][0];
+        info.yEnd = def_vonu_papers[paper][1];
+    }
+    if (previewDone) {
+        const QRect r = bgWidget->paintingWidget->border.rect;
+        info.xStart = roundMm(r.left() * mmPerPixelX);
+        info.yStart = roundMm(r.top() * mmPerPixelY);
+        info.xEnd = roundMm(r.right() * mmPerPixelX);
+        info.yEnd = roundMm(r.bottom() * mmPerPixelY);
+    }
+    info.resolution = policy->dpi;
+    info.feederEnabled = static_cast<uint8_t>(policy->category);
+    info.colorMode = policy->color == 0 ? 2 : 1;
+    info.option5Value = 3;
+    info.option6Value = 3;
+    qDebug() << "info.xStart=" << info.xStart << "info.yStart=" << info.yStart << "info.xEnd=" << info.xEnd
+             << "info.yEnd=" << info.yEnd << "info.resolution=" << info.resolution
+             << "info.colorMode=" << info.colorMode << "info.feederEnabled=" << ui->cbx_scanSource->currentText();
+    lastScannerName = ui->cbx_scanners->currentText();
+    QWidget *const hidden[] = {ui->pb_ocr, ui->pb_changeBGAll, ui->pb_ElimBorder, ui->changeBgColor_label,
+                               ui->changeBgColorCheck};
+    for (QWidget *w : hidden)
+        w->hide();
+}
+
+void MainWindow::scan(int)
+{
+    QString model;
+    g_bIsTamsuScan = false;
+    const QString name = ui->cbx_scanners->currentText();
+    for (const SANE_Device &device : vDevices) {
+        if (device.name && toLocalQString(device.name) == name) {
+            const QString deviceModel = device.model ? QString::fromUtf8(device.model) : QString();
+            g_bIsTamsuScan = ModelsCapability::IsTamsuORTovrelPrinter(deviceModel);
+            if (g_bIsTamsuScan) {
+                model = deviceModel;
+                qDebug() << "use tamsu:" << g_bIsTamsuScan;
+            }
+            break;
+        }
+    }
+    genScaningDialog();
+    ui->cover_widget->show();
+    if (pScanSDK->isRunning() || findingDevices) {
+        qDebug() << "pScanSDK->isRunning()=========================pScanSDK->isRunning()";
+        emit callbackWasErr(3);
+        return;
+    }
+    // Both files must be as the job needs them, or the backend scans in the
+    // wrong mode: a leftover of another user stops the job instead.
+    QString inTheWay;
+    if (!setControlFile(QString::fromLatin1(kTamsuCtrl), g_bIsTamsuScan, &inTheWay)
+        || !setControlFile(QString::fromLatin1(kHttpsCtrl), g_bIsTamsuScan && ModelsCapability::IsHttpsScan(model),
+                           &inTheWay)) {
+        emit closeDialog();
+        MessageBoxRequest box;
+        box.parent = this;
+        box.icon = QMessageBox::Warning;
+        box.title = errorTitle;
+        box.text = tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
+                       .arg(inTheWay);
+        box.buttons = {{QMessageBox::Ok, QString()}};
+        Dialogs::messageBox(box);
+        if (previewRunning)
+            initUIData();
+        ui->cbx_scanners->setEnabled(true);
+        return;
+    }
+    // The next user of the machine must find none of ours.
+    if (!controlFilesHooked) {
+        controlFilesHooked = true;
+        connect(this, &QObject::destroyed, &MainWindow::removeControlFiles);
+    }
+    scanning = true;
+    const int status = pScanSDK->StartScan(info, QFile::encodeName(VonuPaths::path(QStringLiteral("scan/tmp/vonuscane"))).toStdString());
+    if (status != 0) {
+        qDebug() << "ERROR=========================ERROR";
+        pScanSDK->CancelScan();
+        scanning = false;
+        emit callbackWasErr(status);
+        return;
+    }
+    qDebug() << "waiting... scan";
+    progressCtrl->set(scanDurationMs(g_bIsTamsuScan, info.colorMode, info.resolution));
+    progressCtrl->announceStart();
+    emit sigScanProgressCtrlStart();
+    pScanSDK->start(QThread::InheritPriority);
+}
 
 void MainWindow::onErrCallback(int code)
 {
-    scanning = false;
+    qDebug() << "into errCallback";
+    progressCtrl->stop();
     emit callbackWasErr(code);
+    qDebug() << "ErrCallback num:" << code;
 }
 
 void MainWindow::onScanPageCompleteCallback(QString path, int width, int height)
 {
+    qDebug() << "into ScanCompleteCallback";
+    progressCtrl->stop();
+    ui->pgb_scanProgress->setValue(100);
     emit loadPicSignal(path, width, height);
 }
 
@@ -22,26 +239,124 @@ void MainWindow::onScanPageProgressCallback(int)
 
 void MainWindow::onScanJobCompleteCallback()
 {
-    scanning = false;
+    if (!ModelsCapability::IsTovrelPrinter(currentModel))
+        pScanSDK->CancelScan();
     emit scanFinished();
-}
-
-void MainWindow::scanFinishedslot()
-{
-    emit closeDialog();
-}
-
-void MainWindow::scanPreview()
-{
-}
-
-void MainWindow::loadPic(QString path, int width, int height)
-{
-    if (!path.isEmpty())
-        imageprocess.appendRGBDataImage(path.toStdString(), width, height);
 }
 
 void MainWindow::slotScanProgressCtrlUpdate(int percent)
 {
     ui->pgb_scanProgress->setValue(percent);
+}
+
+void MainWindow::loadPic(QString path, int width, int height)
+{
+    const vonu::policy_ptr policy = getLastPolicy();
+    if (policy && policy->category != 0) {
+        ++pageCounter;
+        ui->pgb_scanProgress->setFormat(tr("page ") + QString::number(pageCounter) + tr(":") + QStringLiteral("%p%"));
+        ui->pgb_scanProgress->setValue(0);
+        progressCtrl->announceStart();
+    emit sigScanProgressCtrlStart();
+    }
+    if (path.isEmpty())
+        return;
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (g_bIsTamsuScan)
+        imageprocess.appendRGBDataImageFromJpg(file, width, height);
+    else
+        imageprocess.appendRGBDataImage(file, width, height);
+    if (QFile::exists(path)) {
+        const QString kept = VonuPaths::path(QStringLiteral("scan/tmp/vonuscane")) + QLatin1Char('_')
+            + QString::number(width) + QLatin1Char('_') + QString::number(height) + QStringLiteral(".rgb");
+        leftPageFiles.append(QFile::rename(path, kept) ? kept : path);
+    }
+}
+
+void MainWindow::scanFinishedslot()
+{
+    scanning = false;
+    // The count would otherwise go on for a page that never comes.
+    progressCtrl->stop();
+    qDebug() << "into scanFinished slot";
+    emit closeDialog();
+    if (imageprocess.getImageCount() <= 0)
+        return;
+    if (previewRunning) {
+        QWidget *area = bgWidget->paintingWidget;
+        QImage *image = imageprocess.getShowImage(imageprocess.getSelectedIndex(), area->width(), area->height(),
+                                                  vonu::VONU_COLOR_COLOR);
+        if (image) {
+            bgWidget->setBgImg(image->copy());
+            imageprocess.endImage(image);
+        }
+        previewRunning = false;
+        previewDone = true;
+        ui->pb_mainCancel->setEnabled(true);
+        ui->pb_mainCancel->setStyleSheet(QStringLiteral("#pb_mainCancel{color:rgb(80,80,80);}"));
+    } else if (keepScanning) {
+        genKeepScaningDialog();
+    } else {
+        // The thumbnails are the page panel's; it may not be built yet.
+        QMetaObject::invokeMethod(this, "showScanResultSlot");
+    }
+}
+
+void MainWindow::scanPreview()
+{
+    if (ui->cbx_scanSource->currentIndex() != 0) {
+        MessageBoxRequest box;
+        box.parent = this;
+        box.icon = QMessageBox::Warning;
+        box.title = errorTitle;
+        box.text = tr("Supports Scanpreview only in Flatbed mode");
+        box.buttons = {{QMessageBox::Ok, QString()}};
+        Dialogs::messageBox(box);
+        return;
+    }
+    qDebug() << "scanPreview";
+    const auto unit = static_cast<vonu::vonu_paper_unit>(currentPaperUnit);
+    const int w = static_cast<int>(
+        QString::fromStdString(unit_convert(ui->spx_paperWidth->text().toLatin1().constData(), unit, vonu::VONU_PAPER_MM))
+            .toDouble());
+    const int h = static_cast<int>(
+        QString::fromStdString(
+            unit_convert(ui->spx_paperHeight->text().toLatin1().constData(), unit, vonu::VONU_PAPER_MM))
+            .toDouble());
+    qDebug() << "i Changed:" << w << h;
+    def_vonu_papers[2][0] = w;
+    def_vonu_papers[2][1] = h;
+    RectWithBorder &border = bgWidget->paintingWidget->border;
+    border.rect = QRect(0, 0, static_cast<int>(w / mmPerPixelX + 0.5), static_cast<int>(h / mmPerPixelY + 0.5));
+    border.setCorner();
+    bgWidget->paintingWidget->show();
+    bgWidget->zoneWidthMm = w;
+    bgWidget->zoneHeightMm = h;
+    bgWidget->sizeChanged = false;
+    bgWidget->update();
+    pageCounter = 1;
+    genSettingInfo();
+    info.resolution = ui->cbx_resolution->itemData(0, Qt::UserRole).toInt();
+    info.feederEnabled = 0;
+    info.xStart = 0;
+    info.yStart = 0;
+    info.xEnd = 216;
+    info.yEnd = 297;
+    previewRunning = true;
+    scan(0);
+}
+
+void MainWindow::cancelScan()
+{
+    ui->pb_coverRight_2->hide();
+    qDebug() << "CancelScan();";
+    pScanSDK->CancelScan();
+    if (previewRunning)
+        initUIData();
+}
+
+void MainWindow::on_btn_widget_imageProcess_scan_clicked()
+{
+    selectedPage = -1;
+    scan(0);
 }

@@ -23,6 +23,7 @@
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
+#include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
@@ -145,17 +146,8 @@ void TestScanWindow::cleanup()
 
 bool TestScanWindow::startWindow(const QString &script, int expectedDevices)
 {
-    QString why;
-    if (!m_fx->install(&why)) {
-        qWarning() << why;
+    if (!prepareScanWindow(*m_fx, script))
         return false;
-    }
-    QDir().mkpath(m_fx->path(QStringLiteral("cfg")));
-    QFile list(m_fx->path(QStringLiteral("cfg/printerlist.ini")));
-    if (!m_fx->script(script) || !list.open(QIODevice::WriteOnly))
-        return false;
-    list.write("[Main]\nCount=0\n");
-    list.close();
     m_window = new MainWindow;
     m_cover = new ShowWatcher(m_window->ui->cover_text_center);
     m_cover->setParent(m_window);
@@ -163,14 +155,7 @@ bool TestScanWindow::startWindow(const QString &script, int expectedDevices)
     m_window->show(); // as main does
     if (expectedDevices == 0)
         return true;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000
-           && (m_window->ui->cbx_scanners->count() < expectedDevices || m_window->findingDevices
-               || m_window->ui->cover_widget->isVisible()))
-        QTest::qWait(50);
-    QTest::qWait(100);
-    return m_window->ui->cbx_scanners->count() == expectedDevices;
+    return waitForDevices(*m_window, expectedDevices);
 }
 
 void TestScanWindow::startStateAndSharedFiles()

@@ -1,0 +1,38 @@
+#include "ScanWindowStart.h"
+
+#include "MainWindow.h"
+#include "StandinFixture.h"
+#include "ui_MainWindow.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+bool prepareScanWindow(StandinFixture &fx, const QString &script)
+{
+    QString why;
+    if (!fx.install(&why)) {
+        qWarning() << why;
+        return false;
+    }
+    QDir().mkpath(fx.path(QStringLiteral("cfg")));
+    QFile list(fx.path(QStringLiteral("cfg/printerlist.ini")));
+    if (!fx.script(script) || !list.open(QIODevice::WriteOnly))
+        return false;
+    list.write("[Main]\nCount=0\n");
+    return true;
+}
+
+bool waitForDevices(MainWindow &window, int expectedDevices)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000
+           && (window.ui->cbx_scanners->count() < expectedDevices || window.findingDevices
+               || window.ui->cover_widget->isVisible()))
+        QTest::qWait(50);
+    QTest::qWait(100);
+    return window.ui->cbx_scanners->count() == expectedDevices;
+}

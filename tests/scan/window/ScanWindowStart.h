@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class MainWindow;
+class StandinFixture;
+
+// Installs the stand-in scanner with the script and writes an empty printer
+// list; false (with a warning) when something is missing.
+bool prepareScanWindow(StandinFixture &fx, const QString &script);
+// Waits until the first discovery listed the devices and the cover is gone.
+bool waitForDevices(MainWindow &window, int expectedDevices);

@@ -1,0 +1,425 @@
+// The scan job in-process against the scripted stand-in scanner: the Scan
+// button into the page list, the backend control files, the error reports,
+// cancel, the busy start; the duration table and the naming rule.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include "MainWindow.h"
+#include "MissingPrecondition.h"
+#include "MyProgressBar.h"
+#include "ScanWindowStart.h"
+#include "ScriptedDialogs.h"
+#include "StandinFixture.h"
+#include "VonuCombobox.h"
+#include "VonuScanSDK.h"
+#include "ui_MainWindow.h"
+
+namespace {
+
+// A feeder device of another family, a Tamsu model that scans over HTTPS.
+const char *const kDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                             "device vonu:second Vonu \"Vonu TS1102\"\n"
+                             "parameters rgb 40 30\n";
+
+QStringList startLines(const StandinFixture &fx)
+{
+    QStringList lines;
+    for (const QString &line : fx.calls()) {
+        if (line.startsWith(QStringLiteral("start ")))
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestScanJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void durationTable_data();
+    void durationTable();
+    void namingRule_data();
+    void namingRule();
+    void policyNames();
+    void panelRules();
+    void feederJobFillsPageList();
+    void controlFilesFollowTheFamily();
+    void leftoverInTheWayStopsTheScan();
+    void busyStartWritesNothing();
+    void errorTexts_data();
+    void errorTexts();
+    void cancelledBoxClosesItself();
+    void cancelBeforeFirstPage();
+    void mainCancelAsks();
+
+private:
+    bool startWindow(const QString &script);
+    // Clicks Scan and waits for the job's end.
+    void scanAndWait();
+
+    StandinFixture *m_fx = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    MainWindow *m_window = nullptr;
+};
+
+void TestScanJob::init()
+{
+    m_fx = new StandinFixture;
+    m_dialogs = new ScriptedDialogs;
+}
+
+void TestScanJob::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_dialogs;
+    m_dialogs = nullptr;
+    delete m_fx;
+    m_fx = nullptr;
+}
+
+bool TestScanJob::startWindow(const QString &script)
+{
+    if (!prepareScanWindow(*m_fx, script))
+        return false;
+    m_window = new MainWindow;
+    m_window->show();
+    return waitForDevices(*m_window, 2);
+}
+
+void TestScanJob::scanAndWait()
+{
+    QTest::mouseClick(m_window->ui->pb_scan, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->scanning && !m_window->pScanSDK->isRunning(), 20000);
+    QTest::qWait(100);
+}
+
+void TestScanJob::durationTable_data()
+{
+    QTest::addColumn<bool>("tamsu");
+    QTest::addColumn<int>("colorMode");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("other colour 300") << false << 2 << 300 << 80000;
+    QTest::newRow("other gray 300") << false << 1 << 300 << 12000;
+    QTest::newRow("other colour 1200") << false << 2 << 1200 << 800000;
+    QTest::newRow("other gray 250") << false << 1 << 250 << 12000;
+    QTest::newRow("tamsu colour 150") << true << 2 << 150 << 12000;
+    QTest::newRow("tamsu colour 250") << true << 2 << 250 << 12000;
+    QTest::newRow("tamsu gray 600") << true << 1 << 600 << 14000;
+    QTest::newRow("tamsu colour 75") << true << 2 << 75 << 8000;
+    QTest::newRow("preview 0") << false << 2 << 0 << 80000;
+}
+
+void TestScanJob::durationTable()
+{
+    QFETCH(bool, tamsu);
+    QFETCH(int, colorMode);
+    QFETCH(int, dpi);
+    QFETCH(int, ms);
+    QCOMPARE(MainWindow::scanDurationMs(tamsu, colorMode, dpi), ms);
+}
+
+void TestScanJob::namingRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("free") << "Scan1" << QStringList() << "Scan1";
+    QTest::newRow("taken once") << "Scan1" << QStringList{"Scan1"} << "Scan1#1";
+    QTest::newRow("taken twice") << "Scan1" << QStringList{"Scan1#1", "Scan1"} << "Scan1#2";
+    QTest::newRow("case matters") << "scan1" << QStringList{"Scan1"} << "scan1";
+    QTest::newRow("reserved form taken") << "Picture#1" << QStringList{"Picture#1"} << "Picture#1#1";
+}
+
+void TestScanJob::namingRule()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, names);
+    QFETCH(QString, result);
+    QCOMPARE(MainWindow::recursivePolicyList(name, names, name, 0), result);
+}
+
+// Storing policies through the add-policy mode of the Scan button.
+void TestScanJob::policyNames()
+{
+    QVERIFY(startWindow(kDevices));
+    MainWindow &w = *m_window;
+    auto store = [&](const QString &name) {
+        w.policyCombo->setCurrentIndex(2);
+        QVERIFY(w.addingPolicy);
+        w.policyCombo->setEditText(name);
+        QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    };
+    const int before = w.policyCombo->count();
+    store(QStringLiteral("Scan1"));
+    store(QStringLiteral("Scan1"));
+    store(w.textPicture);
+    store(QStringLiteral("0123456789"));
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QCOMPARE(w.policyCombo->count(), before + 4);
+    QCOMPARE(w.policyCombo->itemText(before), QStringLiteral("Scan1"));
+    QCOMPARE(w.policyCombo->itemText(before + 1), QStringLiteral("Scan1#1"));
+    QCOMPARE(w.policyCombo->itemText(before + 2), w.textPicture + QStringLiteral("#1"));
+    QCOMPARE(w.policyCombo->currentIndex(), 0);
+    QVERIFY(!w.addingPolicy);
+
+    store(QStringLiteral("01234567890"));
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("too long to save policy name,max lenght is 10"));
+    QVERIFY(w.addingPolicy);
+    w.policyCombo->setEditText(QStringLiteral("  "));
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    QCOMPARE(m_dialogs->messageBoxes.size(), 2);
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("policy name is empty!"));
+    QCOMPARE(w.policyCombo->count(), before + 4);
+}
+
+void TestScanJob::panelRules()
+{
+    QVERIFY(startWindow(kDevices));
+    MainWindow &w = *m_window;
+    QCOMPARE(w.ui->cbx_scanSource->count(), 3);
+    w.ui->cbx_colorFormat->setCurrentIndex(1);
+    w.ui->cbx_colorFormat->setCurrentIndex(2);
+    QVERIFY(w.ui->ckb_monoOut->isChecked());
+    for (QCheckBox *box : {w.ui->ckb_colorOut, w.ui->ckb_grayOut, w.ui->ckb_monoOut})
+        QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
+    QVERIFY(!w.ui->ckb_colorOut->isChecked() && !w.ui->ckb_grayOut->isChecked());
+    for (int type : {1, 2}) {
+        w.ui->cbx_saveType->setCurrentIndex(0);
+        w.ui->cbx_quality->setCurrentIndex(3);
+        w.ui->cbx_saveType->setCurrentIndex(type);
+        QCOMPARE(w.ui->cbx_quality->currentText(), QStringLiteral("100%"));
+        QVERIFY(!w.ui->cbx_quality->isEnabled());
+    }
+    w.ui->cbx_resolution->setCurrentIndex(1);
+    QVERIFY(!w.ui->ckb_useAutoRote->isEnabled());
+    w.ui->cbx_resolution->setCurrentIndex(2);
+    QVERIFY(w.ui->ckb_useAutoRote->isEnabled());
+    // No feeder: the flatbed only.
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    QCOMPARE(w.ui->cbx_scanSource->count(), 1);
+}
+
+// Three feeder pages: counted 1, 2, 3 (and 4 for the page that never comes),
+// all in the page list, no page file left, the count stopped at the end.
+void TestScanJob::feederJobFillsPageList()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600 times=3\n")));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanSource->setCurrentIndex(1);
+    w.ui->cbx_saveType->setCurrentIndex(0);
+    QStringList formats;
+    connect(&w, &MainWindow::loadPicSignal, this, [&] { formats << w.ui->pgb_scanProgress->format(); });
+    scanAndWait();
+    QCOMPARE(w.imageprocess.getImageCount(), 3);
+    // Seen after each page: the bar already counts the next one.
+    QCOMPARE(formats, (QStringList{"page 2:%p%", "page 3:%p%", "page 4:%p%"}));
+    QCOMPARE(w.pageCounter, 4);
+    QCOMPARE(w.info.feederEnabled, 1);
+    QCOMPARE(w.info.option5Value, 3);
+    QCOMPARE(startLines(*m_fx), QStringList{"start tamsu_ctrl.cfg=absent https_ctrl.cfg=absent"});
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    for (const QString &file : m_fx->pageFiles())
+        QVERIFY2(!file.endsWith(QStringLiteral(".rgb")), qPrintable(file));
+    QVERIFY(w.leftPageFiles.isEmpty());
+    // The count stays at rest after the job.
+    const int value = w.ui->pgb_scanProgress->value();
+    QTest::qWait(1200);
+    QCOMPARE(w.ui->pgb_scanProgress->value(), value);
+}
+
+void TestScanJob::controlFilesFollowTheFamily()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
+    const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    scanAndWait();
+    QVERIFY(g_bIsTamsuScan);
+    QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""));
+    for (const QString &path : {tamsu, https}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("1"));
+        QCOMPARE(int(QFileInfo(path).permissions() & 0x0666), 0x0666);
+    }
+
+    w.ui->cbx_scanners->setCurrentIndex(0);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    scanAndWait();
+    QVERIFY(!g_bIsTamsuScan);
+    QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=absent https_ctrl.cfg=absent"));
+
+    // A link put in place is not followed, and none is left at exit.
+    QVERIFY(QFile::link(m_fx->path(QStringLiteral("cfg/printerlist.ini")), tamsu));
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    scanAndWait();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QVERIFY(m_dialogs->messageBoxes.last().text.contains(tamsu));
+    QFile list(m_fx->path(QStringLiteral("cfg/printerlist.ini")));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(), QByteArray("[Main]\nCount=0\n"));
+    QFile::remove(tamsu);
+    scanAndWait();
+    QVERIFY(QFileInfo::exists(https));
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(!QFileInfo::exists(tamsu) && !QFileInfo(tamsu).isSymLink());
+    QVERIFY(!QFileInfo::exists(https));
+}
+
+// Something that cannot be removed where the file must not be (another
+// user's leftover in the sticky folder; here a folder of that name, which
+// unlink refuses even for root): no scan, and the user is told which file.
+void TestScanJob::leftoverInTheWayStopsTheScan()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
+    QVERIFY(QDir().mkdir(https));
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    scanAndWait();
+    QVERIFY(startLines(*m_fx).isEmpty());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QVERIFY(m_dialogs->messageBoxes.first().text.contains(https));
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    QDir().rmdir(https);
+}
+
+void TestScanJob::busyStartWritesNothing()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    QTRY_VERIFY(!w.findingDevices);
+    w.findingDevices = true;
+    w.scan(0);
+    w.findingDevices = false;
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("Device busy"));
+    QVERIFY(!w.scanning);
+    QVERIFY(startLines(*m_fx).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"))));
+    QVERIFY(w.ui->cover_widget->isHidden());
+}
+
+void TestScanJob::errorTexts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("jam 6") << "fail read 1 6" << "Document feeder jammed";
+    QTest::newRow("no documents 7") << "fail start 1 7" << "feeder is out";
+    QTest::newRow("I/O 9") << "fail read 1 9" << "sane_start err:Error during device I/O";
+    QTest::newRow("busy 3") << "fail start 1 3" << "Device busy";
+    QTest::newRow("other 11") << "fail start 1 11" << "unknown error:11";
+}
+
+void TestScanJob::errorTexts()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, text);
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n") + script
+                        + QLatin1Char('\n')));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    scanAndWait();
+    QTRY_VERIFY(!m_dialogs->messageBoxes.isEmpty());
+    QCOMPARE(m_dialogs->messageBoxes.first().text, text);
+    QCOMPARE(m_dialogs->messageBoxes.first().title, w.errorTitle);
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+
+    // No open device: the engine refuses the start with 4.
+    m_dialogs->messageBoxes.clear();
+    w.dealwithErr(4);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("unknown error:4"));
+    m_dialogs->messageBoxes.clear();
+    w.dealwithErr(-1);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
+// Status 2: no modal box; the information box goes by itself after 3 s, and
+// the Scan button is back then.
+void TestScanJob::cancelledBoxClosesItself()
+{
+    QVERIFY(startWindow(kDevices));
+    MainWindow &w = *m_window;
+    w.dealwithErr(2);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QList<QMessageBox *> boxes = w.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->text(), QStringLiteral("Scan task is being canceled..."));
+    QVERIFY(boxes.first()->isVisible());
+    QVERIFY(!w.ui->pb_scan->isEnabled());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+    QTest::qWait(2500);
+    QVERIFY(!w.ui->pb_scan->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<QMessageBox *>().isEmpty(), 2000);
+    QVERIFY(w.ui->pb_scan->isEnabled());
+}
+
+void TestScanJob::cancelBeforeFirstPage()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices)
+                        + QStringLiteral("block 100\ndelay 100\npage pattern 3600\n")));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    QVERIFY(w.ui->cover_widget->isVisible());
+    QVERIFY(w.ui->pb_coverRight_2->isVisible());
+    QCOMPARE(w.ui->cover_text_center->text(), QStringLiteral("scanning..."));
+    QCOMPARE(w.ui->pgb_scanProgress->format(), QStringLiteral("page 1:%p%"));
+    QTest::qWait(200);
+    QTest::mouseClick(w.ui->pb_coverRight_2, Qt::LeftButton);
+    QVERIFY(w.ui->pb_coverRight_2->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 10000);
+    QTest::qWait(100);
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<QMessageBox *>().isEmpty(), 5000);
+    QTRY_VERIFY(w.ui->pb_scan->isEnabled());
+}
+
+void TestScanJob::mainCancelAsks()
+{
+    QVERIFY(startWindow(kDevices));
+    MainWindow &w = *m_window;
+    w.previewDone = true;
+    m_dialogs->queueButton(QMessageBox::No);
+    w.on_pb_mainCancel_clicked();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("confirm_operation"));
+    QVERIFY(w.previewDone);
+    m_dialogs->queueButton(QMessageBox::Yes);
+    w.on_pb_mainCancel_clicked();
+    QVERIFY(!w.previewDone);
+}
+
+QTEST_MAIN(TestScanJob)
+#include "tst_scanjob.moc"
