@@ -67,12 +67,13 @@ void MainWindow::genKeepScaningDialog()
     ui->pb_coverRight_2->show();
     ui->cover_widget->show();
     connect(ui->pb_coverRight_2, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
-    // The thumbnails and Save belong to the page panel; reached by name.
+    // The thumbnails belong to the page panel, which is not built yet; reached
+    // by name, so the button does nothing until it is.
     connect(ui->pb_coverRight_2, &QPushButton::clicked, this,
             [this] { QMetaObject::invokeMethod(this, "showScanResultSlot"); });
     connect(ui->pb_coverRight_1, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
     connect(ui->pb_coverRight_1, &QPushButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, "on_btn_widget_imageprocess_save_clicked"); });
+            &MainWindow::on_btn_widget_imageprocess_save_clicked);
     connect(ui->pb_coverLeft, &QPushButton::clicked, this, [this] { scan(); });
     connect(this, &MainWindow::closeDialog, ui->cover_widget, &QWidget::hide);
 }

@@ -194,7 +194,7 @@ QString MainWindow::recursivePolicyList(QString name, QStringList names, QString
 void MainWindow::on_pb_scan_clicked()
 {
     if (bgWidget->paintingWidget->isVisible())
-        QMetaObject::invokeMethod(this, "setParperSize");
+        setParperSize();
     if (addingPolicy) {
         qDebug() << "addingPolicy is true do addingPolicy";
         QString name = policyCombo->currentText().trimmed();
