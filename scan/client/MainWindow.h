@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -207,6 +208,10 @@ private slots:
 
     // OCR
     void on_pb_ocr_clicked();
+
+private:
+    // A box with one OK button; the text is shown as plain text.
+    void showOkBox(QMessageBox::Icon icon, const QString &title, const QString &text);
 
 private:
     void initUI();

@@ -137,13 +137,8 @@ void MainWindow::dealwithErr(int code)
         break;
     }
     if (!text.isEmpty()) {
-        MessageBoxRequest box;
-        box.parent = this;
-        box.icon = QMessageBox::Warning;
-        box.title = errorTitle;
-        box.text = text;
-        box.buttons = {{QMessageBox::Ok, QString()}};
-        Dialogs::messageBox(box);
+        showOkBox(QMessageBox::Warning, errorTitle,
+                  text);
     }
     if (ui->widget_mainFrame->isVisible() && bgWidget->paintingWidget->isHidden())
         ui->cbx_scanners->setEnabled(true);

@@ -117,15 +117,9 @@ void MainWindow::setTipForCombox(int lastIndex)
     if (!lastScannerName.isEmpty() && lastIndex == -1 && !noScannerShown) {
         const QString name = lastScannerName;
         lastScannerName.clear();
-        MessageBoxRequest box;
-        box.parent = this;
-        box.icon = QMessageBox::Warning;
-        box.title = tr("warning");
-        box.text = tr("scanner list was changed could not find a scanner with name：") + name
-            + tr(",please do it again.");
-        box.textFormat = Qt::PlainText;
-        box.buttons = {{QMessageBox::Ok, QString()}};
-        Dialogs::messageBox(box);
+        showOkBox(QMessageBox::Warning, tr("warning"),
+                  tr("scanner list was changed could not find a scanner with name：") + name
+            + tr(",please do it again."));
         // Pages not saved yet stay with the user, who saves or cancels them.
         if (ui->widget_imageProcess->isVisible() && imageprocess.getImageCount() > 0)
             return;
@@ -140,13 +134,8 @@ void MainWindow::noAvilableScanner()
     if (noScannerShown)
         return;
     noScannerShown = true;
-    MessageBoxRequest box;
-    box.parent = this;
-    box.icon = QMessageBox::Information;
-    box.title = tr("no avilable scanner");
-    box.text = tr("please try again later");
-    box.buttons = {{QMessageBox::Ok, QString()}};
-    Dialogs::messageBox(box);
+    showOkBox(QMessageBox::Information, tr("no avilable scanner"),
+              tr("please try again later"));
     QCoreApplication::exit(0);
 }
 

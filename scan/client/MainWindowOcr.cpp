@@ -24,13 +24,8 @@ const char *const kResultName = "ocr.txt";
 
 void MainWindow::showOcrFailed()
 {
-    MessageBoxRequest box;
-    box.parent = this;
-    box.icon = QMessageBox::Warning;
-    box.title = errorTitle;
-    box.text = tr("Text recognition failed.");
-    box.buttons = {{QMessageBox::Ok, QString()}};
-    Dialogs::messageBox(box);
+    showOkBox(QMessageBox::Warning, errorTitle,
+              tr("Text recognition failed."));
 }
 
 void MainWindow::on_pb_ocr_clicked()

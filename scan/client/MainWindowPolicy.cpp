@@ -163,13 +163,8 @@ void MainWindow::removePolicy(VonuCombBoxItem *item)
         return;
     const vonu::scanner_ptr scanner = scannerOfCombo();
     if (!scanner) {
-        MessageBoxRequest box;
-        box.parent = this;
-        box.icon = QMessageBox::Warning;
-        box.title = QStringLiteral("err");
-        box.text = QStringLiteral("invalid scanner");
-        box.buttons = {{QMessageBox::Ok, QString()}};
-        Dialogs::messageBox(box);
+        showOkBox(QMessageBox::Warning, QStringLiteral("err"),
+                  QStringLiteral("invalid scanner"));
         return;
     }
     if (scanner->remove_policy(toLocalstdString(item->getName()).c_str())) {
@@ -199,13 +194,8 @@ void MainWindow::on_pb_scan_clicked()
         qDebug() << "addingPolicy is true do addingPolicy";
         QString name = policyCombo->currentText().trimmed();
         auto warn = [this](const QString &text) {
-            MessageBoxRequest box;
-            box.parent = this;
-            box.icon = QMessageBox::Warning;
-            box.title = errorTitle;
-            box.text = text;
-            box.buttons = {{QMessageBox::Ok, QString()}};
-            Dialogs::messageBox(box);
+            showOkBox(QMessageBox::Warning, errorTitle,
+                      text);
         };
         if (name.isEmpty()) {
             warn(tr("policy name is empty!"));

@@ -14,18 +14,6 @@
 
 namespace {
 
-void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    MessageBoxRequest box;
-    box.parent = parent;
-    box.icon = icon;
-    box.title = title;
-    box.text = text;
-    box.textFormat = Qt::PlainText;
-    box.buttons = {{QMessageBox::Ok, QString()}};
-    Dialogs::messageBox(box);
-}
-
 // Whether a file can be made in the folder: a fresh file of a unique name,
 // removed at once, so no file of the user's is ever opened or removed.
 bool folderTakesFiles(const QString &folder)
@@ -62,7 +50,7 @@ QString MainWindow::fileNameOfRule()
     // The rule comes from the shared profile: it names a file in the save
     // folder, never a path elsewhere.
     if (rule.trimmed().isEmpty() || rule.contains(QLatin1Char('/')) || rule.contains(QStringLiteral(".."))) {
-        showBox(this, QMessageBox::Warning, errorTitle,
+        showOkBox(QMessageBox::Warning, errorTitle,
                 tr("The file name rule may not be empty or hold \"/\" or \"..\": nothing was saved."));
         return QString();
     }
@@ -80,7 +68,7 @@ bool MainWindow::verifySaveDir()
         return true;
     ui->txt_saveFilePath->setText(toLocalQString(vonu::get_default_vonu_scan_doucments_directory()));
     saveAdvanceSetting();
-    showBox(this, QMessageBox::Information, tr("path cant reach"), tr("path cant reach,reset save path"));
+    showOkBox(QMessageBox::Information, tr("path cant reach"), tr("path cant reach,reset save path"));
     return false;
 }
 
@@ -95,17 +83,17 @@ void MainWindow::chooseSaveDir()
         ui->txt_saveFilePath->setText(folder);
         return;
     }
-    showBox(this, QMessageBox::Information, tr("path cant reach"), tr("path cant reach"));
+    showOkBox(QMessageBox::Information, tr("path cant reach"), tr("path cant reach"));
 }
 
 void MainWindow::showSaveFinishDialog()
 {
-    showBox(this, QMessageBox::Information, tr("Save Finish"), tr("save Finished"));
+    showOkBox(QMessageBox::Information, tr("Save Finish"), tr("save Finished"));
 }
 
 void MainWindow::showSaveUnsuccsessDialog()
 {
-    showBox(this, QMessageBox::Warning, errorTitle, tr("save unFinished"));
+    showOkBox(QMessageBox::Warning, errorTitle, tr("save unFinished"));
 }
 
 void MainWindow::on_btn_widget_imageprocess_save_clicked()

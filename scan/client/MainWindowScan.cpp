@@ -182,14 +182,9 @@ void MainWindow::scan(int)
         || !setControlFile(QString::fromLatin1(kHttpsCtrl), g_bIsTamsuScan && ModelsCapability::IsHttpsScan(model),
                            &inTheWay)) {
         emit closeDialog();
-        MessageBoxRequest box;
-        box.parent = this;
-        box.icon = QMessageBox::Warning;
-        box.title = errorTitle;
-        box.text = tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
-                       .arg(inTheWay);
-        box.buttons = {{QMessageBox::Ok, QString()}};
-        Dialogs::messageBox(box);
+        showOkBox(QMessageBox::Warning, errorTitle,
+                  tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
+                       .arg(inTheWay));
         if (previewRunning)
             initUIData();
         ui->cbx_scanners->setEnabled(true);
@@ -305,13 +300,8 @@ void MainWindow::scanFinishedslot()
 void MainWindow::scanPreview()
 {
     if (ui->cbx_scanSource->currentIndex() != 0) {
-        MessageBoxRequest box;
-        box.parent = this;
-        box.icon = QMessageBox::Warning;
-        box.title = errorTitle;
-        box.text = tr("Supports Scanpreview only in Flatbed mode");
-        box.buttons = {{QMessageBox::Ok, QString()}};
-        Dialogs::messageBox(box);
+        showOkBox(QMessageBox::Warning, errorTitle,
+                  tr("Supports Scanpreview only in Flatbed mode"));
         return;
     }
     qDebug() << "scanPreview";

@@ -10,6 +10,7 @@ add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindow.h
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindow.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowAdvanced.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowBoxes.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowClose.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowCover.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowDiscovery.cpp
