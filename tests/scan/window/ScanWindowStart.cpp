@@ -1,6 +1,7 @@
 #include "ScanWindowStart.h"
 
 #include "MainWindow.h"
+#include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "ui_MainWindow.h"
 
@@ -35,4 +36,14 @@ bool waitForDevices(MainWindow &window, int expectedDevices)
         QTest::qWait(50);
     QTest::qWait(100);
     return window.ui->cbx_scanners->count() == expectedDevices;
+}
+
+void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx)
+{
+    delete window;
+    window = nullptr;
+    delete dialogs;
+    dialogs = nullptr;
+    delete fx;
+    fx = nullptr;
 }

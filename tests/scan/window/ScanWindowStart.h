@@ -3,6 +3,7 @@
 #include <QString>
 
 class MainWindow;
+class ScriptedDialogs;
 class StandinFixture;
 
 // Installs the stand-in scanner with the script and writes an empty printer
@@ -10,3 +11,6 @@ class StandinFixture;
 bool prepareScanWindow(StandinFixture &fx, const QString &script);
 // Waits until the first discovery listed the devices and the cover is gone.
 bool waitForDevices(MainWindow &window, int expectedDevices);
+// Deletes the window, then the dialog answers and the stand-in, and clears
+// the three pointers.
+void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx);

@@ -92,14 +92,7 @@ void TestScanAppService::listsAgainWhenTheServiceRewritesItsList()
 
 void TestScanAppService::cleanupTestCase()
 {
-    if (m_service.state() != QProcess::Running)
-        return;
-    // The duplex listener removes its semaphore on SIGTERM; the service
-    // itself has no orderly end.
-    for (pid_t child : childrenOf(m_service.processId()))
-        kill(child, SIGTERM);
-    m_service.kill();
-    m_service.waitForFinished(5000);
+    stopService(m_service);
 }
 
 QTEST_MAIN(TestScanAppService)

@@ -83,12 +83,7 @@ void TestScanJob::init()
 
 void TestScanJob::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_dialogs;
-    m_dialogs = nullptr;
-    delete m_fx;
-    m_fx = nullptr;
+    destroyScanWindow(m_window, m_dialogs, m_fx);
 }
 
 bool TestScanJob::startWindow(const QString &script)

@@ -136,12 +136,7 @@ void TestScanWindow::init()
 
 void TestScanWindow::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_dialogs;
-    m_dialogs = nullptr;
-    delete m_fx;
-    m_fx = nullptr;
+    destroyScanWindow(m_window, m_dialogs, m_fx);
 }
 
 bool TestScanWindow::startWindow(const QString &script, int expectedDevices)

@@ -75,14 +75,7 @@ void TestServiceE2E::initTestCase()
 
 void TestServiceE2E::cleanupTestCase()
 {
-    if (m_service.state() != QProcess::Running)
-        return;
-    // The listener removes the semaphore on SIGTERM; the service itself has
-    // no orderly end.
-    for (pid_t child : childrenOf(m_service.processId()))
-        kill(child, SIGTERM);
-    m_service.kill();
-    m_service.waitForFinished(5000);
+    stopService(m_service);
 }
 
 QProcessEnvironment TestServiceE2E::serviceEnvironment() const

@@ -1,7 +1,10 @@
 #include "ChildProcesses.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
+
+#include <signal.h>
 
 QList<pid_t> childrenOf(qint64 pid)
 {
@@ -14,4 +17,14 @@ QList<pid_t> childrenOf(qint64 pid)
         }
     }
     return kids;
+}
+
+void stopService(QProcess &service)
+{
+    if (service.state() != QProcess::Running)
+        return;
+    for (pid_t child : childrenOf(service.processId()))
+        kill(child, SIGTERM);
+    service.kill();
+    service.waitForFinished(5000);
 }
