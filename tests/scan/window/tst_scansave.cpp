@@ -19,599 +19,598 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                                                    | QFile::ReadOther | QFile::ExeOther));
-                                                  | QFile::ReadOther | QFile::ExeOther));
-                                              | QFile::ReadOther | QFile::ExeOther));
-                                << "600   200";
-                               "parameters rgb 100 100\n";
-                          {0, 2, "[1-8.50]", "[1-11.69]"},    {1, 0, "[1-216.00]", "[1-356.00]"},
-                          {1, 1, "[1-21.60]", "[1-35.60]"},   {1, 2, "[1-8.50]", "[1-14.02]"}};
-                         << "No errors detected";
-                         << "No syntax or stream encoding errors";
-            QVERIFY(stale.open(QIODevice::WriteOnly));
-            stale.close();
-            stale.write("stale");
-        && process.exitCode() == 0;
-        AsNobody nobody;
-        AsNobody nobody;
-        QCOMPARE(ui.lbl_paperHeightRange->text(), QString::fromLatin1(c.height));
-        QCOMPARE(ui.lbl_paperWidthRange->text(), QString::fromLatin1(c.width));
-        QCOMPARE(w.ui->txt_saveFilePath->text(), before);
-        QFile stale(target);
-        QFile text(target);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        QImage page = drawnPage(text);
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QPainter painter(&page);
-        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->fileDialogs.size(), request, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 60000);
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        QVERIFY(m_dialogs->fileDialogs.last().dir.endsWith(QStringLiteral(".txt")));
-        QVERIFY(text.open(QIODevice::ReadOnly));
-        QVERIFY(ui.spx_paperWidth->isEnabled());
-        QVERIFY(w.imageprocess.appendImage(&page));
-        QVERIFY(w.ui->cover_widget->isVisible());
-        QVERIFY2(got.contains("2024") && !got.contains("stale"), got.constData());
-        VONU_SKIP_OR_FAIL("tesseract-ocr-chi-sim is not installed");
-        VONU_SKIP_OR_FAIL(qPrintable(reader + QStringLiteral(" is not installed")));
-        const QByteArray got = text.readAll();
-        const char *height;
-        const char *width;
-        font.setPixelSize(48);
-        if (request == 2) {
-        int source;
-        int unit;
-        m_dialogs->queueFile(target);
-        painter.drawText(page.rect(), Qt::AlignCenter, text);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        return false;
-        return false;
-        ui.cbx_as_paperType->setCurrentIndex(0);
-        ui.cbx_as_paperType->setCurrentIndex(2);
-        ui.cbx_paperUnit->setCurrentIndex(c.unit == 0 ? 1 : 0);
-        ui.cbx_paperUnit->setCurrentIndex(c.unit);
-        w.currentSource = c.source == 0 ? w.textFlatbed : w.textADF;
-        w.ui->btn_selectSaveFilePath->click();
-        w.ui->btn_selectSaveFilePath->click();
-        w.ui->btn_widget_imageprocess_save->click();
-        w.ui->pb_ocr->click();
-        }
-    *ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-    // (the dialog has asked the user about it).
-    // 30 cm on the flatbed is pulled back to the glass.
-    // A custom side below 1 mm is stored as 1.
-    // A folder removed after start is made again; a file named "test" in it survives.
-    // A folder where the page file should go makes the write fail.
-    // An OCR program that answers its version and fails every recognition,
-    // Both time texts are the same: s<time>x<time>.<ext>
-    // Cancel reloads what was stored.
-    // Home of the default folder: inside the test root.
-    // Let the unprivileged user reach the folders.
-    // Only the custom size follows the selection.
-    // Retrying under another name then works.
-    // Save as is refused alike, and ends.
-    // Saved this time: the window closes.
-    // Stored in millimetres with a point, whatever the interface language.
-    // Two requests in a row; the second replaces the file the first wrote
-    // slowly when asked.
-    AsNobody() { setfsuid(65534); setfsgid(65534); }
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow &w = *m_window;
-    MainWindow *m_window = nullptr;
-    PaintingWidget *overlay = w.bgWidget->paintingWidget;
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
-    QCOMPARE(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("test")});
-    QCOMPARE(QString::fromStdString(w.profile.config.file_rule), QStringLiteral("vonu_%datetime%"));
-    QCOMPARE(QString::fromStdString(w.profile.config.paper_height), QStringLiteral("249.00"));
-    QCOMPARE(QString::fromStdString(w.profile.config.paper_width), QStringLiteral("1.00"));
-    QCOMPARE(QString::fromStdString(w.profile.config.paper_width), QStringLiteral("215.00"));
-    QCOMPARE(QString::fromStdString(w.profile.config.save_directory), QStringLiteral("/home/somebody/vonuScan"));
-    QCOMPARE(QString::fromStdString(w.profile.config.save_directory), fallback);
-    QCOMPARE(def_vonu_papers[2][0], 100);
-    QCOMPARE(def_vonu_papers[2][0], 215);
-    QCOMPARE(def_vonu_papers[2][1], 100);
-    QCOMPARE(m_dialogs->fileDialogs.first().kind, FileDialogRequest::ExistingDirectory);
-    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
-    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
-    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
-    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach"));
-    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save Finished"));
-    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save unFinished"));
-    QCOMPARE(m_dialogs->messageBoxes.first().title, QStringLiteral("path cant reach"));
-    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
-    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
-    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save unFinished"));
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(saved.size(), 1);
-    QCOMPARE(test.readAll(), QByteArray("keep me"));
-    QCOMPARE(ui.cbx_as_paperType->currentIndex(), 0);
-    QCOMPARE(ui.lbl_paperWidthRange->text(), QStringLiteral("[1-8.50]"));
-    QCOMPARE(ui.spx_paperHeight->maximum(), 297.0);
-    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("11.69"));
-    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("249.00"));
-    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("29.70"));
-    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("297.00"));
-    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("9.84"));
-    QCOMPARE(ui.spx_paperHeight->value(), double(qRound(200 * w.mmPerPixelY)));
-    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("210.00"));
-    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("210.00"));
-    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("215.00"));
-    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("8.27"));
-    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("8.48"));
-    QCOMPARE(ui.spx_paperWidth->value(), 210.0);
-    QCOMPARE(ui.spx_paperWidth->value(), double(qRound(100 * w.mmPerPixelX)));
-    QCOMPARE(ui.txt_saveFlieName->text(), QStringLiteral("vonu_%datetime%"));
-    QCOMPARE(ui.txt_saveFlieName->text(), QStringLiteral("vonu_%datetime%"));
-    QCOMPARE(w.bgWidget->paintingWidget->border.rect.topLeft(), QPoint(0, 0));
-    QCOMPARE(w.bgWidget->paintingWidget->border.rect.width(), int(100 / w.mmPerPixelX + 0.5));
-    QCOMPARE(w.bgWidget->zoneWidthMm, 100);
-    QCOMPARE(w.currentPaperUnit, 0);
-    QCOMPARE(w.imageprocess.getImageCount(), 0);
-    QCOMPARE(w.imageprocess.getImageCount(), 0);
-    QCOMPARE(w.imageprocess.getImageCount(), 0);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.imageprocess.getImageCount(), 2);
-    QCOMPARE(w.profile.config.paper_type, 0);
-    QCOMPARE(w.profile.config.paper_unit, 0);
-    QCOMPARE(w.ui->txt_saveFilePath->text(), fallback);
-    QCOMPARE(w.ui->txt_saveFilePath->text(), open);
-    QDir().mkpath(m_fx->path(QStringLiteral("bin")));
-    QFETCH(QString, expect);
-    QFETCH(QString, file);
-    QFETCH(QString, reader);
-    QFETCH(QString, rule);
-    QFETCH(QStringList, args);
-    QFETCH(int, format);
-    QFile program(m_fx->path(QStringLiteral("bin/vonuocr")));
-    QFile test(QDir(saveFolder()).filePath(QStringLiteral("test")));
-    QImage page(600, 200, QImage::Format_RGB888);
-    QProcess process;
-    QString saveFolder() const { return m_fx->path(QStringLiteral("home/saved")); }
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
-    QTemporaryDir m_locale;
-    QTest::addColumn<QString>("expect");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("reader");
-    QTest::addColumn<QString>("rule");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("format");
-    QTest::newRow("empty") << "";
-    QTest::newRow("folder") << "sub/name";
-    QTest::newRow("ofd") << int(vonu::VONU_IMAGE_OFD) << "s.ofd" << "unzip" << QStringList{"-t"}
-    QTest::newRow("parent") << "../escaped";
-    QTest::newRow("pdf images") << int(vonu::VONU_IMAGE_PDF) << "s.pdf" << "pdfimages" << QStringList{"-list"}
-    QTest::newRow("pdf") << int(vonu::VONU_IMAGE_PDF) << "s.pdf" << "qpdf" << QStringList{"--check"}
-    QTest::newRow("tif") << int(vonu::VONU_IMAGE_TIF) << "s.tif" << "tiffinfo" << QStringList() << "Image Width: 600";
-    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("home/escaped.jpg"))));
-    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("home/my_files"))));
-    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/ocr.txt"))));
-    QVERIFY(!ui.spx_paperWidth->isEnabled());
-    QVERIFY(!ui.wgt_advancedSettings->isVisible());
-    QVERIFY(!w.close());
-    QVERIFY(!w.close());
-    QVERIFY(!w.ui->cover_widget->isVisible());
-    QVERIFY(!w.ui->cover_widget->isVisible());
-    QVERIFY(!w.ui->widget_imageProcess->isVisible());
-    QVERIFY(QDir().mkpath(QDir(saveFolder()).filePath(QStringLiteral("taken.jpg"))));
-    QVERIFY(QDir().mkpath(blocked));
-    QVERIFY(QDir().mkpath(locked) && QDir().mkpath(open));
-    QVERIFY(QDir().mkpath(saveFolder()));
-    QVERIFY(QDir().mkpath(saveFolder()));
-    QVERIFY(QDir(open).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    QVERIFY(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    QVERIFY(QDir(saveFolder()).entryList(QDir::Files).isEmpty());
-    QVERIFY(QDir(saveFolder()).removeRecursively() || !QFileInfo::exists(saveFolder()));
-    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-    QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
-    QVERIFY(QFile::setPermissions(saveFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-    QVERIFY(QFileInfo(QDir(saveFolder()).filePath(QStringLiteral("c.jpg"))).isFile());
-    QVERIFY(QFileInfo(QDir(saveFolder()).filePath(QStringLiteral("free.jpg"))).isFile());
-    QVERIFY(QFileInfo(saveFolder()).isDir());
-    QVERIFY(installFailingOcr(false));
-    QVERIFY(installFailingOcr(true));
-    QVERIFY(m_dialogs->fileDialogs.first().dir.endsWith(QStringLiteral(".jpg")));
-    QVERIFY(m_dialogs->fileDialogs.first().dir.startsWith(saveFolder() + QStringLiteral("/vonu_")));
-    QVERIFY(m_dialogs->fileDialogs.isEmpty());
-    QVERIFY(m_dialogs->fileDialogs.isEmpty());
-    QVERIFY(m_dialogs->messageBoxes.first().text.contains(QStringLiteral("nothing was saved")));
-    QVERIFY(m_dialogs->messageBoxes.isEmpty());
-    QVERIFY(m_dialogs->messageBoxes.isEmpty());
-    QVERIFY(m_dialogs->messageBoxes.isEmpty());
-    QVERIFY(overlay->isVisible());
-    QVERIFY(saved.first().endsWith(file.mid(1)));
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(startWindow());
-    QVERIFY(test.open(QIODevice::ReadOnly));
-    QVERIFY(test.open(QIODevice::WriteOnly));
-    QVERIFY(ui.widget_mainFrame->isVisible());
-    QVERIFY(w.close());
-    QVERIFY(w.close());
-    QVERIFY(w.ocrThread != nullptr);
-    QVERIFY(w.saveAsFinished);
-    QVERIFY(w.saveAsFinished);
-    QVERIFY(w.saveAsFinished);
-    QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QVERIFY(w.ui->widget_mainFrame->isVisible());
-    QVERIFY(w.verifySaveDir());
-    QVERIFY(w.verifySaveDir());
-    QVERIFY2(ok && out.contains(expect), qPrintable(out));
-    QVERIFY2(twice.match(saved.first()).hasMatch(), qPrintable(saved.first()));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-    Q_OBJECT
-    ScriptedDialogs *m_dialogs = nullptr;
-    StandinFixture *m_fx = nullptr;
-    Ui_MainWindow &ui = *w.ui;
-    Ui_MainWindow &ui = *w.ui;
-    Ui_MainWindow &ui = *w.ui;
-    Ui_MainWindow &ui = *w.ui;
-    Ui_MainWindow &ui = *w.ui;
-    VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its language data is not installed");
-    addPages(1);
-    addPages(1);
-    addPages(1);
-    addPages(1);
-    addPages(1);
-    addPages(1);
-    addPages(1);
-    addPages(1, QStringLiteral("HELLO 2024"));
-    addPages(2);
-    addPages(2);
-    bool installFailingOcr(bool slow);
-    bool ok = false;
-    bool startWindow();
-    const Case cases[] = {{0, 0, "[1-216.00]", "[1-297.00]"}, {0, 1, "[1-21.60]", "[1-29.70]"},
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldHome = qgetenv("HOME");
-    const QRegularExpression twice(QStringLiteral("^s(\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d)x\\1\\."));
-    const QString before = w.ui->txt_saveFilePath->text();
-    const QString blocked = QDir(saveFolder()).filePath(QStringLiteral("b.jpg"));
-    const QString fallback = m_fx->path(QStringLiteral("home/vonuScan"));
-    const QString folder = m_fx->path(QStringLiteral("home/my_gray_files"));
-    const QString locked = m_fx->path(QStringLiteral("home/locked"));
-    const QString open = m_fx->path(QStringLiteral("home/open"));
-    const QString out = runReader(reader, args << QDir(saveFolder()).filePath(saved.first()), &ok);
-    const QString target = QDir(saveFolder()).filePath(QStringLiteral("text.txt"));
-    const QString why = enterTestLocale(m_locale);
-    const QStringList saved = QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden);
-    const bool listed = waitForDevices(*m_window, 1);
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-    for (const Case &c : cases) {
-    for (const QString &folder : {m_fx->path(QString()), m_fx->path(QStringLiteral("home"))})
-    for (int i = 0; i < count; ++i) {
-    for (int request = 1; request <= 2; ++request) {
-    if (!QFileInfo::exists(m_fx->path(QStringLiteral("data/vonutessdata/chi_sim.traineddata"))))
-    if (!prepareScanWindow(*m_fx, QString::fromLatin1(kOneDevice)))
-    if (!program.open(QIODevice::WriteOnly))
-    if (!qEnvironmentVariableIsEmpty("VONU_TEST_LOCALE"))
-    if (!text.isEmpty()) {
-    if (QStandardPaths::findExecutable(reader).isEmpty())
-    m_dialogs = new ScriptedDialogs;
-    m_dialogs->queueButton(QMessageBox::No);
-    m_dialogs->queueButton(QMessageBox::Yes);
-    m_dialogs->queueButton(QMessageBox::Yes);
-    m_dialogs->queueFile(QDir(saveFolder()).filePath(QStringLiteral("c.jpg")));
-    m_dialogs->queueFile(QString());
-    m_dialogs->queueFile(QString()); // the folder choice cancelled
-    m_dialogs->queueFile(blocked);
-    m_dialogs->queueFile(folder + QStringLiteral("/a_color.jpg"));
-    m_dialogs->queueFile(locked);
-    m_dialogs->queueFile(open);
-    m_fx = new StandinFixture;
-    m_window = new MainWindow;
-    m_window->show();
-    m_window->ui->txt_saveFilePath->setText(saveFolder());
-    overlay->border.rect = QRect(0, 0, 100, 200);
-    overlay->border.setCorner();
-    overlay->show();
-    page.fill(Qt::white);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    program.close();
-    program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\n");
-    program.write(slow ? "sleep 2\nexit 3\n" : "exit 3\n");
-    qputenv("HOME", "/home/somebody");
-    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
-    qputenv("HOME", oldHome);
-    qputenv("HOME", oldHome);
-    return QString::fromLocal8Bit(process.readAll());
-    return listed;
-    return page;
-    return program.setPermissions(QFileDevice::Permissions(0x7755));
-    struct Case {
-    test.close();
-    test.write("keep me");
-    ui.btn_asCancel->click();
-    ui.btn_asConfirm->click();
-    ui.btn_asConfirm->click();
-    ui.btn_asDefault->click();
-    ui.cbx_as_paperType->setCurrentIndex(0);
-    ui.cbx_as_paperType->setCurrentIndex(0);
-    ui.cbx_as_paperType->setCurrentIndex(1);
-    ui.cbx_as_paperType->setCurrentIndex(1);
-    ui.cbx_as_paperType->setCurrentIndex(2);
-    ui.cbx_as_paperType->setCurrentIndex(2);
-    ui.cbx_as_paperType->setCurrentIndex(2);
-    ui.cbx_as_paperType->setCurrentIndex(2);
-    ui.cbx_as_paperType->setCurrentIndex(2);
-    ui.cbx_paperUnit->setCurrentIndex(0);
-    ui.cbx_paperUnit->setCurrentIndex(0);
-    ui.cbx_paperUnit->setCurrentIndex(0);
-    ui.cbx_paperUnit->setCurrentIndex(0);
-    ui.cbx_paperUnit->setCurrentIndex(0);
-    ui.cbx_paperUnit->setCurrentIndex(0);
-    ui.cbx_paperUnit->setCurrentIndex(1);
-    ui.cbx_paperUnit->setCurrentIndex(2);
-    ui.cbx_paperUnit->setCurrentIndex(2);
-    ui.cbx_paperUnit->setCurrentIndex(2);
-    ui.cbx_scanSource->setCurrentIndex(0);
-    ui.pb_advancedSettings->click();
-    ui.pb_advancedSettings->click();
-    ui.pb_advancedSettings->click();
-    ui.pb_advancedSettings->click();
-    ui.pb_advancedSettings->click();
-    ui.spx_paperHeight->setValue(100);
-    ui.spx_paperHeight->setValue(250);
-    ui.spx_paperHeight->setValue(30);
-    ui.spx_paperWidth->setValue(0);
-    ui.spx_paperWidth->setValue(100);
-    ui.spx_paperWidth->setValue(215.5);
-    ui.txt_saveFlieName->setText(QStringLiteral("mine"));
-    ui.txt_saveFlieName->setText(QStringLiteral("unsaved"));
-    void addPages(int count, const QString &text = QString());
-    void browseTakesOnlyWritableFolders();
-    void cleanup();
-    void closeQuestionKeepsWindowOnFailedSave();
-    void closeWaitsForRecognition();
-    void confirmMovesSelection();
-    void customLimitsAndLabels();
-    void defaultAndCancel();
-    void failedSaveKeepsPages();
-    void init();
-    void initTestCase();
-    void ocrFailureIsReported();
-    void ocrSavesText();
-    void openingTakesPreviewSelection();
-    void saveAsCancelledKeepsPages();
-    void saveAsStripsSuffixFromFileNameOnly();
-    void saveFolderChecks();
-    void saveWritesFormats();
-    void saveWritesFormats_data();
-    void unitTable();
-    void unsafeRuleIsRefused();
-    void unsafeRuleIsRefused_data();
-    void unwritableFolderIsReplaced();
-    w.currentSource = w.textFlatbed;
-    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
-    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
-    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
-    w.imageprocess.setImageFormat(vonu::vonu_image_format(format));
-    w.saveAdvanceSetting();
-    w.selectedPage = 0;
-    w.ui->btn_widget_imageprocess_save->click();
-    w.ui->btn_widget_imageprocess_save->click();
-    w.ui->btn_widget_imageprocess_save->click();
-    w.ui->btn_widget_imageprocess_save->click();
-    w.ui->btn_widget_imageprocess_saveAs->click();
-    w.ui->btn_widget_imageprocess_saveAs->click();
-    w.ui->btn_widget_imageprocess_saveAs->click();
-    w.ui->pb_ocr->click();
-    w.ui->pb_ocr->click();
-    w.ui->txt_saveFlieName->setText(QStringLiteral("free"));
-    w.ui->txt_saveFlieName->setText(QStringLiteral("s%datetime%x%datetime%"));
-    w.ui->txt_saveFlieName->setText(QStringLiteral("taken"));
-    w.ui->txt_saveFlieName->setText(QStringLiteral("vonu_%datetime%"));
-    w.ui->txt_saveFlieName->setText(rule);
-    w.ui->widget_imageProcess->show();
-    w.ui->widget_mainFrame->hide();
-    {
-    {
-    }
-    }
-    }
-    }
-    }
-    }
-    };
-    ~AsNobody() { setfsuid(0); setfsgid(0); }
-#include "../policy/ProfileTestSetup.h"
 #include "BgWidget.h"
 #include "MainWindow.h"
-#include "MissingPrecondition.h"
 #include "PaintingWidget.h"
 #include "ScanWindowStart.h"
-#include "ScanWindowStart.h"
+#include "MissingPrecondition.h"
+#include "../policy/ProfileTestSetup.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
-#include "tst_scansave.moc"
 #include "ui_MainWindow.h"
+
+namespace {
+
+const char *const kOneDevice = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                               "parameters rgb 100 100\n";
+
 // Runs a reader; its output, or a failure naming the reader.
+QString runReader(const QString &program, const QStringList &args, bool *ok)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    *ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+QImage drawnPage(const QString &text = QString())
+{
+    QImage page(600, 200, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    if (!text.isEmpty()) {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(48);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(page.rect(), Qt::AlignCenter, text);
+    }
+    return page;
+}
+
 // The file-system identity of the GUI thread as an unprivileged user, while
 // the test itself runs as root.
-QImage drawnPage(const QString &text = QString())
-QString runReader(const QString &program, const QStringList &args, bool *ok)
-QTEST_MAIN(TestScanSave)
-bool TestScanSave::installFailingOcr(bool slow)
-bool TestScanSave::startWindow()
 class AsNobody
-class TestScanSave : public QObject
-const char *const kOneDevice = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
-namespace {
-private slots:
-private:
+{
 public:
-void TestScanSave::addPages(int count, const QString &text)
-void TestScanSave::browseTakesOnlyWritableFolders()
-void TestScanSave::cleanup()
-void TestScanSave::closeQuestionKeepsWindowOnFailedSave()
-void TestScanSave::closeWaitsForRecognition()
-void TestScanSave::confirmMovesSelection()
-void TestScanSave::customLimitsAndLabels()
-void TestScanSave::defaultAndCancel()
-void TestScanSave::failedSaveKeepsPages()
-void TestScanSave::init()
+    AsNobody() { setfsuid(65534); setfsgid(65534); }
+    ~AsNobody() { setfsuid(0); setfsgid(0); }
+};
+
+} // namespace
+
+class TestScanSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void saveWritesFormats_data();
+    void saveWritesFormats();
+    void unsafeRuleIsRefused_data();
+    void unsafeRuleIsRefused();
+    void saveFolderChecks();
+    void unwritableFolderIsReplaced();
+    void browseTakesOnlyWritableFolders();
+    void failedSaveKeepsPages();
+    void saveAsStripsSuffixFromFileNameOnly();
+    void saveAsCancelledKeepsPages();
+    void closeQuestionKeepsWindowOnFailedSave();
+    void unitTable();
+    void customLimitsAndLabels();
+    void defaultAndCancel();
+    void confirmMovesSelection();
+    void openingTakesPreviewSelection();
+    void ocrSavesText();
+    void ocrFailureIsReported();
+    void closeWaitsForRecognition();
+
+private:
+    bool startWindow();
+    void addPages(int count, const QString &text = QString());
+    // An OCR program that answers its version and fails every recognition,
+    // slowly when asked.
+    bool installFailingOcr(bool slow);
+    QString saveFolder() const { return m_fx->path(QStringLiteral("home/saved")); }
+
+    QTemporaryDir m_locale;
+    StandinFixture *m_fx = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    MainWindow *m_window = nullptr;
+};
+
 void TestScanSave::initTestCase()
-void TestScanSave::ocrFailureIsReported()
-void TestScanSave::ocrSavesText()
-void TestScanSave::openingTakesPreviewSelection()
-void TestScanSave::saveAsCancelledKeepsPages()
-void TestScanSave::saveAsStripsSuffixFromFileNameOnly()
-void TestScanSave::saveFolderChecks()
-void TestScanSave::saveWritesFormats()
+{
+    const QString why = enterTestLocale(m_locale);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    if (!qEnvironmentVariableIsEmpty("VONU_TEST_LOCALE"))
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestScanSave::init()
+{
+    m_fx = new StandinFixture;
+    m_dialogs = new ScriptedDialogs;
+}
+
+void TestScanSave::cleanup()
+{
+    destroyScanWindow(m_window, m_dialogs, m_fx);
+}
+
+bool TestScanSave::startWindow()
+{
+    if (!prepareScanWindow(*m_fx, QString::fromLatin1(kOneDevice)))
+        return false;
+    m_window = new MainWindow;
+    m_window->show();
+    const bool listed = waitForDevices(*m_window, 1);
+    m_window->ui->txt_saveFilePath->setText(saveFolder());
+    return listed;
+}
+
+bool TestScanSave::installFailingOcr(bool slow)
+{
+    QDir().mkpath(m_fx->path(QStringLiteral("bin")));
+    QFile program(m_fx->path(QStringLiteral("bin/vonuocr")));
+    if (!program.open(QIODevice::WriteOnly))
+        return false;
+    program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\n");
+    program.write(slow ? "sleep 2\nexit 3\n" : "exit 3\n");
+    program.close();
+    return program.setPermissions(QFileDevice::Permissions(0x7755));
+}
+
+void TestScanSave::addPages(int count, const QString &text)
+{
+    MainWindow &w = *m_window;
+    for (int i = 0; i < count; ++i) {
+        QImage page = drawnPage(text);
+        QVERIFY(w.imageprocess.appendImage(&page));
+    }
+    w.selectedPage = 0;
+    w.ui->widget_mainFrame->hide();
+    w.ui->widget_imageProcess->show();
+}
+
 void TestScanSave::saveWritesFormats_data()
-void TestScanSave::unitTable()
-void TestScanSave::unsafeRuleIsRefused()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expect");
+    QTest::newRow("tif") << int(vonu::VONU_IMAGE_TIF) << "s.tif" << "tiffinfo" << QStringList() << "Image Width: 600";
+    QTest::newRow("pdf") << int(vonu::VONU_IMAGE_PDF) << "s.pdf" << "qpdf" << QStringList{"--check"}
+                         << "No syntax or stream encoding errors";
+    QTest::newRow("pdf images") << int(vonu::VONU_IMAGE_PDF) << "s.pdf" << "pdfimages" << QStringList{"-list"}
+                                << "600   200";
+    QTest::newRow("ofd") << int(vonu::VONU_IMAGE_OFD) << "s.ofd" << "unzip" << QStringList{"-t"}
+                         << "No errors detected";
+}
+
+void TestScanSave::saveWritesFormats()
+{
+    QFETCH(int, format);
+    QFETCH(QString, file);
+    QFETCH(QString, reader);
+    QFETCH(QStringList, args);
+    QFETCH(QString, expect);
+    if (QStandardPaths::findExecutable(reader).isEmpty())
+        VONU_SKIP_OR_FAIL(qPrintable(reader + QStringLiteral(" is not installed")));
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(2);
+    w.imageprocess.setImageFormat(vonu::vonu_image_format(format));
+    w.ui->txt_saveFlieName->setText(QStringLiteral("s%datetime%x%datetime%"));
+    w.ui->btn_widget_imageprocess_save->click();
+
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save Finished"));
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    QVERIFY(w.ui->widget_mainFrame->isVisible());
+    QVERIFY(!w.ui->widget_imageProcess->isVisible());
+
+    // Both time texts are the same: s<time>x<time>.<ext>
+    const QStringList saved = QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(saved.size(), 1);
+    const QRegularExpression twice(QStringLiteral("^s(\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d)x\\1\\."));
+    QVERIFY2(twice.match(saved.first()).hasMatch(), qPrintable(saved.first()));
+    QVERIFY(saved.first().endsWith(file.mid(1)));
+    bool ok = false;
+    const QString out = runReader(reader, args << QDir(saveFolder()).filePath(saved.first()), &ok);
+    QVERIFY2(ok && out.contains(expect), qPrintable(out));
+}
+
 void TestScanSave::unsafeRuleIsRefused_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("parent") << "../escaped";
+    QTest::newRow("folder") << "sub/name";
+    QTest::newRow("empty") << "";
+}
+
+void TestScanSave::unsafeRuleIsRefused()
+{
+    QFETCH(QString, rule);
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.ui->txt_saveFlieName->setText(rule);
+    w.ui->btn_widget_imageprocess_save->click();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QVERIFY(m_dialogs->messageBoxes.first().text.contains(QStringLiteral("nothing was saved")));
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(QDir(saveFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("home/escaped.jpg"))));
+
+    // Save as is refused alike, and ends.
+    w.ui->btn_widget_imageprocess_saveAs->click();
+    QVERIFY(w.saveAsFinished);
+    QVERIFY(m_dialogs->fileDialogs.isEmpty());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+}
+
+void TestScanSave::saveFolderChecks()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    // A folder removed after start is made again; a file named "test" in it survives.
+    QVERIFY(QDir(saveFolder()).removeRecursively() || !QFileInfo::exists(saveFolder()));
+    QVERIFY(w.verifySaveDir());
+    QVERIFY(QFileInfo(saveFolder()).isDir());
+    QFile test(QDir(saveFolder()).filePath(QStringLiteral("test")));
+    QVERIFY(test.open(QIODevice::WriteOnly));
+    test.write("keep me");
+    test.close();
+    QVERIFY(w.verifySaveDir());
+    QVERIFY(test.open(QIODevice::ReadOnly));
+    QCOMPARE(test.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("test")});
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
 void TestScanSave::unwritableFolderIsReplaced()
 {
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
-{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    QVERIFY(QDir().mkpath(saveFolder()));
+    QVERIFY(QFile::setPermissions(saveFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadOther | QFile::ExeOther));
+    // Home of the default folder: inside the test root.
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
+    m_dialogs->queueFile(QString()); // the folder choice cancelled
+    {
+        AsNobody nobody;
+        w.ui->btn_widget_imageprocess_save->click();
+    }
+    qputenv("HOME", oldHome);
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().title, QStringLiteral("path cant reach"));
+    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
+    QCOMPARE(m_dialogs->fileDialogs.first().kind, FileDialogRequest::ExistingDirectory);
+    const QString fallback = m_fx->path(QStringLiteral("home/vonuScan"));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), fallback);
+    QCOMPARE(QString::fromStdString(w.profile.config.save_directory), fallback);
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+void TestScanSave::browseTakesOnlyWritableFolders()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    const QString locked = m_fx->path(QStringLiteral("home/locked"));
+    const QString open = m_fx->path(QStringLiteral("home/open"));
+    QVERIFY(QDir().mkpath(locked) && QDir().mkpath(open));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    // Let the unprivileged user reach the folders.
+    for (const QString &folder : {m_fx->path(QString()), m_fx->path(QStringLiteral("home"))})
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadOther | QFile::ExeOther));
+    const QString before = w.ui->txt_saveFilePath->text();
+    m_dialogs->queueFile(locked);
+    m_dialogs->queueFile(open);
+    {
+        AsNobody nobody;
+        w.ui->btn_selectSaveFilePath->click();
+        QCOMPARE(w.ui->txt_saveFilePath->text(), before);
+        w.ui->btn_selectSaveFilePath->click();
+    }
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach"));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), open);
+    QVERIFY(QDir(open).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+void TestScanSave::failedSaveKeepsPages()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
+    w.ui->txt_saveFlieName->setText(QStringLiteral("taken"));
+    // A folder where the page file should go makes the write fail.
+    QVERIFY(QDir().mkpath(QDir(saveFolder()).filePath(QStringLiteral("taken.jpg"))));
+    w.ui->btn_widget_imageprocess_save->click();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save unFinished"));
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(!w.ui->cover_widget->isVisible());
+
+    // Retrying under another name then works.
+    w.ui->txt_saveFlieName->setText(QStringLiteral("free"));
+    w.ui->btn_widget_imageprocess_save->click();
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
+    QVERIFY(QFileInfo(QDir(saveFolder()).filePath(QStringLiteral("free.jpg"))).isFile());
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
 }
+
+void TestScanSave::saveAsStripsSuffixFromFileNameOnly()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
+    w.ui->txt_saveFlieName->setText(QStringLiteral("vonu_%datetime%"));
+    const QString folder = m_fx->path(QStringLiteral("home/my_gray_files"));
+    m_dialogs->queueFile(folder + QStringLiteral("/a_color.jpg"));
+    w.ui->btn_widget_imageprocess_saveAs->click();
+    QVERIFY(w.saveAsFinished);
+    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
+    QVERIFY(m_dialogs->fileDialogs.first().dir.startsWith(saveFolder() + QStringLiteral("/vonu_")));
+    QVERIFY(m_dialogs->fileDialogs.first().dir.endsWith(QStringLiteral(".jpg")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("home/my_files"))));
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
 }
+
+void TestScanSave::saveAsCancelledKeepsPages()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(2);
+    m_dialogs->queueFile(QString());
+    w.ui->btn_widget_imageprocess_saveAs->click();
+    QVERIFY(w.saveAsFinished);
+    QCOMPARE(w.imageprocess.getImageCount(), 2);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
 }
+
+void TestScanSave::closeQuestionKeepsWindowOnFailedSave()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
+    const QString blocked = QDir(saveFolder()).filePath(QStringLiteral("b.jpg"));
+    QVERIFY(QDir().mkpath(blocked));
+    m_dialogs->queueButton(QMessageBox::Yes);
+    m_dialogs->queueFile(blocked);
+    QVERIFY(!w.close());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save unFinished"));
+
+    // Saved this time: the window closes.
+    m_dialogs->queueButton(QMessageBox::Yes);
+    m_dialogs->queueFile(QDir(saveFolder()).filePath(QStringLiteral("c.jpg")));
+    QVERIFY(w.close());
+    QVERIFY(QFileInfo(QDir(saveFolder()).filePath(QStringLiteral("c.jpg"))).isFile());
 }
+
+void TestScanSave::unitTable()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    Ui_MainWindow &ui = *w.ui;
+    ui.pb_advancedSettings->click();
+    ui.cbx_as_paperType->setCurrentIndex(0);
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    ui.cbx_paperUnit->setCurrentIndex(2);
+    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("8.27"));
+    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("11.69"));
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("210.00"));
+    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("297.00"));
+
+    ui.cbx_as_paperType->setCurrentIndex(2);
+    ui.spx_paperWidth->setValue(215.5);
+    ui.spx_paperHeight->setValue(250);
+    ui.cbx_paperUnit->setCurrentIndex(2);
+    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("8.48"));
+    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("9.84"));
+    QCOMPARE(ui.lbl_paperWidthRange->text(), QStringLiteral("[1-8.50]"));
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("215.00"));
+    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("249.00"));
+
+    // Stored in millimetres with a point, whatever the interface language.
+    ui.btn_asConfirm->click();
+    QCOMPARE(QString::fromStdString(w.profile.config.paper_width), QStringLiteral("215.00"));
+    QCOMPARE(QString::fromStdString(w.profile.config.paper_height), QStringLiteral("249.00"));
+    QCOMPARE(def_vonu_papers[2][0], 215);
+    QVERIFY(ui.widget_mainFrame->isVisible());
+    QVERIFY(!ui.wgt_advancedSettings->isVisible());
 }
+
+void TestScanSave::customLimitsAndLabels()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    Ui_MainWindow &ui = *w.ui;
+    struct Case {
+        int source;
+        int unit;
+        const char *width;
+        const char *height;
+    };
+    const Case cases[] = {{0, 0, "[1-216.00]", "[1-297.00]"}, {0, 1, "[1-21.60]", "[1-29.70]"},
+                          {0, 2, "[1-8.50]", "[1-11.69]"},    {1, 0, "[1-216.00]", "[1-356.00]"},
+                          {1, 1, "[1-21.60]", "[1-35.60]"},   {1, 2, "[1-8.50]", "[1-14.02]"}};
+    for (const Case &c : cases) {
+        w.currentSource = c.source == 0 ? w.textFlatbed : w.textADF;
+        ui.cbx_as_paperType->setCurrentIndex(0);
+        ui.cbx_paperUnit->setCurrentIndex(c.unit == 0 ? 1 : 0);
+        ui.cbx_paperUnit->setCurrentIndex(c.unit);
+        ui.cbx_as_paperType->setCurrentIndex(2);
+        QCOMPARE(ui.lbl_paperWidthRange->text(), QString::fromLatin1(c.width));
+        QCOMPARE(ui.lbl_paperHeightRange->text(), QString::fromLatin1(c.height));
+        QVERIFY(ui.spx_paperWidth->isEnabled());
+    }
+    // 30 cm on the flatbed is pulled back to the glass.
+    w.currentSource = w.textFlatbed;
+    ui.cbx_scanSource->setCurrentIndex(0);
+    ui.pb_advancedSettings->click();
+    QCOMPARE(ui.spx_paperHeight->maximum(), 297.0);
+    ui.cbx_paperUnit->setCurrentIndex(1);
+    ui.spx_paperHeight->setValue(30);
+    QCOMPARE(ui.spx_paperHeight->text(), QStringLiteral("29.70"));
+    ui.cbx_as_paperType->setCurrentIndex(1);
+    QVERIFY(!ui.spx_paperWidth->isEnabled());
+
+    // A custom side below 1 mm is stored as 1.
+    ui.cbx_as_paperType->setCurrentIndex(2);
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    ui.spx_paperWidth->setValue(0);
+    w.saveAdvanceSetting();
+    QCOMPARE(QString::fromStdString(w.profile.config.paper_width), QStringLiteral("1.00"));
 }
+
+void TestScanSave::defaultAndCancel()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    Ui_MainWindow &ui = *w.ui;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", "/home/somebody");
+    ui.pb_advancedSettings->click();
+    ui.cbx_as_paperType->setCurrentIndex(1);
+    ui.cbx_paperUnit->setCurrentIndex(2);
+    ui.txt_saveFlieName->setText(QStringLiteral("mine"));
+    ui.btn_asDefault->click();
+    qputenv("HOME", oldHome);
+    QCOMPARE(ui.txt_saveFlieName->text(), QStringLiteral("vonu_%datetime%"));
+    QCOMPARE(QString::fromStdString(w.profile.config.file_rule), QStringLiteral("vonu_%datetime%"));
+    QCOMPARE(QString::fromStdString(w.profile.config.save_directory), QStringLiteral("/home/somebody/vonuScan"));
+    QCOMPARE(w.profile.config.paper_type, 0);
+    QCOMPARE(w.profile.config.paper_unit, 0);
+    QCOMPARE(w.currentPaperUnit, 0);
+
+    // Cancel reloads what was stored.
+    ui.cbx_as_paperType->setCurrentIndex(2);
+    ui.txt_saveFlieName->setText(QStringLiteral("unsaved"));
+    ui.btn_asCancel->click();
+    QCOMPARE(ui.cbx_as_paperType->currentIndex(), 0);
+    QCOMPARE(ui.txt_saveFlieName->text(), QStringLiteral("vonu_%datetime%"));
+    QCOMPARE(ui.spx_paperWidth->text(), QStringLiteral("210.00"));
 }
+
+void TestScanSave::confirmMovesSelection()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    Ui_MainWindow &ui = *w.ui;
+    ui.cbx_as_paperType->setCurrentIndex(2);
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    ui.spx_paperWidth->setValue(100);
+    ui.spx_paperHeight->setValue(100);
+    ui.btn_asConfirm->click();
+    QCOMPARE(def_vonu_papers[2][0], 100);
+    QCOMPARE(def_vonu_papers[2][1], 100);
+    QCOMPARE(w.bgWidget->zoneWidthMm, 100);
+    QCOMPARE(w.bgWidget->paintingWidget->border.rect.topLeft(), QPoint(0, 0));
+    QCOMPARE(w.bgWidget->paintingWidget->border.rect.width(), int(100 / w.mmPerPixelX + 0.5));
 }
+
+void TestScanSave::openingTakesPreviewSelection()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    Ui_MainWindow &ui = *w.ui;
+    ui.cbx_as_paperType->setCurrentIndex(2);
+    ui.cbx_paperUnit->setCurrentIndex(0);
+    PaintingWidget *overlay = w.bgWidget->paintingWidget;
+    overlay->show();
+    QVERIFY(overlay->isVisible());
+    overlay->border.rect = QRect(0, 0, 100, 200);
+    overlay->border.setCorner();
+    ui.pb_advancedSettings->click();
+    QCOMPARE(ui.spx_paperWidth->value(), double(qRound(100 * w.mmPerPixelX)));
+    QCOMPARE(ui.spx_paperHeight->value(), double(qRound(200 * w.mmPerPixelY)));
+    // Only the custom size follows the selection.
+    ui.cbx_as_paperType->setCurrentIndex(0);
+    ui.pb_advancedSettings->click();
+    QCOMPARE(ui.spx_paperWidth->value(), 210.0);
 }
+
+void TestScanSave::ocrSavesText()
+{
+    VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its language data is not installed");
+    if (!QFileInfo::exists(m_fx->path(QStringLiteral("data/vonutessdata/chi_sim.traineddata"))))
+        VONU_SKIP_OR_FAIL("tesseract-ocr-chi-sim is not installed");
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1, QStringLiteral("HELLO 2024"));
+    // Two requests in a row; the second replaces the file the first wrote
+    // (the dialog has asked the user about it).
+    QVERIFY(QDir().mkpath(saveFolder()));
+    const QString target = QDir(saveFolder()).filePath(QStringLiteral("text.txt"));
+    for (int request = 1; request <= 2; ++request) {
+        QFile stale(target);
+        if (request == 2) {
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+            stale.close();
+        }
+        m_dialogs->queueFile(target);
+        w.ui->pb_ocr->click();
+        QVERIFY(w.ui->cover_widget->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->fileDialogs.size(), request, 5000);
+        QVERIFY(m_dialogs->fileDialogs.last().dir.endsWith(QStringLiteral(".txt")));
+        QFile text(target);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QByteArray got = text.readAll();
+        QVERIFY2(got.contains("2024") && !got.contains("stale"), got.constData());
+    }
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(!w.ui->cover_widget->isVisible());
+    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/ocr.txt"))));
 }
+
+void TestScanSave::ocrFailureIsReported()
+{
+    QVERIFY(installFailingOcr(false));
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.ui->pb_ocr->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    QVERIFY(m_dialogs->fileDialogs.isEmpty());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
 }
+
+void TestScanSave::closeWaitsForRecognition()
+{
+    QVERIFY(installFailingOcr(true));
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.ui->pb_ocr->click();
+    QVERIFY(w.ocrThread != nullptr);
+    QVERIFY(!w.close());
+    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
+    m_dialogs->queueButton(QMessageBox::No);
+    QVERIFY(w.close());
 }
-}
-}
-}
-}
-}
-}
-}
-}
-}
-}
-}
-}
-}
-} // namespace
-};
-};
+
+QTEST_MAIN(TestScanSave)
+#include "tst_scansave.moc"
