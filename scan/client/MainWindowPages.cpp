@@ -81,6 +81,9 @@ void MainWindow::showScanResultSlot()
         connect(this, &MainWindow::previewImageChanged, thumb, &PreviewWidget::setImage);
         thumb->addPicLabel(preview ? *preview : QImage(), i);
         contents->layout()->addWidget(thumb);
+        // Shown now, not from the event loop, so the layout counts it when
+        // the selection scrolls to it.
+        thumb->show();
         delete preview;
         if (i == selectedPage || (selectedPage == -1 && i == count - 1))
             manageScrollstuff(thumb);
@@ -107,6 +110,9 @@ void MainWindow::manageScrollstuff(PreviewWidget *widget)
     emit previewWidgetChanged(widget);
     const int count = imageprocess.getImageCount();
     if (count > 0) {
+        // The scroll area sizes its contents to the thumbnails just added
+        // now, not later from the event loop, so the height is theirs.
+        ui->previewArea->setWidgetResizable(true);
         const double share = static_cast<double>(index) / count;
         ui->previewArea->verticalScrollBar()->setValue(
             static_cast<int>(share * ui->scrollAreaWidgetContents->height()));

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
@@ -111,6 +113,7 @@ private slots:
     void movesAtTheEnds();
     void loadingGuardSkipsFirstChange();
     void gammaPairAgrees();
+    void togglesForEveryPage();
     void borderDialogCancelled();
     void cropLandsWhereDrawn_data();
     void cropLandsWhereDrawn();
@@ -199,6 +202,12 @@ void TestScanPages::rebuildSelectsAndDeleteKeepsLastSelected()
         QCOMPARE(thumbs[i]->numberLabel->text(), QString::number(i + 1));
         QCOMPARE(thumbs[i]->selected, i == 2);
     }
+    // Scrolled so that the selected page shows whole.
+    QCoreApplication::processEvents();
+    const int top = w.ui->previewArea->verticalScrollBar()->value();
+    const int bottom = top + w.ui->previewArea->viewport()->height();
+    QVERIFY2(thumbs[2]->y() >= top && thumbs[2]->geometry().bottom() <= bottom,
+             qPrintable(QStringLiteral("%1..%2 shows %3").arg(top).arg(bottom).arg(thumbs[2]->y())));
 
     // Answered No, the page stays.
     QTest::mouseClick(thumbs[1], Qt::LeftButton);
@@ -333,6 +342,59 @@ void TestScanPages::gammaPairAgrees()
     w.ui->sldr_gamma->setValue(25);
     QCOMPARE(w.ui->spx_gamma->value(), 2.5);
     QCOMPARE(w.imageprocess.getGamma(0), 25);
+}
+
+// The all-pages buttons flip the list's flag for every page and rebuild;
+// the selected page's boxes follow. Per-page boxes touch only their page.
+void TestScanPages::togglesForEveryPage()
+{
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages({{300, 400}, {310, 400}});
+    w.ui->changeBgColorCheck->setChecked(true);
+    QVERIFY(w.imageprocess.getResetBGColor(1));
+    QVERIFY(!w.imageprocess.getResetBGColor(0));
+    w.ui->changeBgColorCheck->setChecked(false);
+
+    w.ui->pb_changeBGAll->click();
+    QVERIFY(w.imageprocess.getResetBGColor());
+    QVERIFY(w.imageprocess.getResetBGColor(0) && w.imageprocess.getResetBGColor(1));
+    QVERIFY(w.ui->changeBgColorCheck->isChecked());
+    w.ui->pb_changeBGAll->click();
+    QVERIFY(!w.imageprocess.getResetBGColor(0) && !w.imageprocess.getResetBGColor(1));
+    QVERIFY(!w.ui->changeBgColorCheck->isChecked());
+
+    w.ui->pb_ElimBorder->click();
+    QVERIFY(w.imageprocess.getElimBorder(0) && w.imageprocess.getElimBorder(1));
+    QVERIFY(w.ui->ckb_ElimBorder->isChecked());
+    QCOMPARE(thumbnails().size(), 2);
+    QCOMPARE(w.selectedPage, 1);
+    w.ui->pb_ElimBorder->click();
+    QVERIFY(!w.imageprocess.getElimBorder(0) && !w.imageprocess.getElimBorder(1));
+    QVERIFY(!w.ui->ckb_ElimBorder->isChecked());
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+
+    w.ui->constractSlider->setValue(-40);
+    QCOMPARE(w.imageprocess.getContract(1), -40);
+    QCOMPARE(w.imageprocess.getContract(0), 0);
+    w.ui->jiupianSlider->setValue(12);
+    QCOMPARE(w.imageprocess.getFineAngle(1), 12);
+    // A turn drops the fine angle.
+    w.ui->turnLeftBtn->click();
+    QCOMPARE(w.imageprocess.getFineAngle(1), 0);
+    QCOMPARE(w.ui->jiupianSlider->value(), 0);
+    QCOMPARE((w.imageprocess.getRightAngle(1) + 360) % 360, 270);
+
+    // With nothing selected the page buttons do nothing.
+    w.selectedPage = -1;
+    w.ui->turnRightBtn->click();
+    w.ui->lightnessSlider->setValue(50);
+    w.ui->upperBtn->click();
+    w.ui->pb_ElimBorder->click();
+    QVERIFY(!w.imageprocess.getElimBorder(0) && !w.imageprocess.getElimBorder(1));
+    QCOMPARE((w.imageprocess.getRightAngle(1) + 360) % 360, 270);
+    QCOMPARE(w.imageprocess.getBrightness(1), 0);
+    QCOMPARE(widths(), (QList<int>{300, 310}));
 }
 
 void TestScanPages::borderDialogCancelled()
