@@ -3,8 +3,6 @@
 #include "MainWindow.h"
 
 #include "BgWidget.h"
-#include "DialogRequests.h"
-#include "Dialogs.h"
 #include "PaintingWidget.h"
 #include "ui_MainWindow.h"
 
@@ -67,13 +65,15 @@ void MainWindow::genKeepScaningDialog()
     ui->pb_coverRight_2->show();
     ui->cover_widget->show();
     connect(ui->pb_coverRight_2, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
-    // The thumbnails belong to the page panel, which is not built yet; reached
-    // by name, so the button does nothing until it is.
-    connect(ui->pb_coverRight_2, &QPushButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, "showScanResultSlot"); });
+    connect(ui->pb_coverRight_2, &QPushButton::clicked, this, &MainWindow::showScanResultSlot);
     connect(ui->pb_coverRight_1, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
-    connect(ui->pb_coverRight_1, &QPushButton::clicked, this,
-            &MainWindow::on_btn_widget_imageprocess_save_clicked);
+    connect(ui->pb_coverRight_1, &QPushButton::clicked, this, [this] {
+        on_btn_widget_imageprocess_save_clicked();
+        // A save that did not happen keeps the pages: show them, so the user
+        // can try again from the page panel.
+        if (imageprocess.getImageCount() > 0)
+            showScanResultSlot();
+    });
     connect(ui->pb_coverLeft, &QPushButton::clicked, this, [this] { scan(); });
     connect(this, &MainWindow::closeDialog, ui->cover_widget, &QWidget::hide);
 }
@@ -152,12 +152,6 @@ void MainWindow::ScanCancelSleep()
 
 void MainWindow::on_pb_mainCancel_clicked()
 {
-    MessageBoxRequest box;
-    box.parent = this;
-    box.icon = QMessageBox::Warning;
-    box.title = tr("tip");
-    box.text = tr("confirm_operation");
-    box.buttons = {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}};
-    if (Dialogs::messageBox(box) == QMessageBox::Yes)
+    if (askYesNo(QMessageBox::Warning, tr("tip"), tr("confirm_operation")))
         initUIData();
 }

@@ -292,8 +292,7 @@ void MainWindow::scanFinishedslot()
     } else if (keepScanning) {
         genKeepScaningDialog();
     } else {
-        // The thumbnails are the page panel's; it may not be built yet.
-        QMetaObject::invokeMethod(this, "showScanResultSlot");
+        showScanResultSlot();
     }
 }
 
