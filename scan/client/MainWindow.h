@@ -259,6 +259,8 @@ private:
     vonu::scanner_ptr scannerOfCombo();
 
     void genWaitingDialog();
+    // OCR, the all-pages buttons and the background box of the page panel.
+    void setPageToolsVisible(bool visible);
     void setCoverVisible(bool visible);
 
     void initAdvancePage();

@@ -56,12 +56,22 @@ bool MainWindow::pageHandlerMayRun()
     return true;
 }
 
+void MainWindow::setPageToolsVisible(bool visible)
+{
+    QWidget *const tools[] = {ui->pb_ocr, ui->pb_changeBGAll, ui->pb_ElimBorder, ui->changeBgColor_label,
+                              ui->changeBgColorCheck};
+    for (QWidget *w : tools)
+        w->setVisible(visible);
+}
+
 void MainWindow::showScanResultSlot()
 {
     pageCounter = 1;
     keepScanning = false;
     ui->widget_mainFrame->hide();
     ui->widget_imageProcess->show();
+    // Hidden while the job ran; the pages they act on are here now.
+    setPageToolsVisible(true);
 
     QWidget *contents = ui->scrollAreaWidgetContents;
     // The layout goes too; it is made again below.
