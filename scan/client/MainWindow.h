@@ -262,6 +262,9 @@ private:
     // OCR, the all-pages buttons and the background box of the page panel.
     void setPageToolsVisible(bool visible);
     void setCoverVisible(bool visible);
+    // Buttons of the cover wide enough for their texts, the frame for them
+    // and its lines.
+    void fitCoverFrame();
 
     void initAdvancePage();
 

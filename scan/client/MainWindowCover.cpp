@@ -7,8 +7,41 @@
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+
+namespace {
+
+// The frame's place in the form; a cover whose buttons need more widens it.
+const QRect kCoverFrame(111, 150, 276, 161);
+
+} // namespace
+
+void MainWindow::fitCoverFrame()
+{
+    int needed = 0;
+    int shown = 0;
+    QPushButton *const buttons[] = {ui->pb_coverLeft, ui->pb_coverBlock, ui->pb_coverRight_1, ui->pb_coverRight_2};
+    for (QPushButton *button : buttons) {
+        if (button->isHidden())
+            continue;
+        // Translated texts are longer than the form's 50 pixels.
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
+        needed += button->minimumWidth();
+        ++shown;
+    }
+    needed += 6 * qMax(0, shown - 1);
+    // The question on one line where the window leaves room; longer wraps.
+    for (QLabel *label : {ui->cover_text_top, ui->cover_text_center, ui->cover_text_bottom})
+        needed = qMax(needed, label->fontMetrics().horizontalAdvance(label->text()));
+    const QMargins margins = ui->cover_frame_center->layout()->contentsMargins();
+    needed = qMin(needed + margins.left() + margins.right() + 12, width() - 20);
+    if (needed > kCoverFrame.width()) {
+        const int left = qMax(0, kCoverFrame.center().x() - needed / 2);
+        ui->cover_frame_center->setGeometry(left, kCoverFrame.y(), needed, kCoverFrame.height());
+    }
+}
 
 void MainWindow::initCoverWidget()
 {
@@ -20,6 +53,8 @@ void MainWindow::initCoverWidget()
         disconnect(this, nullptr, button, nullptr);
     }
     ui->pgb_scanProgress->hide();
+    ui->cover_frame_center->setGeometry(kCoverFrame);
+    ui->cover_text_center->setWordWrap(true);
     ui->cover_text_top->setText(QString());
     ui->cover_text_center->setText(QString());
     ui->cover_text_bottom->setText(QString());
@@ -36,6 +71,7 @@ void MainWindow::genScaningDialog()
     initCoverWidget();
     ui->pb_coverRight_2->setText(tr("cancel"));
     ui->pb_coverRight_2->show();
+    fitCoverFrame();
     ui->cover_text_center->setText(tr("scanning..."));
     ui->pgb_scanProgress->setFormat(tr("page ") + QString::number(pageCounter) + tr(":") + QStringLiteral("%p%"));
     ui->pgb_scanProgress->show();
@@ -57,12 +93,14 @@ void MainWindow::genKeepScaningDialog()
     ui->cover_text_bottom->setText(tr("Has been scaned ") + QString::number(imageprocess.getImageCount())
                                    + tr(" pages"));
     ui->pb_coverLeft->setText(tr("continue scan"));
+    // At least 86 pixels, and wide enough for the translated text.
     ui->pb_coverLeft->setMinimumWidth(86);
     ui->pb_coverLeft->show();
     ui->pb_coverRight_1->setText(tr("save"));
     ui->pb_coverRight_1->show();
     ui->pb_coverRight_2->setText(tr("finish"));
     ui->pb_coverRight_2->show();
+    fitCoverFrame();
     ui->cover_widget->show();
     connect(ui->pb_coverRight_2, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
     connect(ui->pb_coverRight_2, &QPushButton::clicked, this, &MainWindow::showScanResultSlot);
