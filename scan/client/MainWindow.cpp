@@ -262,10 +262,6 @@ void MainWindow::initUIData()
     imageprocess.initConfig();
     ui->cbx_scanners->setEnabled(true);
     initCoverWidget();
-    ui->pb_ocr->show();
+    setPageToolsVisible(true);
     ui->pb_ocr->setEnabled(true);
-    ui->pb_changeBGAll->show();
-    ui->pb_ElimBorder->show();
-    ui->changeBgColor_label->show();
-    ui->changeBgColorCheck->show();
 }

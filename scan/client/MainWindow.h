@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,8 @@ class VonuScanSDK;
 // by concern: MainWindow.cpp (construction, start state, teardown),
 // MainWindowClose.cpp, MainWindowFiles.cpp (shared files, temporary pages),
 // MainWindowDiscovery.cpp, MainWindowPolicy.cpp, MainWindowCover.cpp,
-// MainWindowPages.cpp, MainWindowSave.cpp, MainWindowAdvanced.cpp.
+// MainWindowPages.cpp, MainWindowViewer.cpp, MainWindowCrop.cpp,
+// MainWindowSave.cpp, MainWindowAdvanced.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -166,6 +168,16 @@ public slots:
     // OCR
     void saveOcr();
 
+    // page panel
+    void showScanResultSlot();
+    void manageScrollstuff(PreviewWidget *widget);
+    void changeImageView(PreviewWidget *widget);
+    void showImgDetailWidget(int index);
+    void roatBigPic(int index);
+    // The rectangle in pixels of the selected page as shown (turned).
+    void setElimBorderRect(QRect rect);
+    void setElimBorderCheakstats(int state);
+
     // scan job
     void scan(int t = 0);
     void cancelScan();
@@ -192,6 +204,24 @@ private slots:
     void on_btn_widget_imageprocess_cancel_clicked();
     void on_btn_widget_imageprocess_saveAs_clicked();
 
+    // page panel
+    void on_turnLeftBtn_clicked();
+    void on_turnRightBtn_clicked();
+    void on_upperBtn_clicked();
+    void on_downBtn_clicked();
+    void on_delete_current_page_btn_clicked();
+    void on_lightnessSlider_valueChanged(int value);
+    void on_constractSlider_valueChanged(int value);
+    void on_jiupianSlider_valueChanged(int value);
+    void on_jiupianCheckBox_stateChanged(int state);
+    void on_ckb_ElimBorder_stateChanged(int state);
+    void on_changeBgColorCheck_stateChanged(int state);
+    void on_sldr_gamma_valueChanged(int value);
+    void on_spx_gamma_valueChanged(double value);
+    void on_pb_changeBGAll_clicked(bool checked);
+    void on_pb_ElimBorder_clicked();
+    void on_pb_viewDetail_clicked();
+
     // save
     void on_btn_widget_imageprocess_save_clicked();
 
@@ -212,6 +242,8 @@ private slots:
 private:
     // A box with one OK button; the text is shown as plain text.
     void showOkBox(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // A box with Yes and No; true for Yes.
+    bool askYesNo(QMessageBox::Icon icon, const QString &title, const QString &text);
 
 private:
     void initUI();
@@ -227,9 +259,27 @@ private:
     vonu::scanner_ptr scannerOfCombo();
 
     void genWaitingDialog();
+    // OCR, the all-pages buttons and the background box of the page panel.
+    void setPageToolsVisible(bool visible);
     void setCoverVisible(bool visible);
+    // Buttons of the cover wide enough for their texts, the frame for them
+    // and its lines.
+    void fitCoverFrame();
 
     void initAdvancePage();
+
+    // page panel
+public:
+    // A new 158 x 224 preview of a page; a bad index stops the program.
+    QImage *getShowImage(int index);
+    static int valueToInt(double value);
+    static double valueToDouble(int value);
+
+private:
+    // The guards of every per-page handler: true when it may touch the page.
+    bool pageHandlerMayRun();
+    void refreshSelectedThumbnail();
+    void turnSelectedPage(bool left);
 
     // save
 public:

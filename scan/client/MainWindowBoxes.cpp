@@ -2,14 +2,31 @@
 
 #include "Dialogs.h"
 
-void MainWindow::showOkBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+namespace {
+
+// Every box of the window shows its text as plain text.
+int runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+           const QList<MessageBoxButton> &buttons)
 {
     MessageBoxRequest box;
-    box.parent = this;
+    box.parent = parent;
     box.icon = icon;
     box.title = title;
     box.text = text;
     box.textFormat = Qt::PlainText;
-    box.buttons = {{QMessageBox::Ok, QString()}};
-    Dialogs::messageBox(box);
+    box.buttons = buttons;
+    return Dialogs::messageBox(box);
+}
+
+} // namespace
+
+void MainWindow::showOkBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    runBox(this, icon, title, text, {{QMessageBox::Ok, QString()}});
+}
+
+bool MainWindow::askYesNo(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    return runBox(this, icon, title, text, {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}})
+        == QMessageBox::Yes;
 }

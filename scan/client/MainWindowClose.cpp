@@ -1,8 +1,6 @@
 // Whether the scan window may close.
 #include "MainWindow.h"
 
-#include "DialogRequests.h"
-#include "Dialogs.h"
 #include "VonuScanSDK.h"
 #include "ui_MainWindow.h"
 
@@ -22,13 +20,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (imageprocess.getImageCount() > 0 && ui->widget_imageProcess->isVisible()) {
-        MessageBoxRequest box;
-        box.parent = this;
-        box.icon = QMessageBox::Question;
-        box.title = tr(" ");
-        box.text = tr("save before quit?");
-        box.buttons = {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}};
-        if (Dialogs::messageBox(box) == QMessageBox::Yes) {
+        if (askYesNo(QMessageBox::Question, tr(" "), tr("save before quit?"))) {
             on_btn_widget_imageprocess_saveAs_clicked();
             while (!saveAsFinished)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);

@@ -3,14 +3,45 @@
 #include "MainWindow.h"
 
 #include "BgWidget.h"
-#include "DialogRequests.h"
-#include "Dialogs.h"
 #include "PaintingWidget.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+
+namespace {
+
+// The frame's place in the form; a cover whose buttons need more widens it.
+const QRect kCoverFrame(111, 150, 276, 161);
+
+} // namespace
+
+void MainWindow::fitCoverFrame()
+{
+    int needed = 0;
+    int shown = 0;
+    QPushButton *const buttons[] = {ui->pb_coverLeft, ui->pb_coverBlock, ui->pb_coverRight_1, ui->pb_coverRight_2};
+    for (QPushButton *button : buttons) {
+        if (button->isHidden())
+            continue;
+        // Translated texts are longer than the form's 50 pixels.
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
+        needed += button->minimumWidth();
+        ++shown;
+    }
+    needed += 6 * qMax(0, shown - 1);
+    // The question on one line where the window leaves room; longer wraps.
+    for (QLabel *label : {ui->cover_text_top, ui->cover_text_center, ui->cover_text_bottom})
+        needed = qMax(needed, label->fontMetrics().horizontalAdvance(label->text()));
+    const QMargins margins = ui->cover_frame_center->layout()->contentsMargins();
+    needed = qMin(needed + margins.left() + margins.right() + 12, width() - 20);
+    if (needed > kCoverFrame.width()) {
+        const int left = qMax(0, kCoverFrame.center().x() - needed / 2);
+        ui->cover_frame_center->setGeometry(left, kCoverFrame.y(), needed, kCoverFrame.height());
+    }
+}
 
 void MainWindow::initCoverWidget()
 {
@@ -22,6 +53,8 @@ void MainWindow::initCoverWidget()
         disconnect(this, nullptr, button, nullptr);
     }
     ui->pgb_scanProgress->hide();
+    ui->cover_frame_center->setGeometry(kCoverFrame);
+    ui->cover_text_center->setWordWrap(true);
     ui->cover_text_top->setText(QString());
     ui->cover_text_center->setText(QString());
     ui->cover_text_bottom->setText(QString());
@@ -38,6 +71,7 @@ void MainWindow::genScaningDialog()
     initCoverWidget();
     ui->pb_coverRight_2->setText(tr("cancel"));
     ui->pb_coverRight_2->show();
+    fitCoverFrame();
     ui->cover_text_center->setText(tr("scanning..."));
     ui->pgb_scanProgress->setFormat(tr("page ") + QString::number(pageCounter) + tr(":") + QStringLiteral("%p%"));
     ui->pgb_scanProgress->show();
@@ -59,21 +93,25 @@ void MainWindow::genKeepScaningDialog()
     ui->cover_text_bottom->setText(tr("Has been scaned ") + QString::number(imageprocess.getImageCount())
                                    + tr(" pages"));
     ui->pb_coverLeft->setText(tr("continue scan"));
+    // At least 86 pixels, and wide enough for the translated text.
     ui->pb_coverLeft->setMinimumWidth(86);
     ui->pb_coverLeft->show();
     ui->pb_coverRight_1->setText(tr("save"));
     ui->pb_coverRight_1->show();
     ui->pb_coverRight_2->setText(tr("finish"));
     ui->pb_coverRight_2->show();
+    fitCoverFrame();
     ui->cover_widget->show();
     connect(ui->pb_coverRight_2, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
-    // The thumbnails belong to the page panel, which is not built yet; reached
-    // by name, so the button does nothing until it is.
-    connect(ui->pb_coverRight_2, &QPushButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, "showScanResultSlot"); });
+    connect(ui->pb_coverRight_2, &QPushButton::clicked, this, &MainWindow::showScanResultSlot);
     connect(ui->pb_coverRight_1, &QPushButton::clicked, ui->cover_widget, &QWidget::hide);
-    connect(ui->pb_coverRight_1, &QPushButton::clicked, this,
-            &MainWindow::on_btn_widget_imageprocess_save_clicked);
+    connect(ui->pb_coverRight_1, &QPushButton::clicked, this, [this] {
+        on_btn_widget_imageprocess_save_clicked();
+        // A save that did not happen keeps the pages: show them, so the user
+        // can try again from the page panel.
+        if (imageprocess.getImageCount() > 0)
+            showScanResultSlot();
+    });
     connect(ui->pb_coverLeft, &QPushButton::clicked, this, [this] { scan(); });
     connect(this, &MainWindow::closeDialog, ui->cover_widget, &QWidget::hide);
 }
@@ -152,12 +190,6 @@ void MainWindow::ScanCancelSleep()
 
 void MainWindow::on_pb_mainCancel_clicked()
 {
-    MessageBoxRequest box;
-    box.parent = this;
-    box.icon = QMessageBox::Warning;
-    box.title = tr("tip");
-    box.text = tr("confirm_operation");
-    box.buttons = {{QMessageBox::Yes, QString()}, {QMessageBox::No, QString()}};
-    if (Dialogs::messageBox(box) == QMessageBox::Yes)
+    if (askYesNo(QMessageBox::Warning, tr("tip"), tr("confirm_operation")))
         initUIData();
 }

@@ -146,10 +146,7 @@ void MainWindow::genSettingInfo()
              << "info.yEnd=" << info.yEnd << "info.resolution=" << info.resolution
              << "info.colorMode=" << info.colorMode << "info.feederEnabled=" << ui->cbx_scanSource->currentText();
     lastScannerName = ui->cbx_scanners->currentText();
-    QWidget *const hidden[] = {ui->pb_ocr, ui->pb_changeBGAll, ui->pb_ElimBorder, ui->changeBgColor_label,
-                               ui->changeBgColorCheck};
-    for (QWidget *w : hidden)
-        w->hide();
+    setPageToolsVisible(false);
 }
 
 void MainWindow::scan(int)
@@ -292,8 +289,7 @@ void MainWindow::scanFinishedslot()
     } else if (keepScanning) {
         genKeepScaningDialog();
     } else {
-        // The thumbnails are the page panel's; it may not be built yet.
-        QMetaObject::invokeMethod(this, "showScanResultSlot");
+        showScanResultSlot();
     }
 }
 

@@ -13,6 +13,7 @@ add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowBoxes.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowClose.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowCover.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowCrop.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowDiscovery.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowFiles.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowOcr.cpp
@@ -20,6 +21,8 @@ add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowPolicy.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowSave.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowScan.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowViewer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PageTurn.cpp
 )
 # The form header comes from vonu_scanform's build folder.
 set_target_properties(vonu_scanapp PROPERTIES AUTOUIC OFF)

@@ -266,7 +266,13 @@ void TestScanJob::feederJobFillsPageList()
     QCOMPARE(w.imageprocess.getImageCount(), 3);
     // Seen after each page: the bar already counts the next one.
     QCOMPARE(formats, (QStringList{"page 2:%p%", "page 3:%p%", "page 4:%p%"}));
-    QCOMPARE(w.pageCounter, 4);
+    // The page panel, shown at the job's end, starts the count again.
+    QCOMPARE(w.pageCounter, 1);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    // Hidden while the job ran, back with the pages they act on.
+    for (QWidget *tool : {static_cast<QWidget *>(w.ui->pb_ocr), static_cast<QWidget *>(w.ui->pb_changeBGAll),
+                          static_cast<QWidget *>(w.ui->pb_ElimBorder), static_cast<QWidget *>(w.ui->changeBgColorCheck)})
+        QVERIFY2(tool->isVisible(), qPrintable(tool->objectName()));
     QCOMPARE(w.info.feederEnabled, 1);
     QCOMPARE(w.info.option5Value, 3);
     QCOMPARE(startLines(*m_fx), QStringList{"start tamsu_ctrl.cfg=absent https_ctrl.cfg=absent"});
