@@ -33,7 +33,12 @@ echo "$PAGES pages of $WIDTH x $LINES colour, $ROUNDS rounds"
 for round in $(seq "$ROUNDS"); do
     echo "round $round"
     rm -f "$ROOT/scan/scanApp.conf"
-    HOME="$ROOT/home" VONU_M9T4_ROOT="$ROOT" VONU_STANDIN_SCRIPT="$ROOT/script" \
-        xvfb-run -a -s "-screen 0 800x600x24" "$BUILD/bench/vonu-scanwindow-bench" 300 2>/dev/null \
-        | grep -v '^\[ScanSDK\]' | sed 's/^/  /'
+    if ! HOME="$ROOT/home" VONU_M9T4_ROOT="$ROOT" VONU_STANDIN_SCRIPT="$ROOT/script" \
+        xvfb-run -a -s "-screen 0 800x600x24" "$BUILD/bench/vonu-scanwindow-bench" 300 \
+        >"$ROOT/out" 2>"$ROOT/stderr"; then
+        echo "  failed; its last lines:" >&2
+        tail -n 20 "$ROOT/stderr" | sed 's/^/  /' >&2
+        exit 1
+    fi
+    grep -v '^\[ScanSDK\]' "$ROOT/out" | sed 's/^/  /'
 done
