@@ -13,6 +13,7 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QPixmap>
 #include <QThread>
@@ -71,6 +72,14 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     qDebug() << "~MainWindow()";
+    // A recognition still running reads the pages, and a running QThread
+    // must not be destroyed: let it end first.
+    if (ocrThread) {
+        finishOcrThread();
+        if (!ocrRunDir.isEmpty())
+            QDir(ocrRunDir).removeRecursively();
+        ocrRunDir.clear();
+    }
     const QString profilePath = VonuPaths::path(QStringLiteral("scan/scanApp.conf"));
     profile.save(QFile::encodeName(profilePath).constData());
     chmodFileTo777(profilePath);

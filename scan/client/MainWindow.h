@@ -303,6 +303,9 @@ public:
     // OCR
     void genOCRFile();
     void showOcrFailed();
+    // Waits for the recognition thread to end and deletes it; the work quits
+    // the thread's loop itself when it is done.
+    void finishOcrThread();
     // The folder of the running recognition, private to this user; empty
     // when none runs.
     QString ocrRunDir;

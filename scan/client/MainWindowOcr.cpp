@@ -59,6 +59,8 @@ void MainWindow::on_pb_ocr_clicked()
     connect(ocrThread, &QThread::started, ocrTimer, qOverload<>(&QTimer::start));
     connect(this, &MainWindow::genOCRFinished, ocrTimer, &QObject::deleteLater);
     connect(ocrTimer, &QTimer::timeout, this, &MainWindow::genOCRFile, Qt::DirectConnection);
+    // The loop ends with the work, so a wait for the thread ends too.
+    connect(this, &MainWindow::genOCRFinished, ocrThread, &QThread::quit, Qt::DirectConnection);
     ocrThread->start(QThread::InheritPriority);
 }
 
@@ -70,16 +72,20 @@ void MainWindow::genOCRFile()
     emit genOCRFinished();
 }
 
+void MainWindow::finishOcrThread()
+{
+    if (!ocrThread)
+        return;
+    ocrThread->wait();
+    delete ocrThread;
+    ocrThread = nullptr;
+    ocrTimer = nullptr; // deleted on its thread's last events
+}
+
 void MainWindow::saveOcr()
 {
     // The work has ended: the thread goes before anything else can start one.
-    if (ocrThread) {
-        ocrThread->quit();
-        ocrThread->wait();
-        delete ocrThread;
-        ocrThread = nullptr;
-        ocrTimer = nullptr; // deleted on its thread's last events
-    }
+    finishOcrThread();
     emit sigHideDealingDialog();
     ui->cover_widget->hide();
     const QString runDir = ocrRunDir;

@@ -2,8 +2,9 @@
 # Starts the installed scanning application against the stand-in scanner
 # (installed by cmake --install where no backend is; it forwards to SANE's
 # test backend): in a window when a display is there, else under xvfb-run,
-# with a screenshot of its window. It lists the scanners once the monitor
-# service has written its printer list. Called by scripts/run.sh
+# with a screenshot of its window and, after it has clicked Scan there (one
+# flatbed page from the demo scanner), one of the page panel. It lists the
+# scanners once the monitor service has written its printer list. Called by scripts/run.sh
 # (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
 set -euo pipefail
 
@@ -13,6 +14,7 @@ BUILD=${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}
 APP="$ROOT/bin/scanApp"
 STATE=/tmp/vonu-run
 SHOT="$STATE/scanApp.png"
+PAGES_SHOT="$STATE/scanApp-pages.png"
 OUT="$STATE/scanApp.out"
 GRAB="$BUILD/bench/vonu-screengrab"
 
@@ -42,25 +44,48 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     pid=$!
     how="its window is open on ${DISPLAY:-$WAYLAND_DISPLAY}"
 else
-    if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
+    if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null || ! command -v xdotool >/dev/null; then
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -q
-        apt-get install -y -q --no-install-recommends xvfb xauth
+        apt-get install -y -q --no-install-recommends xvfb xauth xdotool
     fi
-    rm -f "$SHOT"
-    # Inside the virtual display: the program, and a screenshot once its
-    # first scanner listing is done.
+    rm -f "$SHOT" "$PAGES_SHOT"
+    # Inside the virtual display: the program, a screenshot once its first
+    # scanner listing is done, then a click on Scan (form position 245,500)
+    # and, once the page is in the page list (three more files in scan/tmp/),
+    # a screenshot of the page panel.
     setsid nohup xvfb-run -a -s "-screen 0 800x600x24" sh -c '
         "$1" & app=$!
+        window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" | head -n 1)
         sleep 8
         "$2" "$3" || echo "no screenshot" >&2
-        wait $app' scan-run "$APP" "$GRAB" "$SHOT" >"$OUT" 2>&1 &
+        if [ -n "$window" ]; then
+            files=$(ls "$5" 2>/dev/null | wc -l)
+            xdotool mousemove --window "$window" 245 500 click 1
+            n=0
+            while [ "$n" -lt 120 ] && [ "$(ls "$5" 2>/dev/null | wc -l)" -lt $((files + 3)) ]; do
+                sleep 0.5
+                n=$((n + 1))
+            done
+            sleep 3
+            "$2" "$4" || echo "no screenshot of the page panel" >&2
+        fi
+        wait $app' scan-run "$APP" "$GRAB" "$SHOT" "$PAGES_SHOT" "$ROOT/scan/tmp" >"$OUT" 2>&1 &
     pid=$!
-    how="no display here, so it runs under xvfb-run; a screenshot of its window goes to $SHOT"
+    how="no display here, so it runs under xvfb-run; a screenshot of its window goes to $SHOT, and one of the page panel after a scan of one page to $PAGES_SHOT"
 fi
 echo $pid > "$STATE/scan.pid"
 
-sleep 10
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    sleep 10
+else
+    # The window's screenshot comes after 8 s, the page panel's after the scan.
+    for _ in $(seq 90); do
+        [[ -f "$PAGES_SHOT" ]] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 1
+    done
+fi
 if ! kill -0 "$pid" 2>/dev/null; then
     echo "Scanning application ended early; its output ($OUT):" >&2
     cat "$OUT" >&2
@@ -76,6 +101,9 @@ Scanning application running.
 EOT
 if [[ -f "$SHOT" ]]; then
     echo "  picture:  $SHOT"
+fi
+if [[ -f "$PAGES_SHOT" ]]; then
+    echo "  pages:    $PAGES_SHOT (the page panel after a scan of one page from the demo scanner)"
 fi
 echo
 echo "Scanners it found (from its output):"

@@ -388,6 +388,18 @@
         <source>warning</source>
         <translation>警告</translation>
     </message>
+    <message>
+        <source>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</source>
+        <translation>文件 %1 妨碍扫描且无法替换，请联系管理员将其删除。</translation>
+    </message>
+    <message>
+        <source>Text recognition failed.</source>
+        <translation>文字识别失败。</translation>
+    </message>
+    <message>
+        <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
+        <translation>文件名规则不能为空，也不能包含「/」或「..」，未保存任何文件。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -388,6 +388,18 @@
         <source>warning</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</source>
+        <translation>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</translation>
+    </message>
+    <message>
+        <source>Text recognition failed.</source>
+        <translation>Text recognition failed.</translation>
+    </message>
+    <message>
+        <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
+        <translation>The file name rule cannot be empty or contain &quot;/&quot; or &quot;..&quot;. Nothing was saved.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

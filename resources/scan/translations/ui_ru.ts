@@ -388,6 +388,18 @@
         <source>warning</source>
         <translation>Предупреждение</translation>
     </message>
+    <message>
+        <source>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</source>
+        <translation>Файл %1 мешает сканированию и не может быть заменён. Попросите администратора удалить его.</translation>
+    </message>
+    <message>
+        <source>Text recognition failed.</source>
+        <translation>Не удалось распознать текст.</translation>
+    </message>
+    <message>
+        <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
+        <translation>Правило имени файла не может быть пустым или содержать «/» или «..». Ничего не сохранено.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -1,14 +1,18 @@
 // The built scanApp as a whole: refused start without scan/, the second
 // start while one runs, a clean close through the window manager's request
-// under xvfb-run, and the profile it leaves.
+// under xvfb-run, the profile it leaves, and a feeder scan driven by clicks
+// into the page panel's thumbnails.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -37,6 +41,37 @@ bool waitForFile(const QString &path, int timeoutMs)
     return QFileInfo::exists(path);
 }
 
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// Distinct colours in a rectangle of a screenshot: a scanned pattern page
+// has hundreds, the placeholder and the panel's ground a handful.
+int colours(const QImage &shot, const QRect &area)
+{
+    QSet<QRgb> seen;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            seen.insert(shot.pixel(x, y));
+    }
+    return seen.size();
+}
+
+// The length of the page panel's scroll bar handle: in the bar's middle
+// column the track and the handle are framed by lines of gray 128; 0 when
+// there is no handle. The viewport shows about 390 of 251 pixels per page.
+int scrollHandle(const QImage &shot)
+{
+    QList<int> lines; // where each line starts
+    for (int y = 90; y < 450; ++y) {
+        if (shot.pixel(483, y) == qRgb(128, 128, 128) && shot.pixel(483, y - 1) != qRgb(128, 128, 128))
+            lines << y;
+    }
+    return lines.size() >= 3 ? lines.at(1) - lines.at(0) : 0;
+}
+
 } // namespace
 
 class TestScanAppProgram : public QObject
@@ -46,6 +81,7 @@ class TestScanAppProgram : public QObject
 private slots:
     void missingScanFolderExitsOne();
     void runsAndClosesCleanly();
+    void scansFeederPagesByClicks();
 };
 
 void TestScanAppProgram::missingScanFolderExitsOne()
@@ -120,6 +156,70 @@ void TestScanAppProgram::runsAndClosesCleanly()
     }
     QCOMPARE(names, (QStringList{"vonu:first", "vonu:second one", "vonu:third"}));
     QVERIFY(QDir(fx.path(QStringLiteral("scan/tmp"))).entryList(QDir::Files).isEmpty());
+}
+
+// A user's way: the source turned to the feeder with the mouse wheel, Scan
+// clicked, three pages from the scripted stand-in into the page list and
+// the page panel, then the window closed and the save question answered No.
+void TestScanAppProgram::scansFeederPagesByClicks()
+{
+    for (const char *tool : {"xvfb-run", "xdotool", "xauth"})
+        VONU_REQUIRE(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                     QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool)));
+    StandinFixture fx;
+    QString why;
+    QVERIFY2(fx.install(&why), qPrintable(why));
+    QVERIFY(fx.script(QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                                     "parameters rgb 850 1100\n"
+                                     "page pattern 2805000 times=3\n")));
+    QVERIFY(QDir().mkpath(fx.path(QStringLiteral("cfg"))));
+    QVERIFY(touch(fx.path(QStringLiteral("cfg/printerlist.ini"))));
+    const QString shots = fx.path(QStringLiteral("shots"));
+    QVERIFY(QDir().mkpath(shots));
+
+    QProcess session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    session.setProcessEnvironment(env);
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.start(QStringLiteral("xvfb-run"),
+                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
+                   QFINDTESTDATA("scan_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+                   built(QStringLiteral("bench/vonu-wmclose")), built(QStringLiteral("bench/vonu-screengrab")),
+                   shots});
+    QVERIFY(session.waitForStarted());
+    QVERIFY2(waitForFile(shots + QStringLiteral("/ready"), 60000), "the window did not come up");
+    QTRY_VERIFY_WITH_TIMEOUT(fx.calls().contains(QStringLiteral("open \"vonu:first\"")), 15000);
+    QTest::qWait(1500); // the searching cover goes after the listing
+    QVERIFY(touch(shots + QStringLiteral("/go")));
+
+    // Each page in the list owns three files in scan/tmp/; the job ends with
+    // the engine's cancel.
+    QTRY_VERIFY_WITH_TIMEOUT(fx.pageFiles().size() == 9 && fx.calls().last() == QStringLiteral("cancel"), 60000);
+    QTest::qWait(1500);
+    QVERIFY(touch(shots + QStringLiteral("/shoot")));
+    QVERIFY(session.waitForFinished(60000));
+    QCOMPARE(session.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.exitCode(), 0);
+
+    const QStringList calls = fx.calls();
+    QVERIFY2(calls.contains(QStringLiteral("control_option 13 set \"Automatic Document Feeder\"")),
+             qPrintable(calls.join('\n')));
+    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^start "))).size(), 1);
+    const QImage before(shots + QStringLiteral("/before.png"));
+    const QImage after(shots + QStringLiteral("/after.png"));
+    QVERIFY(!before.isNull() && !after.isNull());
+    // The first thumbnail where the preview placeholder was.
+    const QRect firstThumbnail(270, 100, 140, 180);
+    QVERIFY2(colours(before, firstThumbnail) < 20, qPrintable(QString::number(colours(before, firstThumbnail))));
+    QVERIFY2(colours(after, firstThumbnail) > 50, qPrintable(QString::number(colours(after, firstThumbnail))));
+    // Three thumbnails scroll: the handle is half the track (two: three
+    // quarters, four: under two fifths).
+    QCOMPARE(scrollHandle(before), 0);
+    const int handle = scrollHandle(after);
+    QVERIFY2(handle > 150 && handle < 230, qPrintable(QString::number(handle)));
+    // The pages went with the window.
+    QVERIFY(fx.pageFiles().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestScanAppProgram)

@@ -8,14 +8,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <cmath>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "BgWidget.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
 #include "MyProgressBar.h"
+#include "PaintingWidget.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
@@ -40,6 +47,37 @@ QStringList startLines(const StandinFixture &fx)
     return lines;
 }
 
+bool optionSet(const StandinFixture &fx, int option, const QString &value)
+{
+    return fx.calls().contains(QStringLiteral("control_option %1 set %2").arg(option).arg(value));
+}
+
+// A user of the system's list; found is false when there is none.
+struct SystemUser
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool found = false;
+};
+
+SystemUser systemUser(const char *name)
+{
+    SystemUser user;
+    if (const passwd *entry = ::getpwnam(name)) {
+        user.uid = entry->pw_uid;
+        user.gid = entry->pw_gid;
+        user.found = true;
+    }
+    return user;
+}
+
+QStringList asUser(const SystemUser &user, const QStringList &command)
+{
+    return QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
+                       QStringLiteral("--clear-groups"), QStringLiteral("--")}
+        + command;
+}
+
 } // namespace
 
 class TestScanJob : public QObject
@@ -58,6 +96,9 @@ private slots:
     void feederJobFillsPageList();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan();
+    void anotherUsersLeftover_data();
+    void anotherUsersLeftover();
+    void previewScan();
     void busyStartWritesNothing();
     void errorTexts_data();
     void errorTexts();
@@ -308,6 +349,146 @@ void TestScanJob::leftoverInTheWayStopsTheScan()
     QVERIFY(w.ui->cbx_scanners->isEnabled());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
     QDir().rmdir(https);
+}
+
+void TestScanJob::anotherUsersLeftover_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<bool>("stops");
+    // Another family must remove the file: the sticky folder refuses.
+    QTest::newRow("cannot remove") << 0666 << 0 << true;
+    // A Tamsu model must write "1": the owner kept it to himself.
+    QTest::newRow("cannot write") << 0644 << 1 << true;
+    // Open to all: written in place, the scan runs.
+    QTest::newRow("written in place") << 0666 << 1 << false;
+}
+
+// tamsu_ctrl.cfg left by one unprivileged user (nobody), the job run as
+// another (daemon) in a process of its own: root could remove anything.
+void TestScanJob::anotherUsersLeftover()
+{
+    QFETCH(int, mode);
+    QFETCH(int, device);
+    QFETCH(bool, stops);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as two other users");
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    VONU_REQUIRE(!setpriv.isEmpty(), "setpriv (util-linux) is not installed");
+    const SystemUser first = systemUser("nobody");
+    const SystemUser second = systemUser("daemon");
+    VONU_REQUIRE(first.found && second.found, "the system users nobody and daemon are missing");
+    const QString child = qEnvironmentVariable("VONU_SCAN_AS_USER");
+    QVERIFY2(QFileInfo(child).isExecutable(), "VONU_SCAN_AS_USER does not name the built vonu-scanasuser");
+
+    QVERIFY(prepareScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    // The root as the installer leaves it: scan/ and scan/tmp/ open to all, sticky.
+    const QByteArray root = QFile::encodeName(m_fx->path(QString()));
+    QCOMPARE(::chmod(root.constData(), 0755), 0);
+    for (const char *folder : {"scan", "scan/tmp"})
+        QCOMPARE(::chmod(QFile::encodeName(m_fx->path(QString::fromLatin1(folder))).constData(), 01777), 0);
+    QFile log(m_fx->path(QStringLiteral("calls.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    QVERIFY(log.setPermissions(QFileDevice::Permissions(0x6666)));
+    const QString home = m_fx->path(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QCOMPARE(::chown(QFile::encodeName(home).constData(), second.uid, second.gid), 0);
+
+    const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
+    QProcess make;
+    make.start(setpriv, asUser(first, {QStringLiteral("install"), QStringLiteral("-m"),
+                                       QString::number(mode, 8), QStringLiteral("/dev/null"), tamsu}));
+    QVERIFY(make.waitForFinished(10000));
+    QCOMPARE(make.exitCode(), 0);
+    QCOMPARE(QFileInfo(tamsu).ownerId(), first.uid);
+
+    QProcess job;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    job.setProcessEnvironment(env);
+    const QString model = device == 0 ? QStringLiteral("Vonu VP4108") : QStringLiteral("Vonu TS1102");
+    job.start(setpriv, asUser(second, {child, QString::number(device), model}));
+    QVERIFY(job.waitForFinished(60000));
+    // The engine writes its own lines there too.
+    QString out;
+    for (const QString &line : QString::fromUtf8(job.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("box: ")) || line.startsWith(QStringLiteral("pages: ")))
+            out += line + QLatin1Char('\n');
+    }
+    const QByteArray err = job.readAllStandardError();
+    QVERIFY2(job.exitStatus() == QProcess::NormalExit && job.exitCode() == 0,
+             qPrintable(QStringLiteral("exit %1: ").arg(job.exitCode()) + QString::fromUtf8(err.right(3000))));
+
+    const QString message = QStringLiteral("box: The file %1 is in the way and cannot be replaced. "
+                                           "Please ask the administrator to remove it.\n").arg(tamsu);
+    QFile left(tamsu);
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    QCOMPARE(QFileInfo(tamsu).ownerId(), first.uid);
+    if (stops) {
+        QCOMPARE(out, message + QStringLiteral("pages: 0\n"));
+        QVERIFY(startLines(*m_fx).isEmpty());
+        QCOMPARE(left.readAll(), QByteArray());
+    } else {
+        QVERIFY2(!out.contains(QStringLiteral("box:")), qPrintable(out));
+        QCOMPARE(startLines(*m_fx), QStringList{"start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""});
+        QCOMPARE(left.readAll(), QByteArray("1"));
+        // Its own file is gone at exit.
+        QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/https_ctrl.cfg"))));
+    }
+}
+
+// The preview asks for resolution 0 over the whole glass; its page becomes
+// the preview area's picture, and the next scan takes the drawn selection.
+void TestScanJob::previewScan()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    BgWidget &area = *w.bgWidget;
+    QVERIFY(area.placeholderShown);
+
+    // On the feeder: the warning, nothing else.
+    w.ui->cbx_scanSource->setCurrentIndex(1);
+    QTest::mouseDClick(&area, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("Supports Scanpreview only in Flatbed mode"));
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    QVERIFY(!w.previewRunning && !w.scanning);
+    QVERIFY(startLines(*m_fx).isEmpty());
+    QVERIFY(area.placeholderShown);
+    QVERIFY(w.ui->cover_widget->isHidden());
+
+    m_dialogs->messageBoxes.clear();
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    const QImage placeholder = *area.bgImage;
+    QTest::mouseDClick(&area, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+    QTRY_VERIFY(w.previewDone);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QCOMPARE(startLines(*m_fx).size(), 1);
+    for (auto option : {std::make_pair(4, "0"), std::make_pair(13, "\"Flatbed\""), std::make_pair(8, "0"),
+                        std::make_pair(9, "0"), std::make_pair(10, "216"), std::make_pair(11, "297")})
+        QVERIFY2(optionSet(*m_fx, option.first, QString::fromLatin1(option.second)),
+                 qPrintable(m_fx->calls().join('\n')));
+    QVERIFY(!w.previewRunning);
+    QVERIFY(!area.placeholderShown);
+    QVERIFY(!area.bgImage->isNull());
+    QVERIFY(*area.bgImage != placeholder);
+    QVERIFY(area.paintingWidget->isVisible());
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QVERIFY(w.ui->pb_mainCancel->isEnabled());
+
+    // The selection decides the next job's area, in whole millimetres.
+    RectWithBorder &border = area.paintingWidget->border;
+    border.rect = QRect(10, 20, 100, 150);
+    border.setCorner();
+    scanAndWait();
+    const auto mm = [](double v) { return QString::number(std::lround(v)); };
+    QVERIFY(optionSet(*m_fx, 8, mm(10 * w.mmPerPixelX)));
+    QVERIFY(optionSet(*m_fx, 9, mm(20 * w.mmPerPixelY)));
+    QVERIFY(optionSet(*m_fx, 10, mm(109 * w.mmPerPixelX)));
+    QVERIFY(optionSet(*m_fx, 11, mm(169 * w.mmPerPixelY)));
+    QCOMPARE(w.info.resolution, w.getLastPolicy()->dpi);
 }
 
 void TestScanJob::busyStartWritesNothing()

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +100,7 @@ private slots:
     void ocrSavesText();
     void ocrFailureIsReported();
     void closeWaitsForRecognition();
+    void destroyedDuringRecognition();
 
 private:
     bool startWindow();
@@ -105,6 +108,8 @@ private:
     // An OCR program that answers its version and fails every recognition,
     // slowly when asked.
     bool installFailingOcr(bool slow);
+    // A window with one page whose recognition has started with that slow program.
+    bool startSlowRecognition();
     QString saveFolder() const { return m_fx->path(QStringLiteral("home/saved")); }
 
     QTemporaryDir m_locale;
@@ -554,7 +559,8 @@ void TestScanSave::ocrSavesText()
         VONU_SKIP_OR_FAIL("tesseract-ocr-chi-sim is not installed");
     QVERIFY(startWindow());
     MainWindow &w = *m_window;
-    addPages(1, QStringLiteral("HELLO 2024"));
+    // An English and a Chinese line; the recognition language is chi_sim.
+    addPages(1, QStringLiteral("HELLO 2024\n扫描文件"));
     // Two requests in a row; the second replaces the file the first wrote
     // (the dialog has asked the user about it).
     QVERIFY(QDir().mkpath(saveFolder()));
@@ -575,7 +581,11 @@ void TestScanSave::ocrSavesText()
         QFile text(target);
         QVERIFY(text.open(QIODevice::ReadOnly));
         const QByteArray got = text.readAll();
-        QVERIFY2(got.contains("2024") && !got.contains("stale"), got.constData());
+        // Tesseract puts blanks between Chinese characters.
+        const QString plain = QString::fromUtf8(got).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(plain.contains(QStringLiteral("2024")) && plain.contains(QStringLiteral("扫描文件"))
+                     && !got.contains("stale"),
+                 got.constData());
     }
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
     QCOMPARE(w.imageprocess.getImageCount(), 1);
@@ -597,19 +607,41 @@ void TestScanSave::ocrFailureIsReported()
     QCOMPARE(w.imageprocess.getImageCount(), 1);
 }
 
+bool TestScanSave::startSlowRecognition()
+{
+    if (!installFailingOcr(true) || !startWindow())
+        return false;
+    addPages(1);
+    m_window->ui->pb_ocr->click();
+    return m_window->ocrThread != nullptr;
+}
+
 void TestScanSave::closeWaitsForRecognition()
 {
-    QVERIFY(installFailingOcr(true));
-    QVERIFY(startWindow());
+    QVERIFY(startSlowRecognition());
     MainWindow &w = *m_window;
-    addPages(1);
-    w.ui->pb_ocr->click();
-    QVERIFY(w.ocrThread != nullptr);
     QVERIFY(!w.close());
     QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
     m_dialogs->queueButton(QMessageBox::No);
     QVERIFY(w.close());
+}
+
+// The window deleted without a close request while the recognition runs:
+// the thread ends first (a running QThread must not be destroyed), and the
+// run's private folder goes.
+void TestScanSave::destroyedDuringRecognition()
+{
+    QVERIFY(startSlowRecognition());
+    const QString runDir = m_window->ocrRunDir;
+    QVERIFY(QFileInfo(runDir).isDir());
+    QElapsedTimer clock;
+    clock.start();
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY2(clock.elapsed() >= 1500, "the slow recognition was not waited for");
+    QVERIFY(!QFileInfo::exists(runDir));
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
 }
 
 QTEST_MAIN(TestScanSave)

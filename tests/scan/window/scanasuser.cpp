@@ -1,0 +1,54 @@
+// One flatbed scan in the scan window, as whoever runs this program (the
+// two-user test starts it as a second unprivileged user through setpriv).
+// The install root and the stand-in's script come from the environment.
+// Arguments: the index of the scanner to scan from and its model. Prints one line per
+// message box ("box: TEXT") and the page count ("pages: N"); exit 0 once the
+// job has ended, 2 when the window found no scanners, 3 when it hung.
+#include "MainWindow.h"
+#include "ScanWindowStart.h"
+#include "ScriptedDialogs.h"
+#include "VonuScanSDK.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s INDEX MODEL\n", argv[0]);
+        return 64;
+    }
+    const int device = QByteArray(argv[1]).toInt();
+    const QString model = QString::fromUtf8(argv[2]);
+    ScriptedDialogs dialogs;
+    auto *window = new MainWindow;
+    window->show();
+    if (!waitForDevices(*window, 2)) {
+        std::fprintf(stderr, "no scanners listed\n");
+        delete window;
+        return 2;
+    }
+    window->ui->cbx_scanners->setCurrentIndex(device);
+    QElapsedTimer clock;
+    clock.start();
+    while (window->currentModel != model && clock.elapsed() < 10000)
+        QTest::qWait(50);
+    window->ui->cbx_scanSource->setCurrentIndex(0);
+    QTest::mouseClick(window->ui->pb_scan, Qt::LeftButton);
+    clock.restart();
+    while ((window->scanning || window->pScanSDK->isRunning()) && clock.elapsed() < 20000)
+        QTest::qWait(50);
+    QTest::qWait(100);
+    const bool ended = !window->scanning && !window->pScanSDK->isRunning();
+    for (const MessageBoxRequest &box : dialogs.messageBoxes)
+        std::printf("box: %s\n", box.text.toUtf8().constData());
+    std::printf("pages: %d\n", window->imageprocess.getImageCount());
+    std::fflush(stdout);
+    delete window;
+    return ended ? 0 : 3;
+}
