@@ -282,7 +282,9 @@ const QList<PropertyRow> &propertyRows()
         {"sdr_bgFade", "pageStep", 1},
         {"sdr_bgFade", "value", 3},
         {"sdr_bgFade", "orientation", int(Qt::Horizontal)},
-        {"changeBgColor_label", "maximumHeight", 20},
+        // Two lines, for the English "Change Background Color".
+        {"changeBgColor_label", "maximumHeight", 34},
+        {"changeBgColor_label", "wordWrap", true},
         {"ElimBorder_label", "maximumHeight", 20},
         {"jiupian_label", "maximumHeight", 20},
         {"changeBgColorCheck", "maximumSize", QSize(32, 20)},
