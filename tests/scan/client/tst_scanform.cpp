@@ -88,7 +88,7 @@ const ObjectRow kObjects[] = {
     {"verticalLayout_2", "QVBoxLayout", "layoutWidget1", NOGEOM, 0, 0, 0},
     {"lbl_paperWidthRange", "QLabel", "layoutWidget1", NOGEOM, 0, 0, 0},
     {"lbl_paperHeightRange", "QLabel", "layoutWidget1", NOGEOM, 0, 0, 0},
-    {"layoutWidget2", "QWidget", "gpx_as_paperSettings", 27, 37, 121, 116},
+    {"layoutWidget2", "QWidget", "gpx_as_paperSettings", 27, 37, 128, 116},
     {"verticalLayout_4", "QVBoxLayout", "layoutWidget2", NOGEOM, 0, 0, 0},
     {"cbx_as_paperType", "QComboBox", "layoutWidget2", NOGEOM, 0, 0, 0},
     {"horizontalLayout_6", "QHBoxLayout", "verticalLayout_4", NOGEOM, 0, 0, 0},
