@@ -74,12 +74,9 @@ MainWindow::~MainWindow()
     qDebug() << "~MainWindow()";
     // A recognition still running reads the pages, and a running QThread
     // must not be destroyed: let it end first.
-    if (ocrThread) {
-        finishOcrThread();
-        if (!ocrRunDir.isEmpty())
-            QDir(ocrRunDir).removeRecursively();
-        ocrRunDir.clear();
-    }
+    finishOcrThread();
+    if (!ocrRunDir.isEmpty())
+        QDir(ocrRunDir).removeRecursively();
     const QString profilePath = VonuPaths::path(QStringLiteral("scan/scanApp.conf"));
     profile.save(QFile::encodeName(profilePath).constData());
     chmodFileTo777(profilePath);

@@ -12,8 +12,6 @@ public:
     // rightAngle in degrees, a multiple of 90, negative for left turns.
     PageTurn(QSize scanned, int rightAngle);
 
-    // Quarter turns clockwise, 0 to 3.
-    int quarters() const { return m_quarters; }
     QSize turnedSize() const;
     // A rectangle on the turned page, in pixels of the page as scanned,
     // cut to the page.
