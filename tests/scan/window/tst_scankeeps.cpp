@@ -57,7 +57,7 @@ QString keepScanningText()
     return QStringLiteral("Scan finished,is continue scan?");
 }
 
-enum Event { RefusedContinue, EmptyListing, FailedListing, VanishedScanner, CloseYesThenCancel };
+enum Event { RefusedContinue, Listing, CloseYesThenCancel };
 
 } // namespace
 
@@ -125,16 +125,25 @@ void TestScanKeeps::pagesSurvive_data()
     QTest::addColumn<Event>("event");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("box");
+    const QString devices = QString::fromLatin1(kDevices);
     QTest::newRow("continue refused, feeder empty (7)")
-        << RefusedContinue << "fail start 2 7" << "feeder is out";
-    QTest::newRow("continue refused, busy (3)") << RefusedContinue << "fail start 2 3" << "Device busy";
-    QTest::newRow("empty listing") << EmptyListing << "" << "please try again later";
-    QTest::newRow("failed listing") << FailedListing << "fail get_devices 2 9" << "please try again later";
+        << RefusedContinue << devices + "fail start 2 7" << "feeder is out";
+    QTest::newRow("continue refused, busy (3)") << RefusedContinue << devices + "fail start 2 3" << "Device busy";
+    QTest::newRow("empty listing") << Listing
+                                   << "device vonu:first Vonu \"Vonu VP4108\" feeder gone=2\n"
+                                      "device vonu:second Vonu \"Vonu TS1102\" gone=2\n"
+                                      "parameters rgb 40 30\n"
+                                   << "please try again later";
+    QTest::newRow("failed listing") << Listing << devices + "fail get_devices 2 9" << "please try again later";
+    // The scanner of the job is unplugged, the other one stays.
     QTest::newRow("vanished scanner behind the cover")
-        << VanishedScanner << ""
-        << "scanner list was changed could not find a scanner with name：vonu:gone,please do it again.";
-    QTest::newRow("close, Yes, then Cancel in the file dialog")
-        << CloseYesThenCancel << "" << "save before quit?";
+        << Listing
+        << "device vonu:first Vonu \"Vonu VP4108\" feeder gone=2\n"
+           "device vonu:second Vonu \"Vonu TS1102\"\n"
+           "parameters rgb 40 30\n"
+        << "scanner list was changed could not find a scanner with name：vonu:first,please do it again.";
+    QTest::newRow("close, Yes, then Cancel in the file dialog") << CloseYesThenCancel << devices
+                                                                << "save before quit?";
 }
 
 // A real job leaves one page behind the keep-scanning cover; after each
@@ -145,8 +154,7 @@ void TestScanKeeps::pagesSurvive()
     QFETCH(Event, event);
     QFETCH(QString, script);
     QFETCH(QString, box);
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n") + script
-                        + QLatin1Char('\n')));
+    QVERIFY(startWindow(script + QStringLiteral("\npage pattern 3600\n")));
     MainWindow &w = *m_window;
     scanOnePage();
 
@@ -155,25 +163,9 @@ void TestScanKeeps::pagesSurvive()
     case RefusedContinue:
         start = [&w] { w.ui->pb_coverLeft->click(); };
         break;
-    case EmptyListing:
-        // What the discovery thread hands over, queued in this order, when
-        // the backend lists none.
-        start = [&w] {
-            emit w.sigDevicesListed(std::vector<SANE_Device>());
-            QTimer::singleShot(0, &w, [&w] {
-                emit w.noScanneravilable();
-                emit w.sigStopFindDev();
-            });
-        };
-        break;
-    case FailedListing:
+    case Listing:
+        // The monitor service rewrote its list: the next tick lists again.
         start = [this] { touchPrinterList(*m_fx, 1); };
-        break;
-    case VanishedScanner:
-        start = [this, &w] {
-            w.lastScannerName = QStringLiteral("vonu:gone");
-            touchPrinterList(*m_fx, 1);
-        };
         break;
     case CloseYesThenCancel:
         w.ui->pb_coverRight_2->click(); // "finish": the page panel
