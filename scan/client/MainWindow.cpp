@@ -186,6 +186,8 @@ void MainWindow::initSignalAndSlot()
     connect(this, &MainWindow::noScanneravilable, this, &MainWindow::noAvilableScanner);
     connect(this, &MainWindow::sigShowDealingDialog, this, &MainWindow::showDealingDialog);
     connect(this, &MainWindow::sigHideDealingDialog, this, &MainWindow::hideDealingDialog);
+    // The window is back before the text is offered for saving.
+    connect(this, &MainWindow::genOCRFinished, this, [this] { lockForRecognition(false); });
     connect(this, &MainWindow::genOCRFinished, this, &MainWindow::saveOcr);
 }
 

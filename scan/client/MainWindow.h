@@ -301,7 +301,10 @@ public:
     int heightLimitMm() const;
 
     // OCR
-    void genOCRFile();
+    // Recognises the page of that index on the recognition thread.
+    void genOCRFile(int page);
+    // Disables every part of the window beside the cover, or enables it.
+    void lockForRecognition(bool locked);
     void showOcrFailed();
     // Waits for the recognition thread to end and deletes it; the work quits
     // the thread's loop itself when it is done.
@@ -326,6 +329,11 @@ public:
     static QString recursivePolicyList(QString name, QStringList names, QString base, int n);
     // Writes ("1") or removes a backend control file below scan/; false with
     // the file's path in *inTheWay when it cannot be made as wanted.
+    // The page list holds scanned pages (a preview is not one).
+    bool holdsScannedPages();
+    // After a refused start: pages waiting behind the keep-scanning cover
+    // get it back, so they stay in sight.
+    void coverWaitingPages();
     static bool setControlFile(const QString &name, bool wanted, QString *inTheWay);
     static void removeControlFiles();
     bool controlFilesHooked = false;

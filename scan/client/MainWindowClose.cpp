@@ -19,13 +19,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (imageprocess.getImageCount() > 0 && ui->widget_imageProcess->isVisible()) {
+    // Whatever panel shows them (or none does), scanned pages are asked about.
+    if (holdsScannedPages()) {
         if (askYesNo(QMessageBox::Question, tr(" "), tr("save before quit?"))) {
             on_btn_widget_imageprocess_saveAs_clicked();
             while (!saveAsFinished)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            // A failed save keeps the pages and the window.
-            if (saveAsFailed) {
+            // A failed save, or a file dialog cancelled after the user asked
+            // to save, keeps the pages and the window.
+            if (saveAsFailed || holdsScannedPages()) {
                 event->ignore();
                 return;
             }

@@ -1,7 +1,9 @@
 // Scanner discovery and device selection. onTimer and onGetDevices run on
 // the discovery thread and touch nothing of the window: the listing goes to
 // the GUI thread as a copy (applyDevices), in order between the start and
-// the end of the discovery.
+// the end of the discovery. Entry i of cbx_scanners is device i of vDevices
+// and carries the backend's raw name as its data: names are never looked up
+// through a locale text round trip.
 #include "MainWindow.h"
 
 #include "DialogRequests.h"
@@ -15,6 +17,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QStandardItemModel>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -37,7 +40,7 @@ void MainWindow::onTimer()
             emit sigStartFindDev();
             onGetDevices();
             emit sigStopFindDev();
-            findingDevices = false;
+            // findingDevices ends when the GUI thread has applied the listing.
         }
     }
     ::close(fd);
@@ -60,12 +63,22 @@ void MainWindow::onGetDevices()
 void MainWindow::applyDevices(std::vector<SANE_Device> devices)
 {
     qDebug() << "last use scanner is " << lastScannerName;
-    vDevices = std::move(devices);
-    if (vDevices.empty())
+    // Listed before a job started and applied during it: the device would be
+    // closed and reopened under the reading thread. The first free tick
+    // lists again.
+    if (scanning || pScanSDK->isRunning()) {
+        qDebug() << "listing dropped: a job runs";
+        printerListMtime = 0;
+        findingDevices = false;
         return;
+    }
+    vDevices = std::move(devices);
+    if (vDevices.empty()) {
+        findingDevices = false;
+        return;
+    }
     ui->cbx_scanners->clear();
     int lastIndex = -1;
-    QStringList names;
     for (std::size_t i = 0; i < vDevices.size(); ++i) {
         const char *raw = vDevices[i].name ? vDevices[i].name : "";
         const QString name = QString::fromLocal8Bit(raw);
@@ -78,9 +91,9 @@ void MainWindow::applyDevices(std::vector<SANE_Device> devices)
             profile.add_scanner(raw, existed);
             qDebug() << "no scanner add new scanner name:" << name;
         }
-        names << name;
+        ui->cbx_scanners->addItem(name, QByteArray(raw));
     }
-    ui->cbx_scanners->addItems(names);
+    findingDevices = false;
     emit sigGetDevices(lastIndex);
 }
 
@@ -108,7 +121,9 @@ void MainWindow::setTipForCombox(int lastIndex)
         const QString text = ui->cbx_scanners->itemText(i);
         qDebug() << text;
         auto *item = new QStandardItem(text);
-        item->setToolTip(text);
+        item->setData(ui->cbx_scanners->itemData(i), Qt::UserRole);
+        // A device name is outside input: shown as the text it is.
+        item->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
         model->appendRow(item);
     }
     // The combo box deletes the model it owned before.
@@ -120,8 +135,9 @@ void MainWindow::setTipForCombox(int lastIndex)
         showOkBox(QMessageBox::Warning, tr("warning"),
                   tr("scanner list was changed could not find a scanner with name：") + name
             + tr(",please do it again."));
-        // Pages not saved yet stay with the user, who saves or cancels them.
-        if (ui->widget_imageProcess->isVisible() && imageprocess.getImageCount() > 0)
+        // Pages not saved yet stay with the user, who saves or cancels them,
+        // whether on the page panel or behind the keep-scanning cover.
+        if (holdsScannedPages())
             return;
         ui->btn_widget_imageprocess_cancel->click();
         return;
@@ -131,11 +147,18 @@ void MainWindow::setTipForCombox(int lastIndex)
 
 void MainWindow::noAvilableScanner()
 {
-    if (noScannerShown)
+    // A listing dropped during a job, or one that found devices after all.
+    if (!vDevices.empty() || scanning || pScanSDK->isRunning())
         return;
-    noScannerShown = true;
-    showOkBox(QMessageBox::Information, tr("no avilable scanner"),
-              tr("please try again later"));
+    if (!noScannerShown) {
+        noScannerShown = true;
+        showOkBox(QMessageBox::Information, tr("no avilable scanner"),
+                  tr("please try again later"));
+    }
+    // Unsaved pages keep the window: the user can still save them, and the
+    // close question guards them.
+    if (holdsScannedPages())
+        return;
     QCoreApplication::exit(0);
 }
 
@@ -157,11 +180,14 @@ void MainWindow::on_cbx_scanners_currentIndexChanged(int index)
 
 void MainWindow::on_cbx_scanners_currentIndexChanged(const QString &name)
 {
+    Q_UNUSED(name);
     if (ui->cbx_scanners->currentIndex() < 0)
         return;
-    const vonu::scanner_ptr scanner = profile.get_scanner(toLocalstdString(name).c_str());
-    if (!scanner)
-        qFatal("false (%s)", __FILE__);
+    const vonu::scanner_ptr scanner = scannerOfCombo();
+    if (!scanner) {
+        qWarning() << "no profile entry for the selected scanner";
+        return;
+    }
     policyCombo->clear();
     for (int i = 0; i < 4; ++i)
         policyCombo->policy_insertItem(i, toLocalQString(policyList[static_cast<std::size_t>(i)]));

@@ -48,6 +48,10 @@ void MainWindow::on_pb_ocr_clicked()
     run.setAutoRemove(false); // saveOcr removes it
     ocrRunDir = run.path();
     ocrResult = false;
+    // The worker reads this page: nothing may change or free the list until
+    // saveOcr, from the mouse, the keyboard or a programmatic click.
+    const int page = selectedPage;
+    lockForRecognition(true);
     emit sigShowDealingDialog();
     ui->cover_widget->show(); // the busy indication covers the panel until saveOcr
 
@@ -58,16 +62,25 @@ void MainWindow::on_pb_ocr_clicked()
     ocrTimer->moveToThread(ocrThread);
     connect(ocrThread, &QThread::started, ocrTimer, qOverload<>(&QTimer::start));
     connect(this, &MainWindow::genOCRFinished, ocrTimer, &QObject::deleteLater);
-    connect(ocrTimer, &QTimer::timeout, this, &MainWindow::genOCRFile, Qt::DirectConnection);
+    connect(ocrTimer, &QTimer::timeout, this, [this, page] { genOCRFile(page); }, Qt::DirectConnection);
     // The loop ends with the work, so a wait for the thread ends too.
     connect(this, &MainWindow::genOCRFinished, ocrThread, &QThread::quit, Qt::DirectConnection);
     ocrThread->start(QThread::InheritPriority);
 }
 
-void MainWindow::genOCRFile()
+void MainWindow::lockForRecognition(bool locked)
+{
+    const QList<QWidget *> parts = ui->centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *part : parts) {
+        if (part != ui->cover_widget)
+            part->setEnabled(!locked);
+    }
+}
+
+void MainWindow::genOCRFile(int page)
 {
     const QString result = QDir(ocrRunDir).filePath(QString::fromLatin1(kResultName));
-    ocrResult = imageprocess.ocr(selectedPage, result, QStringLiteral("chi_sim"), false);
+    ocrResult = imageprocess.ocr(page, result, QStringLiteral("chi_sim"), false);
     qDebug() << "set OCR success:" << ocrResult;
     emit genOCRFinished();
 }

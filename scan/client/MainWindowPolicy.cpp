@@ -14,9 +14,32 @@
 
 #include <QDebug>
 
+namespace {
+
+// The entry at index, or fallback when the list does not offer index (a
+// stored policy made for another device): never none.
+void selectOffered(QComboBox *box, int index, int fallback)
+{
+    if (index < 0 || index >= box->count())
+        index = qBound(0, fallback, box->count() - 1);
+    box->setCurrentIndex(index);
+}
+
+// What a policy stores of a box: an offered entry, never -1.
+int storedIndex(const QComboBox *box)
+{
+    return qMax(0, box->currentIndex());
+}
+
+} // namespace
+
 vonu::scanner_ptr MainWindow::scannerOfCombo()
 {
-    return profile.get_scanner(toLocalstdString(ui->cbx_scanners->currentText()).c_str());
+    // The backend's raw name, as the listing gave it.
+    const QByteArray raw = ui->cbx_scanners->currentData().toByteArray();
+    if (ui->cbx_scanners->currentIndex() < 0 || raw.isEmpty())
+        return vonu::scanner_ptr();
+    return profile.get_scanner(raw.constData());
 }
 
 vonu::policy_ptr MainWindow::getLastPolicy()
@@ -39,8 +62,10 @@ void MainWindow::on_combo_policy_indexChanged(int index)
     ui->pb_scan->setText(tr("Scan"));
     policyCombo->setEditable(false);
     const vonu::scanner_ptr scanner = scannerOfCombo();
-    if (!scanner)
-        qFatal("no scanner of the selected name (%s)", __FILE__);
+    if (!scanner) {
+        qWarning() << "no profile entry for the selected scanner";
+        return;
+    }
     vonu::policy_ptr chosen;
     switch (index) {
     case 0:
@@ -76,10 +101,10 @@ void MainWindow::toPolicy(vonu::policy_ptr policy, QString name)
     policy->name = toLocalstdString(name.isEmpty() ? policyCombo->currentText() : name);
     qDebug() << "ptr->name:" << policyCombo->currentText() << policy->name.c_str();
     policy->dpi = _dpi_from_index(ui->cbx_resolution->currentIndex());
-    policy->color = ui->cbx_colorFormat->currentIndex();
-    policy->quality = ui->cbx_quality->currentIndex();
-    policy->category = ui->cbx_scanSource->currentIndex();
-    policy->image = ui->cbx_saveType->currentIndex();
+    policy->color = storedIndex(ui->cbx_colorFormat);
+    policy->quality = storedIndex(ui->cbx_quality);
+    policy->category = storedIndex(ui->cbx_scanSource);
+    policy->image = storedIndex(ui->cbx_saveType);
     policy->muilt_out_stream_color = ui->ckb_colorOut->isChecked();
     policy->muilt_out_stream_gray = ui->ckb_grayOut->isChecked();
     policy->muilt_out_stream_mono = ui->ckb_monoOut->isChecked();
@@ -97,7 +122,9 @@ void MainWindow::setPolicy(vonu::policy_ptr policy)
     }
     fill_combox(ui->cbx_saveType, imageFormatList);
     fill_combox(ui->cbx_quality, qualityList);
-    ui->cbx_scanSource->setCurrentIndex(policy->category);
+    // A feeder policy on a device that offers no feeder (or whose open
+    // failed) scans the flatbed.
+    selectOffered(ui->cbx_scanSource, policy->category, 0);
     ui->cbx_saveType->setCurrentIndex(policy->image);
     ui->cbx_quality->setCurrentIndex(policy->quality);
     fill_combox(ui->cbx_colorFormat, colorList);
@@ -109,7 +136,8 @@ void MainWindow::setPolicy(vonu::policy_ptr policy)
     const int color = ui->cbx_colorFormat->currentIndex();
     if (color >= 0 && color <= 2)
         own[color]->setChecked(true);
-    ui->cbx_resolution->setCurrentIndex(_dpi_to_index(policy->dpi));
+    // A resolution beyond the shorter feeder list takes its highest.
+    selectOffered(ui->cbx_resolution, _dpi_to_index(policy->dpi), ui->cbx_resolution->count() - 1);
 }
 
 void MainWindow::on_cbx_scanSource_currentIndexChanged(int index)
@@ -205,8 +233,7 @@ void MainWindow::on_pb_scan_clicked()
             warn(tr("too long to save policy name,max lenght is 10"));
             return;
         }
-        const vonu::scanner_ptr scanner
-            = profile.get_scanner(toLocalstdString(ui->cbx_scanners->currentText().trimmed()).c_str());
+        const vonu::scanner_ptr scanner = scannerOfCombo();
         if (!scanner) {
             warn(tr("invalid scanner"));
             return;

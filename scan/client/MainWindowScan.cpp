@@ -153,16 +153,15 @@ void MainWindow::scan(int)
 {
     QString model;
     g_bIsTamsuScan = false;
-    const QString name = ui->cbx_scanners->currentText();
-    for (const SANE_Device &device : vDevices) {
-        if (device.name && toLocalQString(device.name) == name) {
-            const QString deviceModel = device.model ? QString::fromUtf8(device.model) : QString();
-            g_bIsTamsuScan = ModelsCapability::IsTamsuORTovrelPrinter(deviceModel);
-            if (g_bIsTamsuScan) {
-                model = deviceModel;
-                qDebug() << "use tamsu:" << g_bIsTamsuScan;
-            }
-            break;
+    // Entry i of the box is device i of the listing.
+    const int index = ui->cbx_scanners->currentIndex();
+    if (index >= 0 && index < static_cast<int>(vDevices.size())) {
+        const SANE_Device &device = vDevices[static_cast<std::size_t>(index)];
+        const QString deviceModel = device.model ? QString::fromUtf8(device.model) : QString();
+        g_bIsTamsuScan = ModelsCapability::IsTamsuORTovrelPrinter(deviceModel);
+        if (g_bIsTamsuScan) {
+            model = deviceModel;
+            qDebug() << "use tamsu:" << g_bIsTamsuScan;
         }
     }
     genScaningDialog();
@@ -170,6 +169,7 @@ void MainWindow::scan(int)
     if (pScanSDK->isRunning() || findingDevices) {
         qDebug() << "pScanSDK->isRunning()=========================pScanSDK->isRunning()";
         emit callbackWasErr(3);
+        coverWaitingPages();
         return;
     }
     // Both files must be as the job needs them, or the backend scans in the
@@ -185,6 +185,7 @@ void MainWindow::scan(int)
         if (previewRunning)
             initUIData();
         ui->cbx_scanners->setEnabled(true);
+        coverWaitingPages();
         return;
     }
     // The next user of the machine must find none of ours.
@@ -199,6 +200,8 @@ void MainWindow::scan(int)
         pScanSDK->CancelScan();
         scanning = false;
         emit callbackWasErr(status);
+        // An empty feeder on "continue scan" is how a document normally ends.
+        coverWaitingPages();
         return;
     }
     qDebug() << "waiting... scan";
@@ -206,6 +209,17 @@ void MainWindow::scan(int)
     progressCtrl->announceStart();
     emit sigScanProgressCtrlStart();
     pScanSDK->start(QThread::InheritPriority);
+}
+
+bool MainWindow::holdsScannedPages()
+{
+    return !previewRunning && imageprocess.getImageCount() > 0;
+}
+
+void MainWindow::coverWaitingPages()
+{
+    if (holdsScannedPages() && ui->widget_imageProcess->isHidden())
+        genKeepScaningDialog();
 }
 
 void MainWindow::onErrCallback(int code)
@@ -282,6 +296,8 @@ void MainWindow::scanFinishedslot()
             bgWidget->setBgImg(image->copy());
             imageprocess.endImage(image);
         }
+        // The preview is a picture of the glass, not a page to save.
+        imageprocess.clearList();
         previewRunning = false;
         previewDone = true;
         ui->pb_mainCancel->setEnabled(true);

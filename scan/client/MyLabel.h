@@ -4,7 +4,8 @@
 #include <QLabel>
 
 // A label that reports presses and releases: the delete mark of a profile
-// row, drawn by the application style sheet.
+// row, drawn by the application style sheet. Like a button, it reports a
+// release only after a press on itself, with the pointer still over it.
 class MyLabel : public QLabel
 {
     Q_OBJECT
@@ -20,6 +21,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // A popup closed under a held button never sends this label the release.
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool m_pressed = false;
 };
 
 #endif

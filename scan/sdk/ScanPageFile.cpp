@@ -55,3 +55,11 @@ void ScanPageFile::close()
         ::close(m_fd);
     m_fd = -1;
 }
+
+void ScanPageFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    close();
+    ::unlink(m_name.c_str());
+}

@@ -22,6 +22,9 @@ public:
     // stores nothing.
     bool write(const unsigned char* data, size_t length);
     void close();
+    // Closes and removes the page this object made: a page the job did not
+    // finish is read by nobody.
+    void discard();
 
     bool isOpen() const { return m_fd >= 0; }
     const std::string& name() const { return m_name; }

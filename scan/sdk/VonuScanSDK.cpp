@@ -341,7 +341,7 @@ void VonuScanSDK::run()
             }
             if (!page.write(buffer.data(), size_t(length))) {
                 print(stderr, "[ScanSDK] fwrite err:%s\n", currentName.c_str());
-                page.close();
+                page.discard();
                 emit sigErrCallBack(0);
                 emit sigJobCompleteBack();
                 return;
@@ -355,12 +355,14 @@ void VonuScanSDK::run()
         }
     }
 
-    page.close();
     print(stderr, "[ScanSDK] result:%s %s\n", sane_strstatus(status), currentName.c_str());
-    if (status == SANE_STATUS_EOF)
+    if (status == SANE_STATUS_EOF) {
+        page.close();
         emit sigPageCompleteBack(QString::fromLocal8Bit(currentName.c_str()), width, height);
-    else
+    } else {
+        page.discard();
         emit sigErrCallBack(status);
+    }
     emit sigJobCompleteBack();
 }
 

@@ -51,13 +51,17 @@ SANE_Status ScriptedScanner::getDevices(const SANE_Device*** list)
     // A new list each time: the previous one is gone, as the standard allows,
     // so a caller that keeps its pointers is caught.
     freeList();
+    ++m_listings;
     m_list = new SANE_Device*[m_script.devices.size() + 1];
-    for (size_t i = 0; i < m_script.devices.size(); ++i) {
-        const StandinDevice& d = m_script.devices[i];
-        m_list[i] = new SANE_Device{copyString(d.name), copyString(d.vendor), copyString(d.model),
-                                    copyString(d.type)};
+    size_t listed = 0;
+    for (const StandinDevice& d : m_script.devices) {
+        // Unplugged by now.
+        if (d.goneFrom > 0 && m_listings >= d.goneFrom)
+            continue;
+        m_list[listed++] = new SANE_Device{copyString(d.name), copyString(d.vendor), copyString(d.model),
+                                           copyString(d.type)};
     }
-    m_list[m_script.devices.size()] = nullptr;
+    m_list[listed] = nullptr;
     *list = const_cast<const SANE_Device**>(m_list);
     return SANE_STATUS_GOOD;
 }

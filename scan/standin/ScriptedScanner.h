@@ -40,6 +40,7 @@ private:
     const StandinScript m_script;
     std::mutex m_mutex;
     SANE_Device** m_list = nullptr;
+    long long m_listings = 0;
     State m_state = State::Idle;
     size_t m_page = 0;
     long long m_offset = 0;

@@ -74,6 +74,8 @@ bool StandinScript::load(const std::string& path, std::string& error)
             for (size_t i = 4; i < w.size(); ++i) {
                 if (w[i] == "feeder")
                     d.feeder = true;
+                else if (w[i].rfind("gone=", 0) == 0)
+                    ok = ok && number(w[i].substr(5), d.goneFrom) && d.goneFrom > 0;
                 else
                     d.type = w[i];
             }

@@ -14,6 +14,7 @@ struct StandinDevice
     std::string model;
     std::string type;
     bool feeder = false;
+    long long goneFrom = 0; // > 0: left out of listings from this one on (counted from 1)
 };
 
 struct StandinPage

@@ -347,26 +347,34 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("left");
         // two pages of two blocks each; a page is announced at the next
-        // page mark, so a failure before it leaves the page unannounced
+        // page mark, so a failure before it leaves the page unannounced,
+        // and its file goes
         QTest::newRow("jammed at block 3") << "fail read 3 6"
                                            << QStringList({"progress 0", "progress 50", "progress 100", "error 6",
-                                                           "complete"});
+                                                           "complete"})
+                                           << QStringList();
         QTest::newRow("no documents at block 1") << "fail read 1 7"
-                                                 << QStringList({"progress 0", "error 7", "complete"});
+                                                 << QStringList({"progress 0", "error 7", "complete"})
+                                                 << QStringList();
         QTest::newRow("I/O error at block 4") << "fail read 4 9"
                                               << QStringList({"progress 0", "progress 50", "progress 100",
                                                               "page vonuscane_0.rgb 2 2", "progress 50", "error 9",
-                                                              "complete"});
+                                                              "complete"})
+                                              << QStringList({"vonuscane_0.rgb"});
         QTest::newRow("page mark query busy") << "fail option1001 2 3"
-                                              << QStringList({"progress 0", "progress 50", "error 3", "complete"});
-        QTest::newRow("parameters refused") << "fail get_parameters 1 9" << QStringList({"error 9", "complete"});
+                                              << QStringList({"progress 0", "progress 50", "error 3", "complete"})
+                                              << QStringList();
+        QTest::newRow("parameters refused") << "fail get_parameters 1 9" << QStringList({"error 9", "complete"})
+                                            << QStringList();
     }
 
     void statusDuringJob()
     {
         QFETCH(QString, failure);
         QFETCH(QStringList, events);
+        QFETCH(QStringList, left);
         StandinFixture f;
         VonuScanSDK engine;
         QVERIFY(prepare(f, engine, "parameters rgb 2 2\nblock 6\npage pattern 12 times=2\n" + failure + "\n"));
@@ -375,6 +383,7 @@ private slots:
         QVERIFY(job.run(jobSettings(), f.pageBase(), &status));
         QCOMPARE(status, 0);
         QCOMPARE(job.events, events);
+        QCOMPARE(f.pageFiles(), left);
     }
 
     // Cancel waits for the read in progress; the next read reports the
@@ -400,6 +409,8 @@ private slots:
         QCOMPARE(job.events.mid(job.events.size() - 2), QStringList({"error 2", "complete"}));
         QCOMPARE(job.completes, 1);
         QCOMPARE(job.pages, QStringList());
+        // The partial page is gone with the job.
+        QCOMPARE(f.pageFiles(), QStringList());
     }
 
     // A backend that keeps answering GOOD with nothing is not asked in a
@@ -440,6 +451,7 @@ private slots:
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(done);
         QCOMPARE(job.events, QStringList({"progress 0", "progress 33", "error 0", "complete"}));
+        QCOMPARE(f.pageFiles(), QStringList());
     }
 
     void backendRefused_data()

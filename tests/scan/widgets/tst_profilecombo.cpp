@@ -47,6 +47,8 @@ private slots:
     void cleanup();
     void rows();
     void pressAloneDeletesNothing();
+    void releaseWithoutPressOnMarkDeletesNothing_data();
+    void releaseWithoutPressOnMarkDeletesNothing();
     void deleteRenumbersLaterRows();
     void deleteLastUserEntry();
     void refusingOwnerChangesNothing();
@@ -121,6 +123,40 @@ void TestProfileCombo::pressAloneDeletesNothing()
     QCOMPARE(combo->count(), 7);
 }
 
+void TestProfileCombo::releaseWithoutPressOnMarkDeletesNothing_data()
+{
+    QTest::addColumn<bool>("pressOnMark");
+    QTest::addColumn<QPoint>("releaseAt");
+    // A press elsewhere (the closed combo box) dragged onto the mark.
+    QTest::newRow("release only") << false << QPoint(5, 5);
+    // A press on the mark carried far away before the release.
+    QTest::newRow("carried away") << true << QPoint(305, 5);
+    QTest::newRow("just outside") << true << QPoint(20, 5);
+}
+
+void TestProfileCombo::releaseWithoutPressOnMarkDeletesNothing()
+{
+    QFETCH(bool, pressOnMark);
+    QFETCH(QPoint, releaseAt);
+    acceptDeletions();
+    QSignalSpy asked(combo, &VonuCombobox::removeThisItem);
+    MyLabel* mark = rowWidget(*combo, 5)->deleteLabel;
+    if (pressOnMark) {
+        MouseSteps::press(mark, QPoint(5, 5));
+        MouseSteps::move(mark, releaseAt, Qt::LeftButton);
+    }
+    // As the toolkit delivers it: to the mark, in the mark's coordinates.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseAt), mark->mapToGlobal(releaseAt),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(mark, &release);
+    QCOMPARE(asked.count(), 0);
+    QCOMPARE(combo->count(), 7);
+    // A click on the mark afterwards still deletes.
+    clickDeleteMark(rowWidget(*combo, 5));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(combo->count(), 6);
+}
+
 void TestProfileCombo::deleteRenumbersLaterRows()
 {
     acceptDeletions();
@@ -185,7 +221,9 @@ void TestProfileCombo::fixedEntriesNeverAskForDeletion()
     QSignalSpy asked(combo, &VonuCombobox::removeThisItem);
     VonuCombBoxItem* fixed = rowWidget(*combo, 2);
     QSignalSpy rowAsked(fixed, qOverload<VonuCombBoxItem*>(&VonuCombBoxItem::deleteThis));
-    // Even a release reaching the hidden mark goes nowhere.
+    // Even a click reaching the hidden mark goes nowhere.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fixed->deleteLabel, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(fixed->deleteLabel, &release);
     QCOMPARE(rowAsked.count(), 1);

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 bool prepareScanWindow(StandinFixture &fx, const QString &script)
 {
     QString why;
@@ -36,6 +39,25 @@ bool waitForDevices(MainWindow &window, int expectedDevices)
         QTest::qWait(50);
     QTest::qWait(100);
     return window.ui->cbx_scanners->count() == expectedDevices;
+}
+
+int countCalls(const StandinFixture &fx, const QString &prefix)
+{
+    int n = 0;
+    for (const QString &line : fx.calls())
+        n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+void touchPrinterList(const StandinFixture &fx, int secondsAhead)
+{
+    const QByteArray path = QFile::encodeName(fx.path(QStringLiteral("cfg/printerlist.ini")));
+    struct stat info;
+    QVERIFY(stat(path.constData(), &info) == 0);
+    struct utimbuf times;
+    times.actime = info.st_atime;
+    times.modtime = info.st_mtime + secondsAhead;
+    QVERIFY(utime(path.constData(), &times) == 0);
 }
 
 void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx)

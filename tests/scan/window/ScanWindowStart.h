@@ -11,6 +11,10 @@ class StandinFixture;
 bool prepareScanWindow(StandinFixture &fx, const QString &script);
 // Waits until the first discovery listed the devices and the cover is gone.
 bool waitForDevices(MainWindow &window, int expectedDevices);
+// Calls of the stand-in's log that start with prefix.
+int countCalls(const StandinFixture &fx, const QString &prefix);
+// The monitor service rewrote its printer list: a time secondsAhead later.
+void touchPrinterList(const StandinFixture &fx, int secondsAhead);
 // Deletes the window, then the dialog answers and the stand-in, and clears
 // the three pointers.
 void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx);

@@ -72,6 +72,34 @@ int scrollHandle(const QImage &shot)
     return lines.size() >= 3 ? lines.at(1) - lines.at(0) : 0;
 }
 
+// The tool an xvfb session needs that is not installed, or empty.
+QString missingXTool()
+{
+    for (const char *tool : {"xvfb-run", "xdotool", "xauth"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QString::fromLatin1(tool);
+    }
+    return QString();
+}
+
+// Runs the command under xvfb-run on a screen of its own, with the real
+// platform plugin; utf8Locale puts it in a UTF-8 desktop's locale.
+void startInXvfb(QProcess &session, const QStringList &command, bool utf8Locale = false)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (utf8Locale) {
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    }
+    session.setProcessEnvironment(env);
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                                          QStringLiteral("-screen 0 800x600x24")}
+                                                  + command);
+}
+
 } // namespace
 
 class TestScanAppProgram : public QObject
@@ -81,6 +109,7 @@ class TestScanAppProgram : public QObject
 private slots:
     void missingScanFolderExitsOne();
     void runsAndClosesCleanly();
+    void nonUtf8DeviceName();
     void scansFeederPagesByClicks();
 };
 
@@ -100,9 +129,8 @@ void TestScanAppProgram::missingScanFolderExitsOne()
 
 void TestScanAppProgram::runsAndClosesCleanly()
 {
-    for (const char *tool : {"xvfb-run", "xdotool", "xauth"})
-        VONU_REQUIRE(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                     QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool)));
+    const QString missing = missingXTool();
+    VONU_REQUIRE(missing.isEmpty(), QStringLiteral("%1 is not installed").arg(missing));
     StandinFixture fx;
     QString why;
     QVERIFY2(fx.install(&why), qPrintable(why));
@@ -115,14 +143,8 @@ void TestScanAppProgram::runsAndClosesCleanly()
     list.close();
 
     QProcess session;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    session.setProcessEnvironment(env);
-    session.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.start(QStringLiteral("xvfb-run"),
-                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
-                   QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
-                   built(QStringLiteral("bench/vonu-wmclose")), fx.path(QString())});
+    startInXvfb(session, {QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+                          built(QStringLiteral("bench/vonu-wmclose")), fx.path(QString())});
     QVERIFY(session.waitForStarted());
     QVERIFY2(waitForFile(fx.path(QStringLiteral("ready")), 60000), "the window did not come up");
     QTRY_VERIFY_WITH_TIMEOUT(fx.calls().contains(QStringLiteral("open \"vonu:first\"")), 15000);
@@ -158,14 +180,48 @@ void TestScanAppProgram::runsAndClosesCleanly()
     QVERIFY(QDir(fx.path(QStringLiteral("scan/tmp"))).entryList(QDir::Files).isEmpty());
 }
 
+// A backend name in Latin-1 under a UTF-8 desktop does not survive a locale
+// text round trip: the window still selects the device, lists its policies
+// and closes cleanly (no fatal assertion on outside input).
+void TestScanAppProgram::nonUtf8DeviceName()
+{
+    const QString missing = missingXTool();
+    VONU_REQUIRE(missing.isEmpty(), QStringLiteral("%1 is not installed").arg(missing));
+    StandinFixture fx;
+    QString why;
+    QVERIFY2(fx.install(&why), qPrintable(why));
+    QVERIFY(fx.script(QString()));
+    QFile script(fx.path(QStringLiteral("standin.script")));
+    QVERIFY(script.open(QIODevice::Append));
+    script.write("device vonu:caf\xe9 Vonu \"Vonu VP4108\" feeder\n"
+                 "device \"vonu:<b>Fett</b>\" Vonu \"Vonu TS1102\"\n");
+    script.close();
+    QVERIFY(QDir().mkpath(fx.path(QStringLiteral("cfg"))));
+    QVERIFY(touch(fx.path(QStringLiteral("cfg/printerlist.ini"))));
+
+    QProcess session;
+    startInXvfb(session, {QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+                          built(QStringLiteral("bench/vonu-wmclose")), fx.path(QString())},
+                true);
+    QVERIFY(session.waitForStarted());
+    QVERIFY2(waitForFile(fx.path(QStringLiteral("ready")), 60000), "the window did not come up");
+    const QByteArray opened("open \"vonu:caf\xe9\"\n");
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(fx.path(QStringLiteral("calls.log"))).contains(opened), 15000);
+    QTest::qWait(1000);
+    QVERIFY(touch(fx.path(QStringLiteral("close"))));
+    QVERIFY(session.waitForFinished(60000));
+    QCOMPARE(session.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.exitCode(), 0);
+    QVERIFY(readAll(fx.path(QStringLiteral("scan/scanApp.conf"))).contains("Fett"));
+}
+
 // A user's way: the source turned to the feeder with the mouse wheel, Scan
 // clicked, three pages from the scripted stand-in into the page list and
 // the page panel, then the window closed and the save question answered No.
 void TestScanAppProgram::scansFeederPagesByClicks()
 {
-    for (const char *tool : {"xvfb-run", "xdotool", "xauth"})
-        VONU_REQUIRE(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                     QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool)));
+    const QString missing = missingXTool();
+    VONU_REQUIRE(missing.isEmpty(), QStringLiteral("%1 is not installed").arg(missing));
     StandinFixture fx;
     QString why;
     QVERIFY2(fx.install(&why), qPrintable(why));
@@ -178,15 +234,9 @@ void TestScanAppProgram::scansFeederPagesByClicks()
     QVERIFY(QDir().mkpath(shots));
 
     QProcess session;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    session.setProcessEnvironment(env);
-    session.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.start(QStringLiteral("xvfb-run"),
-                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
-                   QFINDTESTDATA("scan_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
-                   built(QStringLiteral("bench/vonu-wmclose")), built(QStringLiteral("bench/vonu-screengrab")),
-                   shots});
+    startInXvfb(session, {QFINDTESTDATA("scan_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+                          built(QStringLiteral("bench/vonu-wmclose")), built(QStringLiteral("bench/vonu-screengrab")),
+                          shots});
     QVERIFY(session.waitForStarted());
     QVERIFY2(waitForFile(shots + QStringLiteral("/ready"), 60000), "the window did not come up");
     QTRY_VERIFY_WITH_TIMEOUT(fx.calls().contains(QStringLiteral("open \"vonu:first\"")), 15000);

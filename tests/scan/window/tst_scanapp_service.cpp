@@ -13,21 +13,10 @@
 #include "CupsHarness.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
+#include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "ui_MainWindow.h"
-
-namespace {
-
-int countCalls(const StandinFixture &fx, const QString &prefix)
-{
-    int n = 0;
-    for (const QString &line : fx.calls())
-        n += line.startsWith(prefix) ? 1 : 0;
-    return n;
-}
-
-} // namespace
 
 class TestScanAppService : public QObject
 {

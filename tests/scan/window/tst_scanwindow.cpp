@@ -13,12 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <utime.h>
 
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
@@ -38,14 +38,6 @@ const char *const kThreeDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder
                                   "device vonu:third Vonu \"Vonu VZ9001\"\n"
                                   "parameters rgb 100 100\n";
 
-int countCalls(const StandinFixture &fx, const QString &prefix)
-{
-    int n = 0;
-    for (const QString &line : fx.calls())
-        n += line.startsWith(prefix) ? 1 : 0;
-    return n;
-}
-
 QString lastOpen(const StandinFixture &fx)
 {
     QString last;
@@ -54,18 +46,6 @@ QString lastOpen(const StandinFixture &fx)
             last = line;
     }
     return last;
-}
-
-// The monitor service rewrote its printer list: a new whole-second time.
-void touchPrinterList(const StandinFixture &fx, int secondsAhead)
-{
-    const QByteArray path = QFile::encodeName(fx.path(QStringLiteral("cfg/printerlist.ini")));
-    struct stat info;
-    QVERIFY(stat(path.constData(), &info) == 0);
-    struct utimbuf times;
-    times.actime = info.st_atime;
-    times.modtime = info.st_mtime + secondsAhead;
-    QVERIFY(utime(path.constData(), &times) == 0);
 }
 
 // Counts how often a widget was shown and hidden, and the cover's centre
@@ -195,7 +175,10 @@ void TestScanWindow::discoveryFollowsPrinterListTime()
     QCOMPARE(m_cover->texts, QStringList{QStringLiteral("Find Dev......")});
     QVERIFY(w.ui->cover_widget->isHidden());
     QCOMPARE(w.ui->cbx_scanners->itemText(1), QStringLiteral("vonu:second"));
-    QCOMPARE(w.ui->cbx_scanners->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("vonu:third"));
+    // A device name is outside input: its tool tip shows it as text.
+    QTextDocument tip;
+    tip.setHtml(w.ui->cbx_scanners->itemData(2, Qt::ToolTipRole).toString());
+    QCOMPARE(tip.toPlainText(), QStringLiteral("vonu:third"));
     QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
     QCOMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
     QVERIFY(w.hasADF);
