@@ -1,6 +1,7 @@
 #include "PixelAdjust.h"
 
 #include "CUIImage.h"
+#include "FastTransform.h"
 #include "ImageHelper.h"
 #include "RowPool.h"
 
@@ -243,7 +244,7 @@ void PixelAdjust::handleRote(QImage* image, int angle, bool crop)
 
     QTransform turn;
     turn.rotate(d);
-    *image = image->transformed(turn, Qt::FastTransformation);
+    *image = ImageHelper::fastTransformed(*image, turn);
 
     if (crop) {
         const int e = (image->width() - w) / 2;
