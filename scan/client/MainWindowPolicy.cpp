@@ -14,6 +14,14 @@
 
 #include <QDebug>
 
+namespace {
+
+// Rows of the profile combo box: Picture, Document, the add entry, then the
+// last configuration and the user's profiles.
+constexpr int kAddPolicyRow = 2;
+
+} // namespace
+
 vonu::scanner_ptr MainWindow::scannerOfCombo()
 {
     return profile.get_scanner(toLocalstdString(ui->cbx_scanners->currentText()).c_str());
@@ -30,7 +38,7 @@ vonu::policy_ptr MainWindow::getLastPolicy()
 void MainWindow::on_combo_policy_indexChanged(int index)
 {
     qDebug() << "into on_policycombo_indexChanged,currentIndex:" << index;
-    if (addingPolicy && index == 2) {
+    if (addingPolicy && index == kAddPolicyRow) {
         qDebug() << "return";
         return;
     }
@@ -159,7 +167,9 @@ void MainWindow::on_cbx_resolution_currentIndexChanged(int index)
 void MainWindow::removePolicy(VonuCombBoxItem *item)
 {
     qDebug() << "enter removePolicy(index:" << item->index << ")";
-    if (item->index <= 2)
+    // Picture, Document and the add entry are never removed; the fourth
+    // fixed row (last configuration) has no delete mark to ask for it.
+    if (item->index <= kAddPolicyRow)
         return;
     const vonu::scanner_ptr scanner = scannerOfCombo();
     if (!scanner) {
