@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QTransform>
 
 namespace ImageHelper {
@@ -12,5 +13,14 @@ namespace ImageHelper {
 // point, the turned frame's edges stepped row by row, uncovered pixels 0);
 // every other case is left to Qt.
 QImage fastTransformed(const QImage& image, const QTransform& turn);
+
+// The size of QImage::transformed(turn)'s result for image: the turned
+// frame's bounding box.
+QSize transformedSize(const QImage& image, const QTransform& turn);
+
+// The rectangle part of fastTransformed(image, turn), every pixel of alpha 0
+// in it set to blank, made without the rest of the turned image. A null
+// image when part is not inside the turned image or Qt's road applies.
+QImage fastTransformedPart(const QImage& image, const QTransform& turn, const QRect& part, quint32 blank);
 
 } // namespace ImageHelper

@@ -2,6 +2,7 @@
 // interface language, with the font that language gets at start-up and the
 // application style sheet: a single-line label or button its width, a
 // word-wrapped label its height.
+#include "KeptHidden.h"
 #include "ScanStyleSheet.h"
 #include "StartupLanguage.h"
 #include "ui_MainWindow.h"
@@ -18,20 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-// What the window hides at start and never shows again.
-const char *const kKeptHidden[] = {"gpx_bgFade", "Quality_widget", "jiupianCheckBox", "jiupian_label"};
-
-bool keptHidden(const QWidget *w)
-{
-    for (; w; w = w->parentWidget()) {
-        for (const char *name : kKeptHidden) {
-            if (w->objectName() == QLatin1String(name))
-                return true;
-        }
-    }
-    return false;
-}
 
 // The width the style leaves a button's text.
 int textRoom(QAbstractButton *b)
@@ -83,7 +70,7 @@ private slots:
         ui.setupUi(&w);
         // Every panel laid out, as each is when the window shows it.
         for (QWidget *child : w.findChildren<QWidget *>()) {
-            if (child->isHidden() && !keptHidden(child))
+            if (child->isHidden() && !keptHiddenByWindow(child))
                 child->show();
         }
         w.show();
@@ -93,7 +80,7 @@ private slots:
         QStringList cut;
         int checked = 0;
         for (QLabel *label : w.findChildren<QLabel *>()) {
-            if (label->text().isEmpty() || keptHidden(label))
+            if (label->text().isEmpty() || keptHiddenByWindow(label))
                 continue;
             const QFontMetrics fm = label->fontMetrics();
             const QRect room = label->contentsRect();
@@ -112,7 +99,8 @@ private slots:
         for (QAbstractButton *button : w.findChildren<QAbstractButton *>()) {
             // The cover's buttons hold a placeholder the window replaces
             // before it shows them, and then it fits them to their texts.
-            if (button->text().isEmpty() || button->text() == QLatin1String("PushButton") || keptHidden(button))
+            if (button->text().isEmpty() || button->text() == QLatin1String("PushButton")
+                || keptHiddenByWindow(button))
                 continue;
             const int width = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
             const int room = textRoom(button);

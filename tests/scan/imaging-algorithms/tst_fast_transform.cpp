@@ -27,6 +27,33 @@ QImage noise(int w, int h, unsigned seed)
     return image;
 }
 
+// Some pixels with alpha bytes other than 0xFF, which a 32-bit RGB image may
+// carry when built over foreign memory: both roads copy them as they are.
+QImage strayAlpha(QImage image)
+{
+    for (int y = 0; y < image.height(); y += 3) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = y % 5; x < image.width(); x += 7)
+            row[x] &= (x % 2) ? 0x00FFFFFFu : 0x80FFFFFFu;
+    }
+    return image;
+}
+
+// What the page's rotation made of Qt's result: part cut out, every pixel of
+// alpha 0 white.
+QImage cutAndWhitened(const QImage& turned, const QRect& part)
+{
+    QImage out = turned.copy(part);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            if ((row[x] >> 24) == 0)
+                row[x] = 0xFFFFFFFFu;
+        }
+    }
+    return out;
+}
+
 // A window into a larger image that shares its pixels (rows longer than the
 // window), as a border crop hands the page on.
 QImage sharedWindow(const QImage& whole, const QRect& r)
@@ -68,6 +95,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QList<double>>("angles");
         QTest::addColumn<bool>("window");
+        QTest::addColumn<bool>("stray");
 
         // Small sizes near the 16-pixel limit where Qt draws another way,
         // odd sizes, and a 300-dpi A4 page at the deskew's angles.
@@ -78,17 +106,23 @@ private slots:
             const char* name;
             QSize size;
             QList<double> angles;
-            bool window;
+            bool window, stray;
         };
         const Shape shapes[] = {
-            {"15x40", {15, 40}, many, false},  {"16x16", {16, 16}, many, false},
-            {"17x23", {17, 23}, many, false},  {"64x40", {64, 40}, many, false},
-            {"333x517", {333, 517}, many, false}, {"991x1402 window", {991, 1402}, deskew, true},
-            {"2480x3508", {2480, 3508}, deskew, false},
+            {"15x40", {15, 40}, many, false, false},
+            {"16x16", {16, 16}, many, false, false},
+            {"17x23", {17, 23}, many, false, false},
+            {"64x40", {64, 40}, many, false, false},
+            {"333x517", {333, 517}, many, false, false},
+            {"200x150 stray alpha", {200, 150}, many, false, true},
+            {"991x1402 window", {991, 1402}, deskew, true, false},
+            {"2480x3508", {2480, 3508}, deskew, false, false},
         };
         for (int threads : {1, 2, QThread::idealThreadCount()}) {
-            for (const Shape& s : shapes)
-                QTest::addRow("%s, %d threads", s.name, threads) << threads << s.size << s.angles << s.window;
+            for (const Shape& s : shapes) {
+                QTest::addRow("%s, %d threads", s.name, threads)
+                    << threads << s.size << s.angles << s.window << s.stray;
+            }
         }
     }
 
@@ -98,16 +132,29 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QList<double>, angles);
         QFETCH(bool, window);
+        QFETCH(bool, stray);
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
 
-        const QImage whole = noise(size.width() + (window ? 37 : 0), size.height() + (window ? 11 : 0), 7);
+        QImage whole = noise(size.width() + (window ? 37 : 0), size.height() + (window ? 11 : 0), 7);
+        if (stray)
+            whole = strayAlpha(whole);
         const QImage page = window ? sharedWindow(whole, QRect(QPoint(29, 5), size)) : whole;
         for (double angle : angles) {
             QTransform turn;
             turn.rotate(angle);
-            const QByteArray diff = firstDifference(page.transformed(turn, Qt::FastTransformation),
-                                                    ImageHelper::fastTransformed(page, turn));
+            const QImage qt = page.transformed(turn, Qt::FastTransformation);
+            QCOMPARE(ImageHelper::transformedSize(page, turn), qt.size());
+            QByteArray diff = firstDifference(qt, ImageHelper::fastTransformed(page, turn));
             QVERIFY2(diff.isEmpty(), qPrintable(QString("angle %1: %2").arg(angle).arg(QString(diff))));
+
+            // A part inside, as the rotation with crop keeps it, and the whole.
+            for (const QRect& part : {QRect(QPoint(), qt.size()), qt.rect().adjusted(3, 2, -4, -1)}) {
+                const QImage own = ImageHelper::fastTransformedPart(page, turn, part, 0xFFFFFFFFu);
+                if (own.isNull())
+                    continue; // Qt's road: the caller cuts Qt's result itself
+                diff = firstDifference(cutAndWhitened(qt, part), own);
+                QVERIFY2(diff.isEmpty(), qPrintable(QString("angle %1, part: %2").arg(angle).arg(QString(diff))));
+            }
         }
     }
 
