@@ -33,8 +33,10 @@ class VonuScanSDK;
 // by concern: MainWindow.cpp (construction, start state, teardown),
 // MainWindowClose.cpp, MainWindowFiles.cpp (shared files, temporary pages),
 // MainWindowDiscovery.cpp, MainWindowPolicy.cpp, MainWindowCover.cpp,
-// MainWindowPages.cpp, MainWindowViewer.cpp, MainWindowCrop.cpp,
-// MainWindowSave.cpp, MainWindowAdvanced.cpp.
+// MainWindowScan.cpp (the scan job, pages in, preview), MainWindowPages.cpp,
+// MainWindowViewer.cpp, MainWindowCrop.cpp, MainWindowBoxes.cpp,
+// MainWindowSave.cpp, MainWindowAdvanced.cpp, MainWindowOcr.cpp; the form
+// is MainWindow.ui.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -49,10 +51,12 @@ public:
     static std::string toLocalstdString(const QString &text);
     static QString toLocalQString(const std::string &text);
 
-    // A file every desktop user must write: created when missing, never
-    // through a link, then made 0666 (possible only for its owner).
+    // Despite the name, no mode 777 and no chmod program: creates the
+    // shared file when missing (never through a link) and makes it 0666
+    // when it is our own regular file; anything else is left as it is.
     void chmodFileTo777(QString path);
-    // The user's own save folder: created when missing, its mode left alone.
+    // Despite the name, no mode change at all: creates the user's save
+    // folder with its parents when missing and leaves its mode alone.
     void chmodDirTo777(QString path);
     // Removes every file below path, links as links; folders stay.
     bool DelDir(const QString &path);
@@ -299,6 +303,9 @@ public:
     void saveAdvanceSetting();
     // The height the glass (297 mm) or the feeder (356 mm) takes.
     int heightLimitMm() const;
+    // The scan area of a paper of widthMm x heightMm on the preview's
+    // overlay: its rectangle from the top left corner and the size label.
+    void showPaperOnOverlay(int widthMm, int heightMm);
 
     // OCR
     // Recognises the page of that index on the recognition thread.

@@ -202,13 +202,18 @@ void MainWindow::saveAdvanceSetting()
     const int h = storedMillimetres(config.paper_height);
     def_vonu_papers[2][0] = w;
     def_vonu_papers[2][1] = h;
+    showPaperOnOverlay(w, h);
+}
+
+void MainWindow::showPaperOnOverlay(int widthMm, int heightMm)
+{
     if (!bgWidget->paintingWidget)
         return;
     RectWithBorder &border = bgWidget->paintingWidget->border;
-    border.rect = QRect(0, 0, int(w / mmPerPixelX + 0.5), int(h / mmPerPixelY + 0.5));
+    border.rect = QRect(0, 0, int(widthMm / mmPerPixelX + 0.5), int(heightMm / mmPerPixelY + 0.5));
     border.setCorner();
-    bgWidget->zoneWidthMm = w;
-    bgWidget->zoneHeightMm = h;
+    bgWidget->zoneWidthMm = widthMm;
+    bgWidget->zoneHeightMm = heightMm;
     bgWidget->sizeChanged = false;
     bgWidget->update();
     bgWidget->paintingWidget->update();

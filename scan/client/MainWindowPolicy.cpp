@@ -31,6 +31,10 @@ int storedIndex(const QComboBox *box)
     return qMax(0, box->currentIndex());
 }
 
+// Rows of the profile combo box: Picture, Document, the add entry, then the
+// last configuration and the user's profiles.
+constexpr int kAddPolicyRow = 2;
+
 } // namespace
 
 vonu::scanner_ptr MainWindow::scannerOfCombo()
@@ -53,7 +57,7 @@ vonu::policy_ptr MainWindow::getLastPolicy()
 void MainWindow::on_combo_policy_indexChanged(int index)
 {
     qDebug() << "into on_policycombo_indexChanged,currentIndex:" << index;
-    if (addingPolicy && index == 2) {
+    if (addingPolicy && index == kAddPolicyRow) {
         qDebug() << "return";
         return;
     }
@@ -187,7 +191,9 @@ void MainWindow::on_cbx_resolution_currentIndexChanged(int index)
 void MainWindow::removePolicy(VonuCombBoxItem *item)
 {
     qDebug() << "enter removePolicy(index:" << item->index << ")";
-    if (item->index <= 2)
+    // Picture, Document and the add entry are never removed; the fourth
+    // fixed row (last configuration) has no delete mark to ask for it.
+    if (item->index <= kAddPolicyRow)
         return;
     const vonu::scanner_ptr scanner = scannerOfCombo();
     if (!scanner) {

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "ModelsCapability.h"
 #include "PaintingWidget.h"
+#include "ScanStyleSheet.h"
 #include "VonuPaths.h"
 #include "VonuScanSDK.h"
 #include "apputils.h"
@@ -301,7 +302,7 @@ void MainWindow::scanFinishedslot()
         previewRunning = false;
         previewDone = true;
         ui->pb_mainCancel->setEnabled(true);
-        ui->pb_mainCancel->setStyleSheet(QStringLiteral("#pb_mainCancel{color:rgb(80,80,80);}"));
+        ui->pb_mainCancel->setStyleSheet(ScanStyleSheet::mainCancel(true));
     } else if (keepScanning) {
         genKeepScaningDialog();
     } else {
@@ -328,14 +329,8 @@ void MainWindow::scanPreview()
     qDebug() << "i Changed:" << w << h;
     def_vonu_papers[2][0] = w;
     def_vonu_papers[2][1] = h;
-    RectWithBorder &border = bgWidget->paintingWidget->border;
-    border.rect = QRect(0, 0, static_cast<int>(w / mmPerPixelX + 0.5), static_cast<int>(h / mmPerPixelY + 0.5));
-    border.setCorner();
+    showPaperOnOverlay(w, h);
     bgWidget->paintingWidget->show();
-    bgWidget->zoneWidthMm = w;
-    bgWidget->zoneHeightMm = h;
-    bgWidget->sizeChanged = false;
-    bgWidget->update();
     pageCounter = 1;
     genSettingInfo();
     info.resolution = ui->cbx_resolution->itemData(0, Qt::UserRole).toInt();

@@ -1,6 +1,7 @@
 #include "PixelAdjust.h"
 
 #include "CUIImage.h"
+#include "FastTransform.h"
 #include "ImageHelper.h"
 #include "RowPool.h"
 
@@ -243,14 +244,19 @@ void PixelAdjust::handleRote(QImage* image, int angle, bool crop)
 
     QTransform turn;
     turn.rotate(d);
-    *image = image->transformed(turn, Qt::FastTransformation);
-
-    if (crop) {
-        const int e = (image->width() - w) / 2;
-        const int f = (image->height() - h) / 2;
-        if (e != 0 || f != 0)
-            *image = ImageHelper::Image_Crop(std::move(*image), QRect(e, f, w, h));
+    // The same pixels in one pass where it can: the kept frame alone, white filled in.
+    const QSize turned = ImageHelper::transformedSize(*image, turn);
+    const int e = (turned.width() - w) / 2;
+    const int f = (turned.height() - h) / 2;
+    const QRect kept = crop && (e != 0 || f != 0) ? QRect(e, f, w, h) : QRect(QPoint(), turned);
+    QImage part = ImageHelper::fastTransformedPart(*image, turn, kept, 0xFFFFFFFFu);
+    if (!part.isNull()) {
+        *image = std::move(part);
+        return;
     }
+    *image = ImageHelper::fastTransformed(*image, turn);
+    if (kept != image->rect())
+        *image = ImageHelper::Image_Crop(std::move(*image), kept);
 
     // what the turned page does not cover is transparent: make it white
     uchar* bits = image->bits();

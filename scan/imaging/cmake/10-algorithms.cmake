@@ -11,6 +11,7 @@ add_library(vonu_imaging STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageFunctions.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SkewManager.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PixelAdjust.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/FastTransform.cpp
 )
 target_include_directories(vonu_imaging PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vonu_imaging PUBLIC Qt5::Core Qt5::Gui)

@@ -2,6 +2,7 @@
 // and font by the system locale, then the style sheet) and saves a picture
 // of the screen, for looking at under xvfb-run:
 //   vonu-scanform-preview <out.png> [bare|advanced|pages|cover]
+#include "KeptHidden.h"
 #include "ScanCatalogs.h"
 #include "ScanStyleSheet.h"
 #include "ui_MainWindow.h"
@@ -50,6 +51,10 @@ int main(int argc, char **argv)
     QMainWindow window;
     Ui_MainWindow ui;
     ui.setupUi(&window);
+    for (QWidget *child : window.findChildren<QWidget *>()) {
+        if (keptHiddenByWindow(child))
+            child->hide();
+    }
     if (panel != "bare") {
         ui.widget_mainFrame->setVisible(false);
         ui.cover_widget->setVisible(panel == "cover");

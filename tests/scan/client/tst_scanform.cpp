@@ -68,7 +68,7 @@ const ObjectRow kObjects[] = {
     {"verticalLayoutWidget_3", "QWidget", "wgt_advancedSettings", 0, 250, 501, 141},
     {"vlyt_as_fileSettings", "QVBoxLayout", "verticalLayoutWidget_3", NOGEOM, 0, 0, 0},
     {"widget_12", "QWidget", "verticalLayoutWidget_3", NOGEOM, 0, 0, 0},
-    {"lbl_saveFileName", "QLabel", "widget_12", 20, 10, 101, 16},
+    {"lbl_saveFileName", "QLabel", "widget_12", 20, 10, 180, 16},
     {"txt_saveFlieName", "QLineEdit", "widget_12", 20, 30, 391, 20},
     {"widget_13", "QWidget", "verticalLayoutWidget_3", NOGEOM, 0, 0, 0},
     {"lbl_saveFilePath", "QLabel", "widget_13", 20, 10, 101, 16},

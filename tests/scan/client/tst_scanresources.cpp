@@ -2,6 +2,7 @@
 // sheets: every path with its stated size and form, the embedded font, and
 // what the sheets do to real widgets.
 #include "FormTexts.h"
+#include "ImgDetailWidget.h"
 #include "ScanStyleSheet.h"
 #include "ui_MainWindow.h"
 
@@ -355,6 +356,35 @@ private slots:
         QCOMPARE(ui.pb_mainCancel->palette().color(QPalette::ButtonText), QColor(80, 80, 80));
         QCOMPARE(ScanStyleSheet::mainCancel(false), QStringLiteral("#pb_mainCancel{color:gray;}"));
         QCOMPARE(ScanStyleSheet::mainCancel(true), QStringLiteral("#pb_mainCancel{color:rgb(80,80,80);}"));
+    }
+
+    // The thumbnails lie on gray from the application sheet, in the page
+    // panel and in the page viewer alike; the viewer's own light sheet is
+    // for its list frame only.
+    void thumbnailGround()
+    {
+        qApp->setStyleSheet(ScanStyleSheet::application());
+        QMainWindow w;
+        Ui_MainWindow ui;
+        ui.setupUi(&w);
+        ui.widget_mainFrame->hide();
+        ui.cover_widget->hide();
+        ui.wgt_advancedSettings->hide();
+        ui.widget_imageProcess->show();
+        ImgDetailWidget viewer;
+        viewer.resize(600, 464);
+        for (QWidget *top : {static_cast<QWidget *>(&w), static_cast<QWidget *>(&viewer)}) {
+            top->show();
+            QVERIFY(QTest::qWaitForWindowExposed(top));
+            auto *contents = top->findChild<QWidget *>("scrollAreaWidgetContents");
+            QVERIFY(contents && contents->isVisible());
+            const QImage shot = top->grab().toImage();
+            const QPoint middle = contents->mapTo(top, contents->rect().center());
+            QCOMPARE(QColor(shot.pixel(middle)), QColor("gray"));
+        }
+        QCOMPARE(QColor(viewer.findChild<QWidget *>("imageList")->palette().color(QPalette::Window)),
+                 QColor(238, 238, 236));
+        qApp->setStyleSheet(QString());
     }
 };
 
