@@ -99,6 +99,9 @@ MainWindow::~MainWindow()
     DelDir(VonuPaths::path(QStringLiteral("scan/tmp/")));
     qDebug() << "tmpFile deleted";
     chmodFileTo777(VonuPaths::path(QStringLiteral("scan/scanAppLog.log")));
+    // The resolution helpers and getConfig() must not reach a freed window.
+    if (_instancePtr == this)
+        _instancePtr = nullptr;
 }
 
 MainWindow *MainWindow::getInstancePtr()
