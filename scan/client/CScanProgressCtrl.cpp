@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
+
 CScanProgressCtrl::CScanProgressCtrl(QObject *parent)
     : QObject(parent)
 {
@@ -17,8 +19,11 @@ void CScanProgressCtrl::set(int ms)
 void CScanProgressCtrl::stop()
 {
     qDebug() << "CScanProgressCtrl end";
-    stopRequested = true;
-    stoppedUpTo = announced.load();
+    // Every count announced or begun so far ends; later ones run.
+    const unsigned upTo = std::max(announced.load(), begun.load());
+    unsigned seen = stoppedUpTo.load();
+    while (seen < upTo && !stoppedUpTo.compare_exchange_weak(seen, upTo)) {
+    }
 }
 
 void CScanProgressCtrl::announceStart()
@@ -29,13 +34,12 @@ void CScanProgressCtrl::announceStart()
 void CScanProgressCtrl::start()
 {
     qDebug() << "CScanProgressCtrl start";
-    // A start queued before a stop would otherwise undo it.
-    if (++begun <= stoppedUpTo)
-        return;
-    stopRequested = false;
+    // This count's generation: a stop at any moment after its announcement
+    // (or its start) covers it, so no stop between check and loop is lost.
+    const unsigned generation = ++begun;
     const long long duration = durationMs;
     long long elapsed = 0;
-    while (!stopRequested) {
+    while (generation > stoppedUpTo.load()) {
         // No expected duration: nothing to estimate, so the bar goes straight to the end.
         long long percent = duration > 0 ? elapsed * 100 / duration : 99;
         if (percent > 99)

@@ -19,7 +19,9 @@ public:
     // Ends the running count within one step; any thread. Counts announced
     // with announceStart() before the stop do not run when they arrive.
     void stop();
-    // Called by whoever queues a start, before queuing it.
+    // Called by whoever queues a start, before queuing it. Starts and
+    // announcements are numbered alike; a count runs while no stop came
+    // after its number.
     void announceStart();
 
 signals:
@@ -32,7 +34,6 @@ private:
     static constexpr int kStepMs = 500;
 
     std::atomic<int> durationMs{0};
-    std::atomic<bool> stopRequested{false};
     std::atomic<unsigned> announced{0};
     std::atomic<unsigned> begun{0};
     std::atomic<unsigned> stoppedUpTo{0};

@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 MainWindow *MainWindow::_instancePtr = nullptr;
 
 namespace {
@@ -99,6 +101,11 @@ MainWindow::~MainWindow()
     DelDir(VonuPaths::path(QStringLiteral("scan/tmp/")));
     qDebug() << "tmpFile deleted";
     chmodFileTo777(VonuPaths::path(QStringLiteral("scan/scanAppLog.log")));
+    if (saveDirFd >= 0)
+        ::close(saveDirFd);
+    // The resolution helpers and getConfig() must not reach a freed window.
+    if (_instancePtr == this)
+        _instancePtr = nullptr;
 }
 
 MainWindow *MainWindow::getInstancePtr()

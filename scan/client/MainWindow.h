@@ -297,6 +297,12 @@ public:
     QString fileNameOfRule();
     // The last Save as wrote nothing although a file was chosen.
     bool saveAsFailed = false;
+    // The save folder as verifySaveDir() found it (a folder of this user),
+    // or -1; Save writes relative to it.
+    int saveDirFd = -1;
+    // Asks once when saving to path would replace files other than asked
+    // (which the file dialog asked about); true to go on.
+    bool replaceAllowed(const QString &path, const QString &asked);
 
     // advanced page
     void setParperSize();

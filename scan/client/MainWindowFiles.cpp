@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,23 +54,65 @@ void MainWindow::chmodDirTo777(QString path)
         QDir().mkpath(path);
 }
 
+namespace {
+
+// Empties the folder open at fd (and takes fd) by descriptor: no link is
+// followed, and a folder of another user is not entered, so a folder swapped
+// for a link meanwhile never leads the removal elsewhere.
+void emptyFolder(int fd, const QString &shown)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const int at = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QString entryPath = shown + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat info;
+        if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(info.st_mode)) {
+            // A link goes as a link.
+            if (::unlinkat(at, name, 0) != 0)
+                qWarning() << "left behind (another user's file?):" << entryPath;
+            continue;
+        }
+        if (info.st_uid != ::geteuid()) {
+            qWarning() << "left alone (another user's folder):" << entryPath;
+            continue;
+        }
+        const int child = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat opened;
+        if (child < 0)
+            continue;
+        if (::fstat(child, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino
+            || opened.st_uid != ::geteuid()) {
+            ::close(child);
+            continue;
+        }
+        emptyFolder(child, entryPath);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 bool MainWindow::DelDir(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo folder(path);
-    if (!folder.isDir() || folder.isSymLink())
+    QString folder = path;
+    // A trailing slash would let the open follow a link at the last name.
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return true;
-    QDir dir(path);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        // A link goes as a link, never into the folder it points at.
-        if (entry.isDir() && !entry.isSymLink()) {
-            DelDir(entry.filePath());
-        } else if (!dir.remove(entry.fileName())) {
-            qWarning() << "left behind (another user's file?):" << entry.filePath();
-        }
-    }
+    emptyFolder(fd, folder);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "DialogRequests.h"
 #include "Dialogs.h"
+#include "ReplacingFile.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -116,9 +117,13 @@ void MainWindow::saveOcr()
         const QString answer =
             Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
         if (!answer.isEmpty()) {
-            // The dialog has asked before an existing file is replaced.
-            bool copied = !QFileInfo::exists(answer) || QFile::remove(answer);
-            copied = copied && QFile::copy(result, answer);
+            // The dialog has asked before an existing file is replaced. A new
+            // file renamed over the name: a failed write keeps the old one,
+            // which also keeps its mode, and a link there is not followed.
+            QFile text(result);
+            const bool copied = text.open(QIODevice::ReadOnly)
+                                && helper::replace_file(QFile::encodeName(answer).toStdString(),
+                                                        text.readAll().toStdString());
             if (!copied)
                 showSaveUnsuccsessDialog();
         }

@@ -57,7 +57,9 @@ bool MainWindow::setControlFile(const QString &name, bool wanted, QString *inThe
             *inTheWay = path;
         return false;
     }
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Non-blocking: a FIFO planted here must not hang the window; it is
+    // refused below as not regular (or the open fails with no reader).
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     bool written = false;
     if (fd >= 0) {
         struct stat info;
@@ -78,8 +80,13 @@ bool MainWindow::setControlFile(const QString &name, bool wanted, QString *inThe
 
 void MainWindow::removeControlFiles()
 {
-    for (const char *name : {kTamsuCtrl, kHttpsCtrl})
-        ::unlink(QFile::encodeName(controlPath(QString::fromLatin1(name))).constData());
+    // Only our own: run as root, unlink would take another user's too.
+    for (const char *name : {kTamsuCtrl, kHttpsCtrl}) {
+        const QByteArray raw = QFile::encodeName(controlPath(QString::fromLatin1(name)));
+        struct stat info;
+        if (::lstat(raw.constData(), &info) == 0 && info.st_uid == ::geteuid())
+            ::unlink(raw.constData());
+    }
 }
 
 int MainWindow::scanDurationMs(bool tamsuFamily, int colorMode, int dpi)
@@ -200,6 +207,8 @@ void MainWindow::scan(int)
         qDebug() << "ERROR=========================ERROR";
         pScanSDK->CancelScan();
         scanning = false;
+        // Written for this start only; the next user's scan must not find them.
+        removeControlFiles();
         emit callbackWasErr(status);
         // An empty feeder on "continue scan" is how a document normally ends.
         coverWaitingPages();
@@ -227,6 +236,7 @@ void MainWindow::onErrCallback(int code)
 {
     qDebug() << "into errCallback";
     progressCtrl->stop();
+    removeControlFiles();
     emit callbackWasErr(code);
     qDebug() << "ErrCallback num:" << code;
 }
@@ -285,6 +295,8 @@ void MainWindow::scanFinishedslot()
     scanning = false;
     // The count would otherwise go on for a page that never comes.
     progressCtrl->stop();
+    // The backend read them at the start; a crash later must not leave them.
+    removeControlFiles();
     qDebug() << "into scanFinished slot";
     emit closeDialog();
     if (imageprocess.getImageCount() <= 0)

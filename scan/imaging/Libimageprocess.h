@@ -127,6 +127,10 @@ public:
     void endImage(QImage *image);
 
     // --- saving ---
+    // Every final name save(path) writes (variants, page numbers,
+    // extensions, the text file); the writers take their names from the
+    // same functions. Each file is a new one renamed over its name.
+    QStringList saveNames(const QString &path) const;
     bool save(QString path);
     bool saveImages(QString path, int quality, vonu_color_format format);
     bool saveImagesToSingleFile(QString path, const char *formatName, int quality,

@@ -3,6 +3,7 @@
 // private folder that goes away with the run.
 #include "Libimageprocess.h"
 
+#include "ReplacingFile.h"
 #include "ScanImage.h"
 #include "ScanPaths.h"
 
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vonu {
 
@@ -52,20 +57,41 @@ void logFile(const QString &file)
         qDebug() << f.readAll();
 }
 
-// Copies the recognised text to dest, appending or replacing.
+// What a regular file at path holds; nothing for a link, a FIFO or a file
+// that is not there.
+QByteArray regularContent(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    QByteArray bytes;
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            bytes = file.readAll();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return bytes;
+}
+
+// Puts the recognised text at dest after what dest held (append) or
+// instead of it, as a new file renamed over dest.
 bool copyText(const QString &from, const QString &dest, bool append, const QString &errFile)
 {
     QFile in(from);
-    QFile out(dest);
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(mode)) {
+    if (!in.open(QIODevice::ReadOnly)) {
         QFile err(errFile);
         if (err.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            err.write((in.isOpen() ? out.errorString() : in.errorString()).toUtf8() + '\n');
+            err.write(in.errorString().toUtf8() + '\n');
         return false;
     }
-    const QByteArray text = in.readAll();
-    return out.write(text) == text.size() && out.flush();
+    const QByteArray text = (append ? regularContent(dest) : QByteArray()) + in.readAll();
+    if (helper::replace_file(QFile::encodeName(dest).toStdString(), text.toStdString()))
+        return true;
+    QFile err(errFile);
+    if (err.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        err.write("cannot write " + QFile::encodeName(dest) + '\n');
+    return false;
 }
 
 // Runs one recognition of image into base + ".txt". False after logging why.

@@ -2,6 +2,7 @@
 // BMP, and one document for TIFF, PDF and OFD.
 #include "Libimageprocess.h"
 
+#include "ReplacingFile.h"
 #include "ScanPaths.h"
 #include "TiffHandler.h"
 #include "ofd.h"
@@ -13,7 +14,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
@@ -70,22 +70,66 @@ QVector<PlannedWrite> planWrites(const QString &path, int colorFormat, bool c, b
     return plan;
 }
 
-// Writes the image whole or not at all: a failed write leaves no partial file.
+// Writes the image to a new file renamed over name once whole.
 bool writeImage(const QImage &image, const QString &name, const char *format, int quality)
 {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    helper::ReplacingFile target(QFile::encodeName(name).toStdString());
+    if (!target.open())
         return false;
-    if (!image.save(&file, format, quality)) {
-        file.cancelWriting();
+    QFile file;
+    if (!file.open(target.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return false;
-    }
-    return file.commit();
+    const bool written = image.save(&file, format, quality) && file.flush();
+    file.close();
+    return written && target.commit();
 }
 
 QString withExtension(const QString &path, const QString &ext)
 {
     return path.endsWith(ext, Qt::CaseInsensitive) ? path : path + ext;
+}
+
+// The extension of the format's files, with its dot.
+QString extensionOf(vonu_image_format format)
+{
+    switch (format) {
+    case VONU_IMAGE_JPG:
+        return QStringLiteral(".jpg");
+    case VONU_IMAGE_PNG:
+        return QStringLiteral(".png");
+    case VONU_IMAGE_BMP:
+        return QStringLiteral(".bmp");
+    case VONU_IMAGE_TIF:
+        return QStringLiteral(".tif");
+    case VONU_IMAGE_PDF:
+        return QStringLiteral(".pdf");
+    case VONU_IMAGE_OFD:
+        return QStringLiteral(".ofd");
+    }
+    return QString();
+}
+
+// One name per page for the image formats (a lone page keeps a name that
+// already ends in the extension), one name for the document formats.
+QStringList namesOf(const QString &path, vonu_image_format format, int pages)
+{
+    const QString ext = extensionOf(format);
+    const bool onePerPage = format == VONU_IMAGE_JPG || format == VONU_IMAGE_PNG || format == VONU_IMAGE_BMP;
+    if (!onePerPage || pages == 1)
+        return {withExtension(path, ext)};
+    QStringList names;
+    const bool hasExt = path.endsWith(ext, Qt::CaseInsensitive);
+    for (int i = 0; i < pages; ++i) {
+        const QString number = QStringLiteral("_%1").arg(i);
+        names << (hasExt ? path.left(path.size() - ext.size()) + number + path.right(ext.size())
+                         : path + number + ext);
+    }
+    return names;
+}
+
+QString textNameOf(const QString &path)
+{
+    return withExtension(path, QStringLiteral(".txt"));
 }
 
 // Progress of the OFD writer on standard output; a save is never cancelled.
@@ -116,6 +160,19 @@ void logLeftOut(const QString &name, const QVector<int> &pages, int total)
 }
 
 } // namespace
+
+QStringList Libimageprocess::saveNames(const QString &path) const
+{
+    QStringList names;
+    if (path.isEmpty())
+        return names;
+    for (const PlannedWrite &write :
+         planWrites(path, m_colorFormat, m_multiColorOutColor, m_multiColorOutGray, m_multiColorOutMono))
+        names << namesOf(write.name, m_imageFormat, m_imageList.size());
+    if (m_ocrOut)
+        names << textNameOf(path);
+    return names;
+}
 
 bool Libimageprocess::save(QString path)
 {
@@ -170,30 +227,25 @@ bool Libimageprocess::saveImagesToSingleFile(QString path, const char *formatNam
         return false;
     }
 
+    const QByteArray kind(formatName);
+    const vonu_image_format imageFormat = kind == "png"   ? VONU_IMAGE_PNG
+                                          : kind == "bmp" ? VONU_IMAGE_BMP
+                                                          : VONU_IMAGE_JPG;
+    const QStringList names = namesOf(path, imageFormat, count);
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         QImage *image = nullptr;
-        QString name;
+        const QString &name = names.at(qMin(i, names.size() - 1));
         if (count == 1) {
             image = getSaveImage(format);
-            if (path.endsWith(ext, Qt::CaseInsensitive)) {
-                name = path;
-            } else {
+            if (image && !path.endsWith(ext, Qt::CaseInsensitive)) {
                 qDebug("set dpm");
-                if (image) {
-                    const int dpm = int(double(m_dpi) * 39.37);
-                    image->setDotsPerMeterX(dpm);
-                    image->setDotsPerMeterY(dpm);
-                }
-                name = path + ext;
+                const int dpm = int(double(m_dpi) * 39.37);
+                image->setDotsPerMeterX(dpm);
+                image->setDotsPerMeterY(dpm);
             }
         } else {
             image = getSaveImage(i, format);
-            const QString number = QStringLiteral("_%1").arg(i);
-            if (path.endsWith(ext, Qt::CaseInsensitive))
-                name = path.left(path.size() - ext.size()) + number + path.right(ext.size());
-            else
-                name = path + number + ext;
         }
         const bool written = image && writeImage(*image, name, formatName, quality);
         endImage(image);
@@ -224,7 +276,7 @@ bool Libimageprocess::saveImagesToBMP(QString path, int quality, vonu_color_form
 
 bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format format)
 {
-    const QString name = withExtension(path, QStringLiteral(".tif"));
+    const QString name = namesOf(path, VONU_IMAGE_TIF, 1).first();
     qDebug("save images format tiff: %s", name.toUtf8().constData());
     // A document without pages is not written at all.
     if (m_imageList.isEmpty()) {
@@ -234,7 +286,8 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
 
     TiffHandler handler;
     handler.compression = 1;
-    TIFF *tif = TIFFOpen(name.toUtf8().constData(), "w");
+    helper::ReplacingFile target(QFile::encodeName(name).toStdString());
+    TIFF *tif = target.open() ? TIFFOpen(target.fdPath().c_str(), "w") : nullptr;
     if (!tif) {
         qWarning("saved image to file failed: %s", name.toUtf8().constData());
         return false;
@@ -256,9 +309,10 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
     }
     if (open)
         TIFFClose(tif);
-    // A file whose first page already failed holds no image at all.
-    if (!ok && i == 0)
-        QFile::remove(name);
+    // A file whose first page already failed holds no image at all and is
+    // not put in place; a later failed page keeps the pages before it.
+    if ((ok || i > 0) && !target.commit())
+        ok = false;
     if (ok)
         qDebug("saved image to file success: %s", name.toUtf8().constData());
     else
@@ -276,8 +330,13 @@ bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format forma
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QPrinter::ColorMode oldMode = printer.colorMode();
     printer.setColorMode(QPrinter::Color);
-    const QString name = withExtension(path, QStringLiteral(".pdf"));
-    printer.setOutputFileName(name);
+    const QString name = namesOf(path, VONU_IMAGE_PDF, 1).first();
+    helper::ReplacingFile target(QFile::encodeName(name).toStdString());
+    if (!target.open()) {
+        qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
+        return false;
+    }
+    printer.setOutputFileName(QString::fromStdString(target.fdPath()));
     const double deviceDpi = printer.resolution();
 
     // A page is as large as the paper that was scanned: its pixels at the
@@ -319,12 +378,9 @@ bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format forma
     if (painter.isActive() && !painter.end())
         ok = false;
     printer.setColorMode(oldMode);
-    if (ok && started && QFileInfo(name).size() <= 0)
+    if (ok && started && QFileInfo(QString::fromStdString(target.fdPath())).size() <= 0)
         ok = false;
-    if (!ok || !started) {
-        // A file that could not be opened is someone else's: left alone.
-        if (started)
-            QFile::remove(name);
+    if (!ok || !started || !target.commit()) {
         qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
         return false;
     }
@@ -342,7 +398,7 @@ bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_form
     qDebug("save images: %s ofd", path.toUtf8().constData());
     if (m_imageList.isEmpty())
         return false;
-    const QString name = withExtension(path, QStringLiteral(".ofd"));
+    const QString name = namesOf(path, VONU_IMAGE_OFD, 1).first();
 
     // Page files go to a private folder of this call, under names nobody
     // can plant in advance; the folder goes away with everything in it.

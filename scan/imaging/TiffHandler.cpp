@@ -1,6 +1,9 @@
 #include "TiffHandler.h"
 
+#include "ReplacingFile.h"
+
 #include <QDebug>
+#include <QFile>
 
 #include <cstdio>
 #include <vector>
@@ -179,7 +182,9 @@ bool TiffHandler::writePage(QImage &image, TIFF *tif)
 
 bool TiffHandler::saveImageToTiff(QList<QImage> images, QString path)
 {
-    TIFF *tif = TIFFOpen(path.toUtf8().constData(), "w");
+    // A new file renamed over path once whole, as every document is written.
+    helper::ReplacingFile target(QFile::encodeName(path).toStdString());
+    TIFF *tif = target.open() ? TIFFOpen(target.fdPath().c_str(), "w") : nullptr;
     if (!tif)
         return false;
     TIFFSetErrorHandler(TIFFErrorProc);
@@ -196,5 +201,5 @@ bool TiffHandler::saveImageToTiff(QList<QImage> images, QString path)
             return false;
     }
     TIFFClose(tif);
-    return true;
+    return target.commit();
 }

@@ -1,6 +1,7 @@
 #include "utils.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -152,6 +153,21 @@ bool copy_file(const char *src, const char *dest, bool overwrite)
     if (fclose(out) != 0)
         ok = false;
     return ok;
+}
+
+bool write_all(int fd, const void *data, size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
 bool write_buffer_to_file(const char *file, const unsigned char *buff, unsigned int size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ bool create_file_directory(const char *path);
 // Copies src to dest; when dest is a directory the copy keeps src's base
 // name inside it. With overwrite an existing destination is removed first.
 bool copy_file(const char *src, const char *dest, bool overwrite);
+
+// Writes all size bytes at data to fd, again after a short write or an
+// interruption; false on any error.
+bool write_all(int fd, const void *data, size_t size);
 
 // Replaces file with the size bytes at buff.
 bool write_buffer_to_file(const char *file, const unsigned char *buff, unsigned int size);

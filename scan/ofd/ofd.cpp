@@ -1,19 +1,17 @@
 #include "ofd.h"
 
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <locale>
-#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "CXmlReader.h"
+#include "ReplacingFile.h"
 #include "VonuPaths.h"
 #include "ZipCompress.h"
 #include "utils.h"
@@ -316,32 +314,6 @@ XML::XmlReader make_page_xml(const ofd_page &p)
     return reader;
 }
 
-std::string random_hex(int digits)
-{
-    std::random_device rd;
-    std::string s;
-    while (static_cast<int>(s.size()) < digits)
-        s += hex_digit(static_cast<int>(rd()));
-    return s;
-}
-
-// A new empty file beside path, created exclusively so that nothing planted
-// under that name is written through.
-std::string create_sibling_temp(const std::string &path)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = path + ".part-" + random_hex(12);
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return std::string();
-}
-
 class Builder
 {
 public:
@@ -410,13 +382,9 @@ public:
         send("compress files");
         // The package is zipped beside its destination and moved into place
         // only when complete, so a failure never leaves half a document.
-        const std::string temp = create_sibling_temp(out);
-        if (temp.empty())
+        helper::ReplacingFile target(out);
+        if (!target.open() || zip::zip_compress(root, target.fdPath(), true) != 0 || !target.commit())
             return fail(-9, "compress out file error");
-        if (zip::zip_compress(root, temp, true) != 0 || rename(temp.c_str(), out) != 0) {
-            unlink(temp.c_str());
-            return fail(-9, "compress out file error");
-        }
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "profile_file.h"
 
+#include "utils.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -16,20 +18,12 @@ namespace profile_file {
 
 namespace {
 
+// No profile is near this; a larger file is not read (and so not parsed).
+const size_t kMaxBytes = 1024 * 1024;
+
 bool write_all(int fd, const std::string &text)
 {
-    const char *data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= size_t(n);
-    }
-    return true;
+    return helper::write_all(fd, text.data(), text.size());
 }
 
 // O_NONBLOCK only keeps a planted FIFO from blocking the open; the regular
@@ -48,12 +42,17 @@ int open_regular(const std::string &path, int flags, mode_t mode = 0)
     return fd;
 }
 
+// The new text goes over the old one first and the file is cut to its
+// length only after, then synced: a crash in between leaves a whole old or
+// new profile followed by a tail of the old one, never an empty file.
 bool write_in_place(const std::string &path, const std::string &text)
 {
-    const int fd = open_regular(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = open_regular(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0)
         return false;
     bool ok = write_all(fd, text);
+    ok = ok && ::ftruncate(fd, off_t(text.size())) == 0;
+    ok = ok && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     return ok;
@@ -78,6 +77,10 @@ bool read_all(const std::string &path, std::string &content)
         if (n <= 0)
             break;
         content.append(block, size_t(n));
+        if (content.size() > kMaxBytes) {
+            ok = false;
+            break;
+        }
     }
     ::close(fd);
     if (!ok)

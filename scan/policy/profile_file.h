@@ -8,8 +8,8 @@
 namespace vonu {
 namespace profile_file {
 
-// The whole content of the regular file at path; false when it cannot be
-// opened or read.
+// The whole content of the regular file at path; false (and no content)
+// when it cannot be opened or read, or holds more than 1 MiB.
 bool read_all(const std::string &path, std::string &content);
 
 // Writes text to a new file beside path (mode 0666) and renames it over

@@ -24,7 +24,8 @@ bool ScanPageFile::create(const std::string& base, int number)
     const std::string first = base + "_" + std::to_string(number) + ".rgb";
     for (int k = 0; k <= kOtherNames; ++k) {
         m_name = k == 0 ? first : base + "_" + std::to_string(number) + "-" + std::to_string(k) + ".rgb";
-        m_fd = ::open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Raw pages are for this user alone: scan/tmp/ is open to every user.
+        m_fd = ::open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd >= 0)
             return true;
         if (errno != EEXIST)

@@ -12,7 +12,8 @@ namespace TrustedLibrary {
 
 void* open(const std::string& path, std::string* why)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Non-blocking: a FIFO planted at the path must not hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *why = path + ": " + std::strerror(errno);
         return nullptr;

@@ -393,6 +393,14 @@
         <translation>文件 %1 妨碍扫描且无法替换，请联系管理员将其删除。</translation>
     </message>
     <message>
+        <source>These files already exist and will be replaced:
+%1
+Replace them?</source>
+        <translation>以下文件已存在，保存将替换它们：
+%1
+是否替换？</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>文字识别失败。</translation>
     </message>

@@ -393,6 +393,14 @@
         <translation>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</translation>
     </message>
     <message>
+        <source>These files already exist and will be replaced:
+%1
+Replace them?</source>
+        <translation>These files already exist and will be replaced:
+%1
+Replace them?</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Text recognition failed.</translation>
     </message>

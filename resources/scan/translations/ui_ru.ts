@@ -393,6 +393,14 @@
         <translation>Файл %1 мешает сканированию и не может быть заменён. Попросите администратора удалить его.</translation>
     </message>
     <message>
+        <source>These files already exist and will be replaced:
+%1
+Replace them?</source>
+        <translation>Следующие файлы уже существуют и будут заменены:
+%1
+Заменить их?</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Не удалось распознать текст.</translation>
     </message>

@@ -15,7 +15,8 @@ QList<FormText> loadFormTexts()
         const QString line = in.readLine();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QStringList c = line.split('\t');
+        // A line break inside a message is written \n.
+        const QStringList c = QString(line).replace(QStringLiteral("\\n"), QStringLiteral("\n")).split('\t');
         if (c.size() != 7)
             return {};
         texts.append({c[0], c[1].split(',', Qt::SkipEmptyParts), c[2], c[3], c[4], c[5], c[6]});

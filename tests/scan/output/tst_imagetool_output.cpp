@@ -42,6 +42,26 @@ private slots:
         QCOMPARE(runPeer(m_tool, {"save", m_root.path("missing.png"), "--out", out}, &output), 1);
     }
 
+    // A link at the output name is replaced by the new document; what it
+    // pointed to is left alone.
+    void saveReplacesALink()
+    {
+        const QString victim = m_root.path("victim");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        QVERIFY(QDir().mkpath(m_root.path("linked")));
+        const QString out = m_root.path("linked/s.pdf");
+        QVERIFY(QFile::link(victim, out));
+        QByteArray output;
+        QCOMPARE(runPeer(m_tool, {"save", m_page, "--out", out, "--format", "pdf"}, &output), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("mine"));
+        QVERIFY(!QFileInfo(out).isSymLink() && QFileInfo(out).size() > 100);
+        QCOMPARE(QDir(m_root.path("linked")).entryList(QDir::Files | QDir::Hidden), QStringList{"s.pdf"});
+    }
+
     void ocr()
     {
         const QString out = m_root.path("text.txt");

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using vonu::Libimageprocess;
 
 namespace {
@@ -463,6 +465,100 @@ private slots:
         QVERIFY(QDir(dir).mkdir("s_color.pdf")); // the colour variant cannot be written
         QVERIFY(!lib.save(dir + "/s"));
         QVERIFY(QFileInfo(dir + "/s_mono.pdf").size() > 0);
+    }
+
+    // Every name saveNames gives is written and nothing else; a link planted
+    // at each of them is replaced, never written through.
+    void linksAtTheNamesAreReplaced_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("jpg, one page") << 0 << 1 << "" << QStringList{"s.jpg"};
+        QTest::newRow("jpg, three pages") << 0 << 3 << "" << QStringList{"s_0.jpg", "s_1.jpg", "s_2.jpg"};
+        QTest::newRow("png, variants") << 1 << 2 << "CG"
+                                       << QStringList{"s_color_0.png", "s_color_1.png", "s_gray_0.png", "s_gray_1.png"};
+        QTest::newRow("bmp") << 2 << 1 << "" << QStringList{"s.bmp"};
+        QTest::newRow("tif, variants") << 3 << 2 << "GM" << QStringList{"s_gray.tif", "s_mono.tif"};
+        QTest::newRow("pdf") << 4 << 2 << "" << QStringList{"s.pdf"};
+        QTest::newRow("ofd") << 5 << 2 << "" << QStringList{"s.ofd"};
+    }
+    void linksAtTheNamesAreReplaced()
+    {
+        QFETCH(int, format);
+        QFETCH(int, pages);
+        QFETCH(QString, flags);
+        QFETCH(QStringList, names);
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::vonu_image_format(format));
+        lib.setMultiColorOutColor(flags.contains('C'));
+        lib.setMultiColorOutGray(flags.contains('G'));
+        lib.setMultiColorOutMono(flags.contains('M'));
+        addPages(lib, pages);
+        const QString dir = newOutDir();
+        QStringList planned;
+        for (const QString &name : lib.saveNames(dir + "/s"))
+            planned << QFileInfo(name).fileName();
+        QCOMPARE(planned, names);
+
+        const QString victim = m_root.path(QString("victim %1").arg(m_dirCount));
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        for (const QString &name : names)
+            QVERIFY(QFile::link(victim, dir + "/" + name));
+        QVERIFY(lib.save(dir + "/s"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("mine"));
+        QCOMPARE(filesIn(dir), names);
+        for (const QString &name : names) {
+            const QFileInfo written(dir + "/" + name);
+            QVERIFY2(!written.isSymLink() && written.isFile() && written.size() > 0, qPrintable(name));
+        }
+    }
+
+    // A document that cannot be written leaves the one it would replace
+    // and no new file; a replaced one keeps its mode.
+    void oldDocumentStaysUntilReplaced_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tif") << 3 << "s.tif";
+        QTest::newRow("pdf") << 4 << "s.pdf";
+        QTest::newRow("jpg") << 0 << "s.jpg";
+    }
+    void oldDocumentStaysUntilReplaced()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        const QString dir = newOutDir();
+        QFile old(dir + "/" + name);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old document");
+        old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        {
+            Libimageprocess lib;
+            lib.setImageFormat(vonu::vonu_image_format(format));
+            addBrokenPage(lib);
+            QVERIFY(!lib.save(dir + "/s"));
+        }
+        QCOMPARE(filesIn(dir), QStringList{name});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old document"));
+        old.close();
+
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::vonu_image_format(format));
+        addPages(lib, 1);
+        QVERIFY(lib.save(dir + "/s"));
+        QCOMPARE(filesIn(dir), QStringList{name});
+        QVERIFY(QFileInfo(old).size() > 100);
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(old.fileName()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
     }
 
     void emptyAndBadPaths()

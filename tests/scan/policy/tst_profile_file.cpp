@@ -12,7 +12,12 @@
 #include <json/json.h>
 
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -405,6 +410,82 @@ private slots:
         QCOMPARE(readFile(victim), QByteArray("victim"));
         QVERIFY(!QFileInfo(m_defaultFile).isSymLink());
         QCOMPARE(readFile(m_defaultFile), readFile(fixture("golden/profile.conf")));
+    }
+
+    // A profile of more than 1 MiB is not read: it counts as one that does
+    // not parse and leaves the profile as it was.
+    void oversizeIsNotRead()
+    {
+        const QString path = m_root.filePath("big.conf");
+        QByteArray text = readFile(fixture("golden/profile.conf"));
+        QVERIFY(!text.isEmpty());
+        QVERIFY(writeFile(path, text));
+        profile small;
+        QVERIFY(small.load(path.toLocal8Bit().constData()));
+        text.append(QByteArray(1024 * 1024, ' '));
+        QVERIFY(writeFile(path, text));
+        profile p;
+        p.config.file_rule = "kept";
+        QVERIFY(!p.load(path.toLocal8Bit().constData()));
+        QCOMPARE(p.config.file_rule, std::string("kept"));
+    }
+
+    // The in-place rewrite (another user's profile in the shared folder)
+    // killed between its steps: at its first write to the file, or after
+    // the write and before the file is cut to length. Either way a whole
+    // profile is left, the old one or the new one followed by the old tail.
+    void inPlaceWriteInterrupted_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<bool>("newText");
+        QTest::newRow("before the first write") << int(SYS_write) << false;
+        QTest::newRow("before the cut") << int(SYS_ftruncate) << true;
+    }
+    void inPlaceWriteInterrupted()
+    {
+        QFETCH(int, call);
+        QFETCH(bool, newText);
+        if (geteuid() != 0) {
+            VONU_SKIP_OR_FAIL("needs root to act as another user");
+        }
+        const QString dir = m_root.filePath("scan");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0);
+        QVERIFY(chmod(dir.toLocal8Bit().constData(), 0755) == 0);
+        // The old profile is the longer one, so a tail of it stays.
+        QVERIFY(goldenProfile().save(nullptr));
+        QVERIFY(chmod(m_defaultFile.toLocal8Bit().constData(), 0666) == 0);
+        const profile fresh;
+        QVERIFY(fresh.config.file_rule != goldenProfile().config.file_rule);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            // Killed at the call, when it is made on a file (not on the
+            // standard streams the warnings go to).
+            struct sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(call), 0, 3),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+                BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                _exit(4);
+            _exit(fresh.save(nullptr) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS, qPrintable(QString::number(status)));
+
+        profile loaded;
+        QVERIFY(loaded.load(m_defaultFile.toLocal8Bit().constData()));
+        QCOMPARE(loaded.config.file_rule, newText ? fresh.config.file_rule : goldenProfile().config.file_rule);
+        chmod(dir.toLocal8Bit().constData(), 0700);
     }
 
     // Run as another user: in the shared sticky folder another user's

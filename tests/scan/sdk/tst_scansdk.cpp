@@ -82,6 +82,10 @@ private slots:
         QCOMPARE(readFile(f.pageBase() + "_1.rgb"), p1);
         QCOMPARE(readFile(f.pageBase() + "_2.rgb"), p2);
         QCOMPARE(job.pages.first(), f.pageBase() + "_0.rgb");
+        // Raw pages are for this user alone, whatever the umask.
+        for (const QString& page : job.pages)
+            QCOMPARE(int(QFileInfo(page).permissions() & 0x0077), 0);
+        QCOMPARE(QFileInfo(job.pages.first()).permissions() & 0x6000, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // The page mark is judged by the bytes written, so small pages in
@@ -463,6 +467,8 @@ private slots:
         QTest::newRow("link to a good copy") << "link";
         QTest::newRow("missing") << "remove";
         QTest::newRow("a folder") << "folder";
+        // Opening it would block until a writer came.
+        QTest::newRow("a FIFO") << "fifo";
     }
 
     // A backend another user could have planted or changed is not loaded;
@@ -487,6 +493,9 @@ private slots:
             QVERIFY(QFile::link(f.path("good.so"), f.backend()));
         } else if (change == "remove") {
             QVERIFY(QFile::remove(f.backend()));
+        } else if (change == "fifo") {
+            QVERIFY(QFile::remove(f.backend()));
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
         } else {
             QVERIFY(QFile::remove(f.backend()));
             QVERIFY(QDir().mkdir(f.backend()));

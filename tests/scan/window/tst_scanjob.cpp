@@ -14,8 +14,10 @@
 #include <QtTest>
 
 #include <cmath>
-#include <pwd.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BgWidget.h"
@@ -26,6 +28,7 @@
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
+#include "UserRun.h"
 #include "VonuCombobox.h"
 #include "VonuScanSDK.h"
 #include "ui_MainWindow.h"
@@ -50,25 +53,6 @@ QStringList startLines(const StandinFixture &fx)
 bool optionSet(const StandinFixture &fx, int option, const QString &value)
 {
     return fx.calls().contains(QStringLiteral("control_option %1 set %2").arg(option).arg(value));
-}
-
-// A user of the system's list; found is false when there is none.
-struct SystemUser
-{
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool found = false;
-};
-
-SystemUser systemUser(const char *name)
-{
-    SystemUser user;
-    if (const passwd *entry = ::getpwnam(name)) {
-        user.uid = entry->pw_uid;
-        user.gid = entry->pw_gid;
-        user.found = true;
-    }
-    return user;
 }
 
 QStringList asUser(const SystemUser &user, const QStringList &command)
@@ -96,6 +80,12 @@ private slots:
     void feederJobFillsPageList();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan();
+    void controlFilesGoWithTheJob_data();
+    void controlFilesGoWithTheJob();
+    void fifoInTheWay_data();
+    void fifoInTheWay();
+    void cleanupStaysInOwnFolders();
+    void instanceGoesWithTheWindow();
     void anotherUsersLeftover_data();
     void anotherUsersLeftover();
     void previewScan();
@@ -289,21 +279,27 @@ void TestScanJob::feederJobFillsPageList()
 
 void TestScanJob::controlFilesFollowTheFamily()
 {
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("block 1800\ndelay 300\npage pattern 3600\n")));
     MainWindow &w = *m_window;
     const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
     const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
     w.ui->cbx_scanners->setCurrentIndex(1);
     QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
-    scanAndWait();
-    QVERIFY(g_bIsTamsuScan);
-    QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""));
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    // While the job runs they are there for everybody to rewrite.
+    QVERIFY(w.scanning);
     for (const QString &path : {tamsu, https}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("1"));
         QCOMPARE(int(QFileInfo(path).permissions() & 0x0666), 0x0666);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+    QTest::qWait(100);
+    QVERIFY(g_bIsTamsuScan);
+    QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""));
+    // Read by the backend at the start; gone with the job.
+    QVERIFY(!QFileInfo::exists(tamsu) && !QFileInfo::exists(https));
 
     w.ui->cbx_scanners->setCurrentIndex(0);
     QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
@@ -324,7 +320,8 @@ void TestScanJob::controlFilesFollowTheFamily()
     QCOMPARE(list.readAll(), QByteArray("[Main]\nCount=0\n"));
     QFile::remove(tamsu);
     scanAndWait();
-    QVERIFY(QFileInfo::exists(https));
+    QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""));
+    QVERIFY(!QFileInfo::exists(https));
     delete m_window;
     m_window = nullptr;
     QVERIFY(!QFileInfo::exists(tamsu) && !QFileInfo(tamsu).isSymLink());
@@ -349,6 +346,137 @@ void TestScanJob::leftoverInTheWayStopsTheScan()
     QVERIFY(w.ui->cbx_scanners->isEnabled());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
     QDir().rmdir(https);
+}
+
+void TestScanJob::controlFilesGoWithTheJob_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("job") << "page pattern 3600\n" << false;
+    QTest::newRow("refused start") << "fail start 1 3\npage pattern 3600\n" << false;
+    QTest::newRow("failed read") << "fail read 1 9\npage pattern 3600\n" << false;
+    QTest::newRow("cancelled") << "block 100\ndelay 100\npage pattern 3600\n" << true;
+}
+
+// Ours are removed once the backend has read them, whatever the end of
+// the job: a window killed later leaves nothing for the next user.
+void TestScanJob::controlFilesGoWithTheJob()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, cancel);
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + script));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    if (cancel) {
+        QTest::qWait(200);
+        QTest::mouseClick(w.ui->pb_coverRight_2, Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+    QTest::qWait(100);
+    QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""));
+    for (const char *name : {"scan/tamsu_ctrl.cfg", "scan/https_ctrl.cfg"})
+        QVERIFY2(!QFileInfo::exists(m_fx->path(QString::fromLatin1(name))), name);
+}
+
+void TestScanJob::fifoInTheWay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tamsu") << "scan/tamsu_ctrl.cfg";
+    QTest::newRow("https") << "scan/https_ctrl.cfg";
+}
+
+// A FIFO where a control file goes neither hangs the window nor is taken
+// for the file: the scan stops with the message naming it.
+void TestScanJob::fifoInTheWay()
+{
+    QFETCH(QString, name);
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    const QString path = m_fx->path(name);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    scanAndWait();
+    QVERIFY(startLines(*m_fx).isEmpty());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QVERIFY(m_dialogs->messageBoxes.first().text.contains(path));
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+// Another user's folder in scan/tmp/ whose subfolder flips between a
+// folder and a link to files outside: the clean-up never enters it, and
+// nothing outside goes, while its own folders are emptied.
+void TestScanJob::cleanupStaysInOwnFolders()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as another user");
+    const SystemUser other = systemUser("nobody");
+    VONU_REQUIRE(other.found, "the system user nobody is missing");
+    QVERIFY(startWindow(QString::fromLatin1(kDevices)));
+    MainWindow &w = *m_window;
+    const QString outside = m_fx->path(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    for (int i = 0; i < 20; ++i)
+        m_fx->dataFile(QStringLiteral("outside/f%1").arg(i), "keep");
+    const QString theirs = m_fx->path(QStringLiteral("scan/tmp/theirs"));
+    const QString own = m_fx->path(QStringLiteral("scan/tmp/own/sub"));
+    QVERIFY(QDir().mkpath(theirs) && QDir().mkpath(own));
+    m_fx->dataFile(QStringLiteral("scan/tmp/own/sub/page"), "page");
+    for (const QString &folder : {m_fx->path(QString()), m_fx->path(QStringLiteral("scan")),
+                                  m_fx->path(QStringLiteral("scan/tmp"))})
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_fx->path(QStringLiteral("scan/tmp"))).constData(), 01777), 0);
+    QCOMPARE(::chown(QFile::encodeName(theirs).constData(), other.uid, other.gid), 0);
+
+    // The other user flips theirs/x between a folder of files and a link.
+    const QByteArray x = QFile::encodeName(theirs + QStringLiteral("/x"));
+    const QByteArray xDir = x + ".d";
+    const QByteArray xLink = x + ".l";
+    const QByteArray target = QFile::encodeName(outside);
+    // Names made before the fork: the child only makes system calls.
+    QByteArrayList files;
+    for (int i = 0; i < 5; ++i)
+        files << xDir + "/f" + QByteArray::number(i);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        if (::setgid(other.gid) != 0 || ::setuid(other.uid) != 0)
+            ::_exit(1);
+        ::mkdir(xDir.constData(), 0755);
+        for (const QByteArray &file : files)
+            ::close(::open(file.constData(), O_WRONLY | O_CREAT, 0644));
+        ::symlink(target.constData(), xLink.constData());
+        for (;;) {
+            ::rename(xDir.constData(), x.constData());
+            ::rename(x.constData(), xDir.constData());
+            ::rename(xLink.constData(), x.constData());
+            ::rename(x.constData(), xLink.constData());
+        }
+    }
+    QVERIFY(swapper > 0);
+    QTest::qWait(100);
+    for (int run = 0; run < 30; ++run)
+        w.DelDir(m_fx->path(QStringLiteral("scan/tmp/")));
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    QCOMPARE(QDir(outside).entryList(QDir::Files).size(), 20);
+    // Their files stay where they are: the folder was never entered.
+    const QString theirFiles = QFileInfo(QFile::decodeName(xDir)).isDir() && !QFileInfo(QFile::decodeName(xDir)).isSymLink()
+                                   ? QFile::decodeName(xDir)
+                                   : QFile::decodeName(x);
+    QCOMPARE(QDir(theirFiles).entryList(QDir::Files).size(), 5);
+    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/tmp/own/sub/page"))));
+}
+
+void TestScanJob::instanceGoesWithTheWindow()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices)));
+    QCOMPARE(MainWindow::getInstancePtr(), m_window);
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(MainWindow::getInstancePtr(), static_cast<MainWindow *>(nullptr));
+    QCOMPARE(MainWindow::getConfig(), static_cast<vonu::profile *>(nullptr));
 }
 
 void TestScanJob::anotherUsersLeftover_data()
@@ -402,23 +530,21 @@ void TestScanJob::anotherUsersLeftover()
     QCOMPARE(make.exitCode(), 0);
     QCOMPARE(QFileInfo(tamsu).ownerId(), first.uid);
 
-    QProcess job;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    job.setProcessEnvironment(env);
     const QString model = device == 0 ? QStringLiteral("Vonu VP4108") : QStringLiteral("Vonu TS1102");
-    job.start(setpriv, asUser(second, {child, QString::number(device), model}));
-    QVERIFY(job.waitForFinished(60000));
+    UserRun job;
+    QString why;
+    QVERIFY2(job.prepare(child, &why), qPrintable(why));
+    QVERIFY(job.run(second, {QString::number(device), model}, env, 60000));
     // The engine writes its own lines there too.
     QString out;
-    for (const QString &line : QString::fromUtf8(job.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line : QString::fromUtf8(job.out).split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("box: ")) || line.startsWith(QStringLiteral("pages: ")))
             out += line + QLatin1Char('\n');
     }
-    const QByteArray err = job.readAllStandardError();
-    QVERIFY2(job.exitStatus() == QProcess::NormalExit && job.exitCode() == 0,
-             qPrintable(QStringLiteral("exit %1: ").arg(job.exitCode()) + QString::fromUtf8(err.right(3000))));
+    QVERIFY2(job.succeeded(), qPrintable(job.failure()));
 
     const QString message = QStringLiteral("box: The file %1 is in the way and cannot be replaced. "
                                            "Please ask the administrator to remove it.\n").arg(tamsu);

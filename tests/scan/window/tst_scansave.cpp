@@ -20,6 +20,7 @@
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BgWidget.h"
 #include "MainWindow.h"
@@ -89,6 +90,10 @@ private slots:
     void unwritableFolderIsReplaced();
     void browseTakesOnlyWritableFolders();
     void failedSaveKeepsPages();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void foreignSaveFolderIsNotUsed();
+    void ocrTextReplacesKeepingMode();
     void saveAsStripsSuffixFromFileNameOnly();
     void saveAsCancelledKeepsPages();
     void closeQuestionKeepsWindowOnFailedSave();
@@ -335,12 +340,15 @@ void TestScanSave::failedSaveKeepsPages()
     addPages(1);
     w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
     w.ui->txt_saveFlieName->setText(QStringLiteral("taken"));
-    // A folder where the page file should go makes the write fail.
+    // A folder where the page file should go makes the write fail (after
+    // the question whether to replace what is there).
     QVERIFY(QDir().mkpath(QDir(saveFolder()).filePath(QStringLiteral("taken.jpg"))));
+    m_dialogs->queueButton(QMessageBox::Yes);
     w.ui->btn_widget_imageprocess_save->click();
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
-    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save unFinished"));
+    QCOMPARE(m_dialogs->messageBoxes.size(), 2);
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Question);
+    QCOMPARE(m_dialogs->messageBoxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save unFinished"));
     QCOMPARE(w.imageprocess.getImageCount(), 1);
     QVERIFY(w.ui->widget_imageProcess->isVisible());
     QVERIFY(!w.ui->cover_widget->isVisible());
@@ -351,6 +359,178 @@ void TestScanSave::failedSaveKeepsPages()
     QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
     QVERIFY(QFileInfo(QDir(saveFolder()).filePath(QStringLiteral("free.jpg"))).isFile());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
+}
+
+void TestScanSave::replaceQuestion_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<QStringList>("written");
+    const QStringList three{"a_0.jpg", "a_1.jpg", "a_2.jpg"};
+    // A rule without %datetime%: page 1 of an earlier save is there.
+    QTest::newRow("save, yes") << false << 0 << QStringList{"a_1.jpg"} << int(QMessageBox::Yes) << three;
+    QTest::newRow("save, no") << false << 0 << QStringList{"a_1.jpg"} << int(QMessageBox::No) << QStringList();
+    // Save as a.jpg writes a_0 to a_2: the dialog asked about a.jpg only.
+    QTest::newRow("save as, yes") << true << 0 << QStringList{"a.jpg", "a_2.jpg"} << int(QMessageBox::Yes) << three;
+    QTest::newRow("save as, no") << true << 0 << QStringList{"a_0.jpg"} << int(QMessageBox::No) << QStringList();
+    // The one name the dialog asked about: no second question.
+    QTest::newRow("save as, asked") << true << 4 << QStringList{"a.pdf"} << 0 << QStringList{"a.pdf"};
+}
+
+// Before a save replaces any file it asks once; No writes nothing and
+// keeps the pages.
+void TestScanSave::replaceQuestion()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(int, format);
+    QFETCH(QStringList, existing);
+    QFETCH(int, answer);
+    QFETCH(QStringList, written);
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(3);
+    w.imageprocess.setImageFormat(vonu::vonu_image_format(format));
+    w.ui->txt_saveFlieName->setText(QStringLiteral("a"));
+    QVERIFY(QDir().mkpath(saveFolder()));
+    const QDir folder(saveFolder());
+    for (const QString &name : existing) {
+        QFile old(folder.filePath(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    if (answer)
+        m_dialogs->queueButton(answer);
+    if (saveAs) {
+        m_dialogs->queueFile(folder.filePath(format == 4 ? QStringLiteral("a.pdf") : QStringLiteral("a.jpg")));
+        w.ui->btn_widget_imageprocess_saveAs->click();
+        QVERIFY(w.saveAsFinished);
+        QCOMPARE(w.saveAsFailed, answer == QMessageBox::No);
+    } else {
+        w.ui->btn_widget_imageprocess_save->click();
+    }
+
+    if (answer) {
+        const MessageBoxRequest &question = m_dialogs->messageBoxes.first();
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QStringList asked = existing;
+        if (saveAs)
+            asked.removeAll(QStringLiteral("a.jpg"));
+        QCOMPARE(question.text, QStringLiteral("These files already exist and will be replaced:\n%1\nReplace them?")
+                                    .arg(asked.join(QLatin1Char('\n'))));
+    }
+    if (answer == QMessageBox::No) {
+        QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+        QCOMPARE(w.imageprocess.getImageCount(), 3);
+        QVERIFY(w.ui->widget_imageProcess->isVisible());
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), existing);
+        for (const QString &name : existing) {
+            QFile old(folder.filePath(name));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+        }
+        return;
+    }
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    for (const QString &name : written)
+        QVERIFY2(QFileInfo(folder.filePath(name)).size() > 100, qPrintable(name));
+    QStringList all = written + existing;
+    all.removeDuplicates();
+    all.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), all);
+}
+
+// The save folder of the shared profile belongs to another user, who
+// planted a link at the name the rule gives: the folder is not used, and
+// the chooser refuses it too.
+void TestScanSave::foreignSaveFolderIsNotUsed()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to hand a folder to another user");
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
+    const QString shared = m_fx->path(QStringLiteral("shared"));
+    const QString victim = m_fx->path(QStringLiteral("home/.bashrc"));
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(m_fx->path(QStringLiteral("home"))));
+    QFile rc(victim);
+    QVERIFY(rc.open(QIODevice::WriteOnly));
+    rc.write("# mine\n");
+    rc.close();
+    const QString link = shared + QStringLiteral("/victim.jpg");
+    QVERIFY(QFile::link(victim, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    w.ui->txt_saveFilePath->setText(shared);
+    w.ui->txt_saveFlieName->setText(QStringLiteral("victim"));
+
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
+    m_dialogs->queueFile(shared); // chosen again in the folder chooser
+    w.ui->btn_widget_imageprocess_save->click();
+    qputenv("HOME", oldHome);
+
+    QCOMPARE(m_dialogs->messageBoxes.size(), 2);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach,reset save path"));
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("path cant reach"));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), m_fx->path(QStringLiteral("home/vonuScan")));
+    QVERIFY(rc.open(QIODevice::ReadOnly));
+    QCOMPARE(rc.readAll(), QByteArray("# mine\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+}
+
+// The recognised text replaces the file the dialog asked about as a new
+// file with the old one's mode; a link there is replaced, not followed.
+void TestScanSave::ocrTextReplacesKeepingMode()
+{
+    QDir().mkpath(m_fx->path(QStringLiteral("bin")));
+    QFile program(m_fx->path(QStringLiteral("bin/vonuocr")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    // --tessdata-dir DIR IMAGE BASE -l LANG: the text goes to BASE.txt.
+    program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\n"
+                  "printf 'recognised\\n' > \"$4.txt\"\n");
+    program.close();
+    QVERIFY(program.setPermissions(QFileDevice::Permissions(0x7755)));
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    QVERIFY(QDir().mkpath(saveFolder()));
+    const QString target = QDir(saveFolder()).filePath(QStringLiteral("text.txt"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old text");
+    old.close();
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    const QString victim = m_fx->path(QStringLiteral("home/victim.txt"));
+    QFile mine(victim);
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    const QString linked = QDir(saveFolder()).filePath(QStringLiteral("linked.txt"));
+    QVERIFY(QFile::link(victim, linked));
+
+    for (const QString &file : {target, linked}) {
+        m_dialogs->queueFile(file);
+        w.ui->pb_ocr->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ui->cover_widget->isVisible(), 5000);
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QCOMPARE(text.readAll(), QByteArray("recognised\n"));
+    }
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    QCOMPARE(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("linked.txt"), QStringLiteral("text.txt")}));
 }
 
 void TestScanSave::saveAsStripsSuffixFromFileNameOnly()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+// A user of the system's list; found is false when there is none.
+struct SystemUser
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool found = false;
+};
+
+SystemUser systemUser(const char *name);
+
+// Runs a built helper as another unprivileged user through setpriv. The
+// checkout may sit in a folder only root can enter, so the program and the
+// leak suppressions named in LSAN_OPTIONS are copied into a world-readable
+// folder of their own first; the helper's whole standard error goes to a
+// file that stays when the run fails.
+class UserRun
+{
+public:
+    UserRun();
+    // False with the reason in *why (setpriv missing, copy failed).
+    bool prepare(const QString &program, QString *why);
+    // Runs the copy as user with the arguments and env; false when it did
+    // not end in time.
+    bool run(const SystemUser &user, const QStringList &arguments, QProcessEnvironment env, int timeoutMs);
+
+    int exitCode = -1;
+    bool normalExit = false;
+    QByteArray out;
+    // Where the whole standard error is; failure() names it and keeps it.
+    QString errorFile;
+    bool succeeded() const { return normalExit && exitCode == 0; }
+    // "exit N, whole standard error in FILE: <its end>".
+    QString failure() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_program;
+    QString m_setpriv;
+    QString m_suppressions;
+};
