@@ -9,38 +9,65 @@ namespace {
 // The kernel keeps 15 bytes of a process name.
 constexpr int kCommLength = 15;
 
-// A process that ended but was not yet reaped keeps its name; it does not run.
-bool isZombie(const QString &pid)
+QString commName(const QString &name)
 {
-    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true; // ended meanwhile
-    const QByteArray line = stat.read(4096);
-    const int close = line.lastIndexOf(')');
-    return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z';
+    return QString::fromLocal8Bit(name.toLocal8Bit().left(kCommLength));
+}
+
+bool hasComm(qint64 pid, const QString &wanted)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return false; // the process ended meanwhile
+    QByteArray text = comm.read(64);
+    if (text.endsWith('\n'))
+        text.chop(1);
+    return QString::fromLocal8Bit(text).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
+bool runningProcess(qint64 pid, RunningProcess &process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false; // ended meanwhile
+    const QByteArray line = stat.read(4096);
+    // The name in brackets may hold blanks and brackets; the fields after its
+    // last ')' start with the state (field 3).
+    const int close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return false;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // A process that ended but was not yet reaped keeps its entry; it does
+    // not run.
+    if (fields.size() < 20 || fields.at(0) == "Z")
+        return false;
+    bool ok = false;
+    process.pid = pid;
+    process.startTime = fields.at(19).toULongLong(&ok);
+    return ok;
+}
+
+bool stillRuns(const RunningProcess &process, const QString &name)
+{
+    RunningProcess now;
+    return process.pid > 0 && runningProcess(process.pid, now) && now.startTime == process.startTime
+           && hasComm(process.pid, commName(name));
+}
+
 QList<qint64> processIdsNamed(const QString &name)
 {
     QList<qint64> ids;
-    const QString wanted = QString::fromLocal8Bit(name.toLocal8Bit().left(kCommLength));
+    const QString wanted = commName(name);
     if (wanted.isEmpty())
         return ids;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    RunningProcess process;
     for (const QString &entry : entries) {
         bool numeric = false;
         const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid <= 0)
-            continue;
-        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue; // the process ended meanwhile
-        QByteArray text = comm.read(64);
-        if (text.endsWith('\n'))
-            text.chop(1);
-        if (QString::fromLocal8Bit(text).compare(wanted, Qt::CaseInsensitive) == 0 && !isZombie(entry))
+        if (numeric && pid > 0 && hasComm(pid, wanted) && runningProcess(pid, process))
             ids.append(pid);
     }
     return ids;

@@ -1,68 +1,59 @@
 #include "CupsConnection.h"
 
+#include "CupsAnswer.h"
+
 #include <cups/cups.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
 
-struct BodyReader
+// What may follow the IPP message in a body before the connection is given
+// up rather than read on.
+const size_t kMaxTrailingBytes = 65536;
+
+// The answer's body, refilled in 16 KB blocks: libcups's own reader makes a
+// poll and a read of a few bytes per field, which for a hundred queues ten
+// times a second was most of the service's time.
+struct BodyBlocks
 {
-    const char *data;
-    size_t size;
+    http_t *http;
+    char block[16384];
+    size_t have;
     size_t at;
 };
 
-ssize_t readBody(void *context, ipp_uchar_t *buffer, size_t length)
+ssize_t readBlocks(void *context, unsigned char *buffer, size_t length)
 {
-    auto *body = static_cast<BodyReader *>(context);
-    const size_t n = std::min(length, body->size - body->at);
-    std::memcpy(buffer, body->data + body->at, n);
-    body->at += n;
-    return ssize_t(n);
+    // libcups takes a short count for the end of the message: hand out the
+    // whole length unless the body ends first.
+    auto *body = static_cast<BodyBlocks *>(context);
+    size_t done = 0;
+    while (done < length) {
+        if (body->at == body->have) {
+            const ssize_t n = httpRead2(body->http, body->block, sizeof body->block);
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            body->have = size_t(n);
+            body->at = 0;
+        }
+        const size_t n = std::min(length - done, body->have - body->at);
+        std::memcpy(buffer + done, body->block + body->at, n);
+        body->at += n;
+        done += n;
+    }
+    return ssize_t(done);
 }
 
 } // namespace
 
 CupsConnection::CupsConnection(int timeoutMs) : m_timeoutMs(timeoutMs) {}
-
-ipp_t *CupsConnection::exchange(ipp_t *request, QString &why)
-{
-    // cupsDoRequest would decode the answer straight off the socket, a
-    // poll and a read of a few bytes per field: for a hundred queues ten
-    // times a second that was most of the service's time. The body is read
-    // in large blocks instead and decoded from memory.
-    const http_status_t sent = cupsSendRequest(m_http, request, "/", ippLength(request));
-    if (sent != HTTP_STATUS_CONTINUE) {
-        why = QString::fromUtf8(cupsLastErrorString());
-        return nullptr;
-    }
-    http_status_t status;
-    while ((status = httpUpdate(m_http)) == HTTP_STATUS_CONTINUE) {
-    }
-    if (status != HTTP_STATUS_OK) {
-        why = QStringLiteral("HTTP status %1").arg(int(status));
-        return nullptr;
-    }
-    m_body.clear();
-    char block[16384];
-    ssize_t n;
-    while ((n = httpRead2(m_http, block, sizeof block)) > 0)
-        m_body.insert(m_body.end(), block, block + n);
-    if (n < 0) {
-        why = QStringLiteral("the answer broke off");
-        return nullptr;
-    }
-    BodyReader body{m_body.data(), m_body.size(), 0};
-    ipp_t *response = ippNew();
-    if (ippReadIO(&body, readBody, 1, nullptr, response) != IPP_STATE_DATA) {
-        ippDelete(response);
-        why = QStringLiteral("an answer that is no IPP message");
-        return nullptr;
-    }
-    return response;
-}
 
 CupsConnection::~CupsConnection()
 {
@@ -91,14 +82,66 @@ bool CupsConnection::connect(QString &why)
     return true;
 }
 
+ipp_t *CupsConnection::exchange(ipp_t *request, QString &why, Failure &failure)
+{
+    failure = Failure::Other;
+    QElapsedTimer clock;
+    clock.start();
+    http_status_t status = cupsSendRequest(m_http, request, "/", ippLength(request));
+    // As cupsGetResponse: a final status without the interim "100 Continue"
+    // is an answer too; libcups has read only its first line so far.
+    if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
+        do
+            status = httpUpdate(m_http);
+        while (status == HTTP_STATUS_CONTINUE);
+    }
+    if (status != HTTP_STATUS_OK) {
+        const int error = httpError(m_http);
+        // A kept connection the scheduler closed meanwhile fails at once
+        // and without a time-out; anything slower is not retried.
+        if (status == HTTP_STATUS_ERROR && error != ETIMEDOUT && clock.elapsed() < m_timeoutMs)
+            failure = Failure::Closed;
+        if (status == HTTP_STATUS_ERROR)
+            why = error == ETIMEDOUT ? QStringLiteral("no answer within %1 ms").arg(m_timeoutMs)
+                                     : QStringLiteral("the connection failed: %1").arg(QString::fromUtf8(std::strerror(error)));
+        else
+            why = QStringLiteral("HTTP status %1").arg(int(status));
+        return nullptr;
+    }
+    ipp_t *response = readAnswer(why);
+    if (response)
+        failure = Failure::None;
+    return response;
+}
+
+ipp_t *CupsConnection::readAnswer(QString &why)
+{
+    // Decoded while it is read: a large or endless answer never sits in
+    // memory as a whole.
+    BodyBlocks body{m_http, {}, 0, 0};
+    ipp_t *response = CupsAnswer::decode(readBlocks, &body, why);
+    if (!response)
+        return nullptr;
+    // Whatever follows the message is read off, so the connection can serve
+    // the next request; a body that goes on and on costs the connection.
+    size_t trailing = body.have - body.at;
+    ssize_t n;
+    while (trailing <= kMaxTrailingBytes && (n = httpRead2(m_http, body.block, sizeof body.block)) > 0)
+        trailing += size_t(n);
+    if (trailing > kMaxTrailingBytes || httpGetState(m_http) != HTTP_STATE_WAITING)
+        disconnect();
+    return response;
+}
+
 ipp_t *CupsConnection::send(ipp_t *request, QString &why)
 {
     const bool kept = m_http != nullptr;
-    ipp_t *response = connect(why) ? exchange(request, why) : nullptr;
-    if (!response && kept) {
-        // The scheduler may have closed a connection that was idle a while.
+    Failure failure = Failure::Other;
+    ipp_t *response = connect(why) ? exchange(request, why, failure) : nullptr;
+    if (!response && kept && failure == Failure::Closed) {
+        // The scheduler closed a connection that was idle a while.
         disconnect();
-        response = connect(why) ? exchange(request, why) : nullptr;
+        response = connect(why) ? exchange(request, why, failure) : nullptr;
     }
     ippDelete(request);
     if (!response) {

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <vector>
-
 typedef struct _http_s http_t;
 typedef struct _ipp_s ipp_t;
 
@@ -13,6 +11,10 @@ typedef struct _ipp_s ipp_t;
 class CupsConnection
 {
 public:
+    // The time-out of the service's questions: with the 1 s libcups gives
+    // the interim answer, a hung scheduler costs at most 3 s.
+    static constexpr int kServiceTimeoutMs = 2000;
+
     // timeoutMs bounds the connect and every wait for an answer.
     explicit CupsConnection(int timeoutMs);
     ~CupsConnection();
@@ -23,15 +25,19 @@ public:
     // caller frees with ippDelete. A scheduler without queues answers "not
     // found", which counts as an answer. nullptr with why on any failure;
     // the connection is then dropped, so a restarted scheduler is reached
-    // again.
+    // again. A request is sent a second time only when the kept connection
+    // turned out to be closed, never after a time-out: a hung scheduler
+    // costs one wait, not two.
     ipp_t *send(ipp_t *request, QString &why);
 
 private:
+    enum class Failure { None, Closed, Other };
+
     bool connect(QString &why);
     void disconnect();
-    ipp_t *exchange(ipp_t *request, QString &why);
+    ipp_t *exchange(ipp_t *request, QString &why, Failure &failure);
+    ipp_t *readAnswer(QString &why);
 
     const int m_timeoutMs;
     http_t *m_http = nullptr;
-    std::vector<char> m_body; // kept, so an answer costs no allocation here
 };

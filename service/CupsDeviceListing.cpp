@@ -15,7 +15,14 @@ bool CupsDeviceListing::lines(QStringList &out, QString &why)
     if (!response)
         return false;
 
-    out.clear();
+    out = linesOf(response);
+    ippDelete(response);
+    return true;
+}
+
+QStringList CupsDeviceListing::linesOf(ipp_t *response)
+{
+    QStringList out;
     const char *printer = nullptr;
     const char *uri = nullptr;
     const char *device = nullptr;
@@ -43,6 +50,5 @@ bool CupsDeviceListing::lines(QStringList &out, QString &why)
             device = ippGetString(a, 0, nullptr);
     }
     keep();
-    ippDelete(response);
-    return true;
+    return out;
 }

@@ -16,6 +16,9 @@ public:
     // the scheduler cannot be asked, with why.
     bool lines(QStringList &out, QString &why);
 
+    // The lines of a CUPS-Get-Printers answer.
+    static QStringList linesOf(ipp_t *response);
+
 private:
     CupsConnection m_connection;
 };

@@ -7,13 +7,10 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
-
-const int kTimeoutMs = 30000;
-
-} // namespace
-
-CupsQueueStates::CupsQueueStates(int periodMs) : m_periodMs(periodMs), m_connection(kTimeoutMs) {}
+CupsQueueStates::CupsQueueStates(int periodMs)
+    : m_periodMs(periodMs), m_connection(CupsConnection::kServiceTimeoutMs)
+{
+}
 
 CupsQueueStates::~CupsQueueStates()
 {
@@ -113,7 +110,10 @@ void CupsQueueStates::refresh()
     QElapsedTimer asked;
     asked.start();
     QStringList printing;
-    ask(printing);
+    // A failure is stamped when it ends: it then serves its period like an
+    // answer, so callers queued behind it do not each wait out a time-out.
+    if (!ask(printing))
+        asked.start();
 
     std::lock_guard<std::mutex> lock(m_mutex);
     m_printing.swap(printing);
@@ -139,7 +139,7 @@ bool CupsQueueStates::ask(QStringList &printing)
         reportFailure(why);
         return false;
     }
-    readStates(response, printing);
+    printing = printingQueues(response);
     ippDelete(response);
     if (m_bFailing)
         VONU_LOG_INFO("CUPS printer states: the scheduler answers again");
@@ -147,9 +147,10 @@ bool CupsQueueStates::ask(QStringList &printing)
     return true;
 }
 
-void CupsQueueStates::readStates(ipp_t *response, QStringList &printing) const
+QStringList CupsQueueStates::printingQueues(ipp_t *response)
 {
     // Only printing queues are kept: an idle answer costs no allocation here.
+    QStringList printing;
     const char *name = nullptr;
     int state = 0;
     auto keep = [&]() {
@@ -173,6 +174,7 @@ void CupsQueueStates::readStates(ipp_t *response, QStringList &printing) const
             state = ippGetInteger(a, 0);
     }
     keep();
+    return printing;
 }
 
 void CupsQueueStates::reportFailure(const QString &why)

@@ -38,6 +38,9 @@ public:
     // nobody waits, nobody asks.
     bool waitForPrinting(const QString &queue, int maxMs);
 
+    // The queues a CUPS-Get-Printers answer shows processing.
+    static QStringList printingQueues(ipp_t *response);
+
 private:
     struct Waiter
     {
@@ -48,7 +51,6 @@ private:
 
     void refresh();
     bool ask(QStringList &printing);
-    void readStates(ipp_t *response, QStringList &printing) const;
     void reportFailure(const QString &why);
     void watch();
     bool answerIsFresh() const;

@@ -22,10 +22,11 @@
 namespace {
 
 const char kVendorPrefix[] = "Vonu";
-// A pass must stay well inside the watchdog's 9 s heartbeat limit: 5 s of
-// pause plus the device listing, which libcups may let run about a second
-// past this.
-const int kListingTimeoutMs = 2000;
+// Heartbeats stay at most 8 s apart, under the watchdog's limit (stale at
+// 10 whole seconds): 5 s of pause plus a listing of at most 3 s, the 2 s
+// time-out and the second libcups waits for the interim answer; a request
+// that timed out is never sent again.
+const int kListingTimeoutMs = CupsConnection::kServiceTimeoutMs;
 
 
 QString listPath()
@@ -110,13 +111,14 @@ void TrdDeviceManage::SlotTaskStart()
         WriteHeartbeat();
 
         bool ok = true;
-        QList<stPrinterInfo> infos = GetPrinterInfo(&ok);
+        const QList<stPrinterInfo> infos = GetPrinterInfo(&ok);
         if (!ok) {
-            // CUPS did not answer: keep what we had rather than drop every
-            // printer and its status file.
-            infos.clear();
-            for (const stPrinterManager &entry : m_pPrinterList->entries())
-                infos.append(entry.stInfo);
+            // CUPS did not answer: the shared list, the published list and
+            // the status files stay as they are, also in a first pass, which
+            // knows no list yet; the list is written once CUPS answers.
+            if (WaitForSleep(m_passPeriodMs))
+                return;
+            continue;
         }
         VONU_LOG_DEBUG("printer num:%d", infos.size());
 

@@ -22,12 +22,13 @@ enter_private_world() {
     ip link set lo up
 }
 
-# Release build of the service and the simulated printer in $BENCH_BUILD;
-# VONU_BENCH_SERVICE=PATH measures another build of the service instead.
+# Release build of the service, the simulated printer and any further
+# targets named in $BENCH_BUILD; VONU_BENCH_SERVICE=PATH measures another
+# build of the service instead.
 build_service() {
     BENCH_BUILD=${VONU_BENCH_BUILD_DIR:-$REPO/build-bench}
     cmake -S "$REPO" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVONU_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$BENCH_BUILD" -j"${VONU_BENCH_JOBS:-3}" --target vonuM9T4Service vonu_sim_printer >/dev/null
+    cmake --build "$BENCH_BUILD" -j"${VONU_BENCH_JOBS:-3}" --target vonuM9T4Service vonu_sim_printer "$@" >/dev/null
     SERVICE_BIN=${VONU_BENCH_SERVICE:-$BENCH_BUILD/service/vonuM9T4Service}
     SIM_BIN=$(find "$BENCH_BUILD" -type f -name vonu_sim_printer -perm -u+x | head -n 1)
 }

@@ -11,6 +11,7 @@ target_link_libraries(vonu_printerlist PUBLIC vonu_status vonu_common Qt5::Core)
 # Programs add vonu_status_service_rev themselves.
 find_package(Cups REQUIRED)
 add_library(vonu_service_polling STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/CupsAnswer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsConnection.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsDeviceListing.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsLocale.cpp

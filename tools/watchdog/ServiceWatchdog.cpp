@@ -1,10 +1,10 @@
 #include "ServiceWatchdog.h"
 
 #include "GlobalLogger.h"
-#include "ProcessNames.h"
 #include "VonuPaths.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -21,7 +21,8 @@ const qint64 kHeartbeatLimitS = 9;
 
 } // namespace
 
-ServiceWatchdog::ServiceWatchdog(int restartPasses) : m_iRestartPasses(restartPasses)
+ServiceWatchdog::ServiceWatchdog(int restartPasses, int endWaitMs)
+    : m_iRestartPasses(restartPasses), m_iEndWaitMs(endWaitMs)
 {
 }
 
@@ -45,8 +46,15 @@ bool ServiceWatchdog::RunPass()
 
 bool ServiceWatchdog::CheckIsRunning()
 {
-    if (countProcessesNamed(QLatin1String(kServiceName)) > 0)
+    // Two small reads a second instead of the name of every process.
+    if (stillRuns(m_lastFound, QLatin1String(kServiceName)))
         return true;
+    m_lastFound = RunningProcess();
+    for (const qint64 pid : processIdsNamed(QLatin1String(kServiceName))) {
+        if (runningProcess(pid, m_lastFound))
+            return true;
+    }
+    m_lastFound = RunningProcess();
     VONU_LOG_ERROR("service not found!");
     return false;
 }
@@ -70,13 +78,42 @@ void ServiceWatchdog::RestartService()
     StartService();
 }
 
+QList<RunningProcess> ServiceWatchdog::stillRunning(const QList<RunningProcess> &processes) const
+{
+    QList<RunningProcess> running;
+    for (const RunningProcess &process : processes) {
+        if (stillRuns(process, QLatin1String(kServiceName)))
+            running.append(process);
+    }
+    return running;
+}
+
 void ServiceWatchdog::EndService()
 {
     // Every process of the name: the service and the duplex listener it forks.
-    const QList<qint64> pids = processIdsNamed(QLatin1String(kServiceName));
-    for (const qint64 pid : pids) {
-        if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0 && errno != ESRCH)
+    QList<RunningProcess> ending;
+    for (const qint64 pid : processIdsNamed(QLatin1String(kServiceName))) {
+        RunningProcess process;
+        if (!runningProcess(pid, process))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
+            ending.append(process);
+        else if (errno != ESRCH)
             VONU_LOG_ERROR("cannot end %s %lld: %s", kServiceName, pid, std::strerror(errno));
+    }
+    // A stopped or traced process keeps its name through SIGTERM, and every
+    // new service would take it for a running instance and end at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(ending = stillRunning(ending)).isEmpty() && waited.elapsed() < m_iEndWaitMs)
+        QThread::msleep(100);
+    // Only a process whose start time is still the one seen before SIGTERM:
+    // an id taken meanwhile by another process is left alone.
+    for (const RunningProcess &process : stillRunning(ending)) {
+        VONU_LOG_ERROR("%s %lld did not end within %d ms of SIGTERM: SIGKILL", kServiceName, process.pid,
+                       m_iEndWaitMs);
+        if (::kill(static_cast<pid_t>(process.pid), SIGKILL) != 0 && errno != ESRCH)
+            VONU_LOG_ERROR("cannot kill %s %lld: %s", kServiceName, process.pid, std::strerror(errno));
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ProcessNames.h"
+
+#include <QList>
 #include <QString>
 
 // Keeps the monitor service running: once a second it checks that a process
@@ -9,8 +12,10 @@
 class ServiceWatchdog
 {
 public:
-    // restartPasses: the pass of the periodic restart (3600, about an hour).
-    explicit ServiceWatchdog(int restartPasses = 3600);
+    // restartPasses: the pass of the periodic restart (3600, about an hour);
+    // endWaitMs: how long processes of the service get to end on SIGTERM
+    // before they are killed.
+    explicit ServiceWatchdog(int restartPasses = 3600, int endWaitMs = 5000);
 
     // Passes for ever, one second apart.
     [[noreturn]] void StartTask();
@@ -19,7 +24,11 @@ public:
     // service.
     bool RunPass();
 
-    // True when a process of the service's name runs.
+    // True when a process of the service's name runs: at least one, not
+    // counting the caller, unlike the service's own CheckIsRunning, which
+    // asks whether another instance runs besides itself (more than one).
+    // The process found last is looked at first, by its id, start time and
+    // name; /proc is searched only when it is gone.
     bool CheckIsRunning();
     // True when the heartbeat file exists and is at most 9 seconds old (a
     // modification time in the future counts as fresh).
@@ -33,6 +42,11 @@ private:
     void EndService();
     void StartService();
 
+    // Processes of the service that are still the ones found.
+    QList<RunningProcess> stillRunning(const QList<RunningProcess> &processes) const;
+
     int m_iIndex = 0;
     const int m_iRestartPasses;
+    const int m_iEndWaitMs;
+    RunningProcess m_lastFound;
 };

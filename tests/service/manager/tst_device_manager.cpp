@@ -7,10 +7,10 @@
 #include "PrinterList.h"
 #include "Replies.h"
 #include "SimPrinter.h"
+#include "StandInScheduler.h"
 #include "StubProgram.h"
 #include "TrdDeviceManage.h"
 
-#include <QLocalServer>
 #include <QtTest>
 
 #include <thread>
@@ -395,33 +395,60 @@ void TestDeviceManager::stoppedCupsKeepsList()
 void TestDeviceManager::hangingSchedulerKeepsList()
 {
     QVERIFY(m_manager);
-    // A scheduler that takes the connection and never answers.
+    // A scheduler that answers once, then takes requests and never answers.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QLocalServer mute;
-    QVERIFY(mute.listen(dir.filePath(QStringLiteral("mute.sock"))));
+    StandInScheduler scheduler;
+    QVERIFY(scheduler.start(dir.filePath(QStringLiteral("cupsd.sock"))));
+    scheduler.setAnswer(StandInScheduler::http200(StandInScheduler::printersBody({{"X", "socket://127.0.0.1", 3}})));
     const int size = m_list.size();
+    const QString count = listValue(QStringLiteral("Main/Count"));
+    QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
 
     const QByteArray savedServer = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", QFile::encodeName(mute.fullServerName()));
+    qputenv("CUPS_SERVER", QFile::encodeName(scheduler.socketPath()));
+    bool answered = false;
     bool ok = true;
+    QList<stPrinterInfo> first;
     QList<stPrinterInfo> infos;
     qint64 took = -1;
     // A thread of its own: libcups keeps the server a thread first used.
     std::thread asker([&]() {
         TrdDeviceManage manager;
+        first = manager.GetPrinterInfo(&answered);
+        scheduler.setSilent();
         QElapsedTimer clock;
         clock.start();
         infos = manager.GetPrinterInfo(&ok);
         took = clock.elapsed();
     });
     asker.join();
-    qputenv("CUPS_SERVER", savedServer);
 
+    QVERIFY(answered);
+    QCOMPARE(first.size(), 1);
     QVERIFY(!ok);
     QVERIFY(infos.isEmpty());
-    // With the 5 s pause a pass stays inside the watchdog's 9 s limit.
-    QVERIFY2(took < 4000, qPrintable(QString::number(took)));
+    // At most 3 s: with the 5 s pause heartbeats stay 8 s apart, inside the
+    // watchdog's limit.
+    QVERIFY2(took < 3500, qPrintable(QString::number(took)));
+    QCOMPARE(m_list.size(), size);
+
+    // A service started while the scheduler hangs knows no list yet: its
+    // passes leave the published list and the status files alone.
+    PrinterList fresh;
+    auto *newcomer = new TrdDeviceManage(nullptr, 300);
+    newcomer->Init(&fresh);
+    const int asked = scheduler.requests();
+    std::thread service([newcomer]() { newcomer->SlotTaskStart(); });
+    QTRY_VERIFY_WITH_TIMEOUT(scheduler.requests() >= asked + 2, 15000);
+    newcomer->SlotThreadQuit();
+    service.join();
+    delete newcomer;
+    qputenv("CUPS_SERVER", savedServer);
+
+    QCOMPARE(listValue(QStringLiteral("Main/Count")), count);
+    QVERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
+    QCOMPARE(fresh.size(), 0);
     QCOMPARE(m_list.size(), size);
 }
 

@@ -52,10 +52,13 @@ QString ServiceRoot::heartbeat() const
     return root() + "cfg/service.hb";
 }
 
-bool ServiceRoot::installStandIn()
+bool ServiceRoot::installStandIn(bool ignoringTerm)
 {
     QFile file(root() + "bin/" + kServiceName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(kStandIn) != kStandIn.size())
+    QByteArray script = kStandIn;
+    if (ignoringTerm)
+        script.replace("while :", "trap '' TERM\nwhile :");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
         return false;
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -104,7 +107,20 @@ int ServiceRoot::messageCount(const QString &message) const
 
 QList<qint64> ServiceRoot::servicePids()
 {
-    return processIdsNamed(QLatin1String(kServiceName));
+    // The stand-in's own children carry its name between fork and exec of
+    // sleep; they are not services. The real service's listener child runs
+    // the service program itself.
+    const QList<qint64> named = processIdsNamed(QLatin1String(kServiceName));
+    QList<qint64> pids;
+    for (const qint64 pid : named) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.read(4096) : QByteArray();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (!named.contains(fields.value(1).toLongLong()) || exe.endsWith(QLatin1String(kServiceName)))
+            pids.append(pid);
+    }
+    return pids;
 }
 
 bool ServiceRoot::killServices()

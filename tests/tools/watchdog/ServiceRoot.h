@@ -18,8 +18,9 @@ public:
     QString heartbeat() const;
 
     // The stand-in: a shell script named vonuM9T4Service that touches
-    // cfg/service.hb every second while cfg/stop-beat does not exist.
-    bool installStandIn();
+    // cfg/service.hb every second while cfg/stop-beat does not exist;
+    // ignoringTerm makes it carry on through SIGTERM.
+    bool installStandIn(bool ignoringTerm = false);
     // A copy of the built service program.
     bool installProgram(const QString &built);
     void stopBeating(bool stop);

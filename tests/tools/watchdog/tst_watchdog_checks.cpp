@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestWatchdogChecks : public QObject
@@ -25,6 +27,10 @@ private slots:
     void staleHeartbeatRestarts();
     void beatingServiceKept();
     void periodicRestartRunsNoCheck();
+    void serviceThatOutlivesTermIsKilled_data();
+    void serviceThatOutlivesTermIsKilled();
+    void processIdentity();
+    void replacedServiceIsFoundAgain();
 
 private:
     void startStandIn();
@@ -182,6 +188,82 @@ void TestWatchdogChecks::periodicRestartRunsNoCheck()
     QCOMPARE(m_root.messageCount("run service, index = 3"), 2);
     QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 2000);
     QVERIFY(ServiceRoot::servicePids() != second);
+}
+
+void TestWatchdogChecks::serviceThatOutlivesTermIsKilled_data()
+{
+    QTest::addColumn<bool>("ignoresTerm");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("ignores SIGTERM") << true << false;
+    QTest::newRow("stopped (SIGSTOP)") << false << true;
+}
+
+// A service that survives SIGTERM is killed after the wait, so the new one
+// does not take it for a running instance; the restart is logged.
+void TestWatchdogChecks::serviceThatOutlivesTermIsKilled()
+{
+    QFETCH(bool, ignoresTerm);
+    QFETCH(bool, stopped);
+    QVERIFY(m_root.installStandIn(ignoresTerm));
+    startStandIn();
+    const qint64 old = ServiceRoot::servicePids().value(0);
+    if (stopped)
+        QCOMPARE(::kill(pid_t(old), SIGSTOP), 0);
+    QTest::qWait(300); // the trap is set
+    QFile::remove(m_root.heartbeat());
+
+    ServiceWatchdog watchdog(3600, 1500);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(watchdog.RunPass());
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_root.logCount(QStringLiteral("did not end within 1500 ms of SIGTERM: SIGKILL")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 2000);
+    QVERIFY(!ServiceRoot::servicePids().contains(old));
+    QVERIFY(m_root.installStandIn());
+}
+
+// What tells a process found earlier from another one that later got its
+// id: the start time, and the name.
+void TestWatchdogChecks::processIdentity()
+{
+    RunningProcess me;
+    QVERIFY(runningProcess(::getpid(), me));
+    QCOMPARE(me.pid, qint64(::getpid()));
+    QVERIFY(me.startTime > 0);
+    const QString myName = QCoreApplication::applicationName();
+    QVERIFY(stillRuns(me, myName));
+    QVERIFY(stillRuns(me, myName.toUpper()));
+    QVERIFY(!stillRuns(me, QStringLiteral("vonuM9T4Service")));
+    RunningProcess reused = me;
+    ++reused.startTime;
+    QVERIFY(!stillRuns(reused, myName));
+    QVERIFY(!stillRuns(RunningProcess(), myName));
+
+    // Ended, not reaped: it does not run.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QVERIFY(child > 0);
+    RunningProcess ended;
+    QTRY_VERIFY(!runningProcess(child, ended));
+    QVERIFY(QFile::exists(QStringLiteral("/proc/%1/stat").arg(child)));
+    ::waitpid(child, nullptr, 0);
+}
+
+// The service found first is looked at by its id; once it is gone, another
+// process of the name is found in /proc.
+void TestWatchdogChecks::replacedServiceIsFoundAgain()
+{
+    startStandIn();
+    ServiceWatchdog watchdog;
+    QVERIFY(watchdog.CheckIsRunning());
+    QVERIFY(ServiceRoot::killServices());
+    QVERIFY(!watchdog.CheckIsRunning());
+    startStandIn();
+    QVERIFY(watchdog.CheckIsRunning());
+    QVERIFY(watchdog.CheckIsRunning());
+    QCOMPARE(m_root.messageCount("service not found!"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWatchdogChecks)
