@@ -61,6 +61,11 @@ bool ServiceWatchdog::CheckIsRunning()
 
 bool ServiceWatchdog::CheckServiceHeartbeat()
 {
+    // A service just started has had no time to beat yet; judging it by the
+    // old file would end it before its first pass, again and again on a slow
+    // machine.
+    if (m_sinceStart.isValid() && m_sinceStart.elapsed() <= kHeartbeatLimitS * 1000)
+        return true;
     const QFileInfo heartbeat(VonuPaths::path(QStringLiteral("cfg/service.hb")));
     if (heartbeat.exists()
         && heartbeat.lastModified().secsTo(QDateTime::currentDateTime()) <= kHeartbeatLimitS)
@@ -126,6 +131,7 @@ void ServiceWatchdog::StartService()
     service.setStandardInputFile(QProcess::nullDevice());
     service.setStandardOutputFile(QProcess::nullDevice());
     service.setStandardErrorFile(QProcess::nullDevice());
+    m_sinceStart.start();
     if (!service.startDetached())
         VONU_LOG_ERROR("cannot start %s: %s", service.program().toUtf8().constData(),
                        service.errorString().toUtf8().constData());

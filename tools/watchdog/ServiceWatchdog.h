@@ -2,6 +2,7 @@
 
 #include "ProcessNames.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -31,7 +32,8 @@ public:
     // name; /proc is searched only when it is gone.
     bool CheckIsRunning();
     // True when the heartbeat file exists and is at most 9 seconds old (a
-    // modification time in the future counts as fresh).
+    // modification time in the future counts as fresh), and within 9 seconds
+    // of starting the service, whose first beat may not be written yet.
     bool CheckServiceHeartbeat();
 
     // Passes since the last restart, this one included.
@@ -49,4 +51,5 @@ private:
     const int m_iRestartPasses;
     const int m_iEndWaitMs;
     RunningProcess m_lastFound;
+    QElapsedTimer m_sinceStart;
 };

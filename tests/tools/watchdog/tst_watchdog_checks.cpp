@@ -25,6 +25,7 @@ private slots:
     void processCheck();
     void missingServiceStartedWithoutHeartbeatCheck();
     void staleHeartbeatRestarts();
+    void startedServiceGetsTimeForItsFirstBeat();
     void beatingServiceKept();
     void periodicRestartRunsNoCheck();
     void serviceThatOutlivesTermIsKilled_data();
@@ -142,6 +143,25 @@ void TestWatchdogChecks::staleHeartbeatRestarts()
     const QList<qint64> after = ServiceRoot::servicePids();
     QCOMPARE(after.size(), 1);
     QVERIFY(after.first() != before.first());
+}
+
+// A service started by the watchdog that has not beaten yet (a slow start,
+// an old heartbeat file left over) is not ended on the next pass.
+void TestWatchdogChecks::startedServiceGetsTimeForItsFirstBeat()
+{
+    m_root.stopBeating(true);
+    QVERIFY(setHeartbeatAge(3600));
+    ServiceWatchdog watchdog;
+    QVERIFY(watchdog.RunPass());
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 2000);
+    const QList<qint64> started = ServiceRoot::servicePids();
+    for (int pass = 1; pass <= 2; ++pass) {
+        QVERIFY(!watchdog.RunPass());
+        QTest::qWait(500);
+    }
+    QCOMPARE(ServiceRoot::servicePids(), started);
+    QCOMPARE(m_root.messageCount("heartbeat timeout!"), 0);
+    m_root.stopBeating(false);
 }
 
 void TestWatchdogChecks::beatingServiceKept()
