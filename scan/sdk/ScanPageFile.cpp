@@ -1,5 +1,7 @@
 #include "ScanPageFile.h"
 
+#include "utils.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,16 +39,9 @@ bool ScanPageFile::create(const std::string& base, int number)
 
 bool ScanPageFile::write(const unsigned char* data, size_t length)
 {
-    while (length > 0) {
-        const ssize_t n = ::write(m_fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= size_t(n);
-        m_written += uint64_t(n);
-    }
+    if (!helper::write_all(m_fd, data, length))
+        return false;
+    m_written += uint64_t(length);
     return true;
 }
 
