@@ -100,7 +100,7 @@ stop_service() {
     kill "$SERVICE_PID" 2>/dev/null || true
     wait "$SERVICE_PID" 2>/dev/null || true
     for _ in $(seq 50); do
-        grep -qx vonuM9T4Servic /proc/[0-9]*/comm 2>/dev/null || return 0
+        grep -qx vonuM9T4Service /proc/[0-9]*/comm 2>/dev/null || return 0
         sleep 0.1
     done
 }
