@@ -38,6 +38,9 @@ public:
     // --- the list and the selection ---
     int clearList();
     int getImageCount();
+    // Whether any page is still being made (appended from a scan engine
+    // file, see appendRGBDataImage).
+    bool intakePending() const;
     bool checkIndexValidate(int index);
     bool checkIndexInValidate(int index);
     int setSelectedIndex(int index);
@@ -60,8 +63,9 @@ public:
     // page is appended at once and made on the global thread pool, and every
     // use of it waits for that (see ScanImage::setImageLater).
     // Raw page file in the layout above; height 0 or less (length unknown
-    // to the scanner) takes the whole rows the file holds.
-    bool appendRGBDataImage(std::string path, int width, int height);
+    // to the scanner) takes the whole rows the file holds. noSize tells a
+    // page refused for want of a usable size (the file is then left).
+    bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
     // JPEG page file, scaled to width x height, or kept at its decoded size
     // when either is 0 or less.
     bool appendRGBDataImageFromJpg(std::string path, int width, int height);

@@ -138,7 +138,7 @@ bool Libimageprocess::appendRGBDataImage(unsigned char *data, int width, int hei
     return appendImage(&image);
 }
 
-bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height)
+bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height, bool *noSize)
 {
     qDebug("append RGB Data image: %s", path.c_str());
     const QString name = QString::fromStdString(path);
@@ -155,6 +155,8 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
     const qint64 size = rawPageBytes(width, height, 3);
     if (size == 0 || rawPageBytes(width, height, bytesPerPixel) == 0) {
         qWarning("page size %d x %d is not usable", width, height);
+        if (noSize)
+            *noSize = true;
         return false;
     }
     // A short file leaves the rest of the page white.

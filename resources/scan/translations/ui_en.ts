@@ -393,6 +393,10 @@
         <translation>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner gave no usable page size.</source>
+        <translation>%1 scanned page(s) could not be added: the scanner gave no usable page size.</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Text recognition failed.</translation>
     </message>

@@ -393,6 +393,10 @@
         <translation>Файл %1 мешает сканированию и не может быть заменён. Попросите администратора удалить его.</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner gave no usable page size.</source>
+        <translation>Не удалось добавить отсканированные страницы (%1): сканер не сообщил пригодный размер страницы.</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Не удалось распознать текст.</translation>
     </message>

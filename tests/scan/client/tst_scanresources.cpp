@@ -162,10 +162,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("messages");
-        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 108;
-        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 108;
-        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 108;
-        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 104;
+        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 109;
+        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 109;
+        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 109;
+        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 105;
     }
     void translationSources()
     {

@@ -264,7 +264,9 @@ void TestPageIntake::unusableSizeIsRefused()
     const QString path = writeFile(QStringLiteral("engine page"), QByteArray(bytes, char(0x80)));
     Libimageprocess list;
     list.setColorFormat(format);
-    QCOMPARE(list.appendRGBDataImage(path.toStdString(), width, lines), size.isValid());
+    bool noSize = false;
+    QCOMPARE(list.appendRGBDataImage(path.toStdString(), width, lines, &noSize), size.isValid());
+    QCOMPARE(noSize, !size.isValid());
     QCOMPARE(list.getImageCount(), size.isValid() ? 1 : 0);
     if (size.isValid())
         QCOMPARE(list.getImageSize(0), size);
