@@ -198,9 +198,14 @@ void TestPageIntake::sameBytesAsBefore()
     list.setQuality(quality);
     list.setDPI(150);
     list.setMedianBlur(median > 0, median);
-    // Pages in a row, as a feeder job delivers them.
+    // Pages in a row, as a feeder job delivers them. Between two pages the
+    // list's settings change (as the panel may for the next job) and are put
+    // back: a page is made with the settings of its own call.
     const int pages = 4;
     for (int i = 0; i < pages; ++i) {
+        list.setColorFormat(format);
+        list.setQuality(quality);
+        list.setDPI(150);
         const QImage image = scanned(unsigned(i + 1));
         const QString name = QStringLiteral("engine page %1").arg(i);
         bool appended = false;
@@ -213,7 +218,11 @@ void TestPageIntake::sameBytesAsBefore()
             appended = list.appendRGBDataImageFromJpg(path.toStdString(), kWidth, lines);
         }
         QVERIFY(appended);
+        list.setColorFormat(format == vonu::VONU_COLOR_COLOR ? vonu::VONU_COLOR_MONO : vonu::VONU_COLOR_COLOR);
+        list.setQuality(5);
+        list.setDPI(600);
     }
+    list.setColorFormat(format);
     QCOMPARE(list.getImageCount(), pages);
 
     // The images first: they wait for each page's intake. Page names are
