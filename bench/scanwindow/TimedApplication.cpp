@@ -1,5 +1,7 @@
 #include "TimedApplication.h"
 
+#include <QThread>
+
 TimedApplication::TimedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
@@ -13,7 +15,9 @@ double TimedApplication::nowMs() const
 
 bool TimedApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (m_depth > 0)
+    // Other threads' events (the cover's progress estimate sleeps in its
+    // slot) come through here too; only the GUI thread's are timed.
+    if (QThread::currentThread() != thread() || m_depth > 0)
         return QApplication::notify(receiver, event);
     const int type = event->type();
     const double start = nowMs();

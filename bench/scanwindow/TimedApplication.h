@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// A QApplication that times the handling of every event the GUI thread
-// takes from its loop (nested deliveries count towards the outer one), so
+// A QApplication that times the handling of every event the GUI thread (and
+// only that thread) takes from its loop (nested deliveries count towards the
+// outer one), so
 // the longest stretch the thread was busy can be told.
 class TimedApplication : public QApplication
 {

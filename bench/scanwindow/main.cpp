@@ -111,27 +111,36 @@ int main(int argc, char **argv)
         Qt::DirectConnection);
 
     // GUI thread: each page's hand-over to the page list, the job's end (the
-    // thumbnails) and the longest event per page.
-    bool pageHandled = false, jobHandled = false;
-    double click = 0, jobEnd = 0, shown = 0, longest = 0;
+    // thumbnails) and the longest event per page. Each is told by its own
+    // signal; the outer event that carried it is its event, whatever its
+    // receiver, and one event may carry several.
+    int pagesSignalled = 0, pagesCounted = 0;
+    bool jobSignalled = false;
+    double click = 0, engineEnd = 0, jobEnd = 0, shown = 0, longest = 0;
     std::vector<double> pageList, blockPerPage, loaded;
-    double thumbnails = 0;
-    QObject::connect(&window, &MainWindow::loadPicSignal, [&] { pageHandled = true; });
-    QObject::connect(&window, &MainWindow::scanFinished, [&] { jobHandled = true; });
-    app.handled = [&](QObject *receiver, int type, double start, double ms) {
+    double thumbnails = 0, tailBlock = 0;
+    QObject::connect(&window, &MainWindow::loadPicSignal, [&] { ++pagesSignalled; });
+    QObject::connect(&window, &MainWindow::scanFinished, [&] { jobSignalled = true; });
+    app.handled = [&](QObject *, int, double start, double ms) {
         if (click == 0 || jobEnd > 0)
             return;
         longest = std::max(longest, ms);
-        if (receiver == &window && type == QEvent::MetaCall && pageHandled) {
-            pageHandled = false;
-            pageList.push_back(ms);
-            loaded.push_back(start + ms);
-            blockPerPage.push_back(longest);
+        if (pagesCounted < pagesSignalled) {
+            for (; pagesCounted < pagesSignalled; ++pagesCounted) {
+                pageList.push_back(ms);
+                loaded.push_back(start + ms);
+                blockPerPage.push_back(longest);
+            }
             longest = 0;
-        } else if (receiver == &window && type == QEvent::MetaCall && jobHandled) {
-            jobHandled = false;
+        }
+        // The window ends the job (thumbnails) once every page is made,
+        // possibly some events after the engine's end.
+        if (jobSignalled && !window.scanning) {
+            tailBlock = longest;
             thumbnails = ms;
             jobEnd = start + ms;
+        } else if (jobSignalled && engineEnd == 0) {
+            engineEnd = start;
         }
     };
 
@@ -162,9 +171,12 @@ int main(int argc, char **argv)
     std::printf("click to last page in the list s: %.2f\n", loaded.empty() ? 0.0 : (loaded.back() - click) / 1000.0);
     printStats("engine per page (read and write, its own thread)", engine);
     printStats("page list per page (GUI thread)", pageList);
+    std::printf("engine's end to the job's end ms: %.1f (pages still being made)\n",
+                engineEnd > 0 ? jobEnd - thumbnails - engineEnd : 0.0);
     std::printf("thumbnails ms: %.1f (job end on the GUI thread)\n", thumbnails);
     std::printf("paint of the window after the job ms: %.1f\n", shown - jobEnd);
     printStats("longest GUI block per page", blockPerPage);
+    std::printf("longest GUI block from the last page to the job's end ms: %.1f\n", tailBlock);
     std::fflush(stdout);
     return pages > 0 && thumbs == pages ? 0 : 3;
 }

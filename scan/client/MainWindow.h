@@ -105,6 +105,9 @@ public:
     double mmPerPixelX = 216.0 / 268.0;
     double mmPerPixelY = 297.0 / 371.0;
     int pageCounter = 1;
+    // Pages of this job the page list could not take (no usable size, no
+    // data); told to the user at the job's end.
+    int unreadPages = 0;
     Ui_MainWindow *ui = nullptr;
     int currentPaperUnit = vonu::VONU_PAPER_MM;
     vonu::profile profile;

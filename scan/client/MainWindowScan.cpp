@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
@@ -27,6 +28,9 @@
 bool g_bIsTamsuScan = false;
 
 namespace {
+
+// How often the job's end looks again for pages still being made.
+const int kPagesPendingPollMs = 10;
 
 const char kTamsuCtrl[] = "tamsu_ctrl.cfg";
 const char kHttpsCtrl[] = "https_ctrl.cfg";
@@ -202,6 +206,7 @@ void MainWindow::scan(int)
         connect(this, &QObject::destroyed, &MainWindow::removeControlFiles);
     }
     scanning = true;
+    unreadPages = 0;
     const int status = pScanSDK->StartScan(info, QFile::encodeName(VonuPaths::path(QStringLiteral("scan/tmp/vonuscane"))).toStdString());
     if (status != 0) {
         qDebug() << "ERROR=========================ERROR";
@@ -279,10 +284,11 @@ void MainWindow::loadPic(QString path, int width, int height)
     if (path.isEmpty())
         return;
     const std::string file = QFile::encodeName(path).toStdString();
-    if (g_bIsTamsuScan)
-        imageprocess.appendRGBDataImageFromJpg(file, width, height);
-    else
-        imageprocess.appendRGBDataImage(file, width, height);
+    bool noSize = false;
+    const bool appended = g_bIsTamsuScan ? imageprocess.appendRGBDataImageFromJpg(file, width, height)
+                                         : imageprocess.appendRGBDataImage(file, width, height, &noSize);
+    if (!appended && noSize)
+        ++unreadPages;
     if (QFile::exists(path)) {
         const QString kept = VonuPaths::path(QStringLiteral("scan/tmp/vonuscane")) + QLatin1Char('_')
             + QString::number(width) + QLatin1Char('_') + QString::number(height) + QStringLiteral(".rgb");
@@ -292,13 +298,24 @@ void MainWindow::loadPic(QString path, int width, int height)
 
 void MainWindow::scanFinishedslot()
 {
-    scanning = false;
     // The count would otherwise go on for a page that never comes.
     progressCtrl->stop();
     // The backend read them at the start; a crash later must not leave them.
     removeControlFiles();
+    // Pages still being made on the pool end the job when they are done; the
+    // window keeps answering meanwhile, under the cover.
+    if (imageprocess.intakePending()) {
+        QTimer::singleShot(kPagesPendingPollMs, this, &MainWindow::scanFinishedslot);
+        return;
+    }
+    scanning = false;
     qDebug() << "into scanFinished slot";
     emit closeDialog();
+    if (unreadPages > 0) {
+        showOkBox(QMessageBox::Warning, errorTitle,
+                  tr("%1 scanned page(s) could not be added: the scanner gave no usable page size.").arg(unreadPages));
+        unreadPages = 0;
+    }
     if (imageprocess.getImageCount() <= 0)
         return;
     if (previewRunning) {

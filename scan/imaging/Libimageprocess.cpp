@@ -73,6 +73,15 @@ int Libimageprocess::getImageCount()
     return m_imageList.size();
 }
 
+bool Libimageprocess::intakePending() const
+{
+    for (const ScanImage *page : m_imageList) {
+        if (page->pendingBytes() > 0)
+            return true;
+    }
+    return false;
+}
+
 bool Libimageprocess::checkIndexValidate(int index)
 {
     if (index >= 0 && index < m_imageList.size()) {

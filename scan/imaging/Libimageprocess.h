@@ -38,6 +38,9 @@ public:
     // --- the list and the selection ---
     int clearList();
     int getImageCount();
+    // Whether any page is still being made (appended from a scan engine
+    // file, see appendRGBDataImage).
+    bool intakePending() const;
     bool checkIndexValidate(int index);
     bool checkIndexInValidate(int index);
     int setSelectedIndex(int index);
@@ -56,9 +59,15 @@ public:
     bool appendImage(QImage *image);
     // Rows of 3 x width bytes (colour scan) or width bytes (gray, mono).
     bool appendRGBDataImage(unsigned char *data, int width, int height);
-    // Raw page file in the layout above; the file is deleted once read.
-    bool appendRGBDataImage(std::string path, int width, int height);
-    // JPEG page file, scaled to width x height; the file is deleted.
+    // The two page files of the scan engine are read (and deleted) now; the
+    // page is appended at once and made on the global thread pool, and every
+    // use of it waits for that (see ScanImage::setImageLater).
+    // Raw page file in the layout above; height 0 or less (length unknown
+    // to the scanner) takes the whole rows the file holds. noSize tells a
+    // page refused for want of a usable size (the file is then left).
+    bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
+    // JPEG page file, scaled to width x height, or kept at its decoded size
+    // when either is 0 or less.
     bool appendRGBDataImageFromJpg(std::string path, int width, int height);
     // Any image file Qt reads; the file stays.
     bool appendImage(QString path);
@@ -160,7 +169,7 @@ public:
     // Turns image upright in place as the OCR program's orientation run
     // says; leaves it unchanged when the program is missing or fails.
     // Always false.
-    bool correctOrientation(QImage *image);
+    static bool correctOrientation(QImage *image);
 
 private:
     QList<ScanImage *> m_imageList;
@@ -185,6 +194,14 @@ private:
     bool m_ocrOut = false;
     QString m_ocrLang;
 
+    // Brings image to the page code's form: 32 bits, the scan's colour
+    // format, upright when asked. Touches no member, so a pool thread may
+    // run it.
+    static void prepare(QImage *image, vonu_color_format colour, bool upright);
+    // A new page with the list's median setting, appended and selected.
+    ScanImage *appendNewPage();
+    // Appends a page whose pixels make() builds on the pool.
+    bool appendLater(std::function<QImage()> pixels, qint64 bytes);
     // The page at index after checkIndexValidate, or nullptr.
     ScanImage *pageAt(int index);
     // Runs edit on the page at index; false for an invalid index.

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
+#include <utility>
 
 namespace vonu {
 
@@ -23,7 +25,85 @@ qint64 rawPageBytes(int width, int height, qint64 bytesPerPixel)
     return bytes > INT_MAX ? 0 : bytes;
 }
 
+// Rows of a raw page whose length the scanner could not tell beforehand:
+// the whole rows its data holds.
+int wholeRows(qint64 fileBytes, int width, int bytesPerPixel)
+{
+    if (width <= 0 || fileBytes <= 0)
+        return 0;
+    const qint64 rows = fileBytes / (qint64(width) * bytesPerPixel);
+    return rows > INT_MAX ? 0 : int(rows);
+}
+
+// Rows of width pixels of 3 bytes (colour) or 1 byte (gray) as a 32-bit
+// image. Grayscale8 maps level v to (v, v, v) like an 8-bit image without a
+// colour table would.
+QImage rawImage(const uchar *data, int width, int height, bool gray)
+{
+    const QImage raw(data, width, height, width * (gray ? 1 : 3),
+                     gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    return raw.convertToFormat(QImage::Format_RGB32);
+}
+
+// Pages still being taken in may hold this much memory together; a page
+// beyond it waits for the oldest ones (a 1200-dpi colour page alone is
+// about 400 MB).
+constexpr qint64 kIntakeBytes = qint64(512) << 20;
+
 } // namespace
+
+void Libimageprocess::prepare(QImage *image, vonu_color_format colour, bool upright)
+{
+    // The page code works on 32-bit pixels only.
+    if (image->format() != QImage::Format_RGB32)
+        *image = image->convertToFormat(QImage::Format_RGB32);
+
+    if (colour == VONU_COLOR_GRAY && !image->isGrayscale())
+        ScanImage::handleGray(image, GrayWeighted, 0.3, 0.59, 0.11);
+    else if (colour == VONU_COLOR_MONO && !image->isGrayscale())
+        ScanImage::handleMono(image, 128);
+
+    if (upright)
+        correctOrientation(image);
+}
+
+ScanImage *Libimageprocess::appendNewPage()
+{
+    auto *page = new ScanImage;
+    page->setMedianBlur(m_medianBlur, m_medianBlurSize);
+    m_imageList.append(page);
+    m_selectedIndex = m_imageList.size() - 1;
+    qDebug("image list size is %d, selected index is %d", m_imageList.size(), m_selectedIndex);
+    return page;
+}
+
+bool Libimageprocess::appendLater(std::function<QImage()> pixels, qint64 bytes)
+{
+    qint64 pending = bytes;
+    for (const ScanImage *page : qAsConst(m_imageList))
+        pending += page->pendingBytes();
+    for (const ScanImage *page : qAsConst(m_imageList)) {
+        if (pending <= kIntakeBytes)
+            break;
+        const qint64 held = page->pendingBytes();
+        page->settle();
+        pending -= held;
+    }
+    // The settings as they are now: the GUI may change them for the next job
+    // while the pool still works on this page.
+    const vonu_color_format colour = m_colorFormat;
+    const bool upright = m_detectOrientation;
+    const unsigned dpi = m_dpi;
+    const int quality = m_quality;
+    appendNewPage()->setImageLater(
+        [pixels = std::move(pixels), colour, upright] {
+            QImage image = pixels();
+            prepare(&image, colour, upright);
+            return image;
+        },
+        dpi, quality, bytes);
+    return true;
+}
 
 bool Libimageprocess::appendImage(QImage *image)
 {
@@ -37,24 +117,8 @@ bool Libimageprocess::appendImage(QImage *image)
         qWarning("image is null");
         return false;
     }
-    // The page code works on 32-bit pixels only.
-    if (image->format() != QImage::Format_RGB32)
-        *image = image->convertToFormat(QImage::Format_RGB32);
-
-    if (m_colorFormat == VONU_COLOR_GRAY && !image->isGrayscale())
-        ScanImage::handleGray(image, GrayWeighted, 0.3, 0.59, 0.11);
-    else if (m_colorFormat == VONU_COLOR_MONO && !image->isGrayscale())
-        ScanImage::handleMono(image, 128);
-
-    if (m_detectOrientation)
-        correctOrientation(image);
-
-    auto *page = new ScanImage;
-    page->setMedianBlur(m_medianBlur, m_medianBlurSize);
-    page->setImage(image, m_dpi, m_quality);
-    m_imageList.append(page);
-    m_selectedIndex = m_imageList.size() - 1;
-    qDebug("image list size is %d, selected index is %d", m_imageList.size(), m_selectedIndex);
+    prepare(image, m_colorFormat, m_detectOrientation);
+    appendNewPage()->setImage(image, m_dpi, m_quality);
     return true;
 }
 
@@ -69,16 +133,12 @@ bool Libimageprocess::appendRGBDataImage(unsigned char *data, int width, int hei
         qWarning("page size %d x %d is not usable", width, height);
         return false;
     }
-    // Grayscale8 maps level v to (v, v, v) like an 8-bit image without a
-    // colour table would.
-    const QImage raw(data, width, height, width * bytesPerPixel,
-                     gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     qDebug("convert RGB888 to RGB32");
-    QImage image = raw.convertToFormat(QImage::Format_RGB32);
+    QImage image = rawImage(data, width, height, gray);
     return appendImage(&image);
 }
 
-bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height)
+bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height, bool *noSize)
 {
     qDebug("append RGB Data image: %s", path.c_str());
     const QString name = QString::fromStdString(path);
@@ -86,9 +146,17 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
         qDebug("file not exists");
         return false;
     }
+    const bool gray = m_colorFormat == VONU_COLOR_GRAY || m_colorFormat == VONU_COLOR_MONO;
+    const int bytesPerPixel = gray ? 1 : 3;
+    if (height <= 0) {
+        height = wholeRows(QFileInfo(name).size(), width, bytesPerPixel);
+        qDebug("page of unknown length: %d whole rows", height);
+    }
     const qint64 size = rawPageBytes(width, height, 3);
-    if (size == 0) {
+    if (size == 0 || rawPageBytes(width, height, bytesPerPixel) == 0) {
         qWarning("page size %d x %d is not usable", width, height);
+        if (noSize)
+            *noSize = true;
         return false;
     }
     // A short file leaves the rest of the page white.
@@ -102,7 +170,6 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
     file.close();
     file.remove();
 
-    const bool gray = m_colorFormat == VONU_COLOR_GRAY || m_colorFormat == VONU_COLOR_MONO;
     const qint64 needed = gray ? size / 3 : size;
     if (got <= 0) {
         qWarning("page file %s holds no pixels, not appended", path.c_str());
@@ -110,7 +177,11 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
     }
     if (got < needed)
         qWarning("page file %s is short: %lld of %lld bytes", path.c_str(), got, needed);
-    return appendRGBDataImage(reinterpret_cast<unsigned char *>(buffer.data()), width, height);
+    return appendLater(
+        [buffer, width, height, gray] {
+            return rawImage(reinterpret_cast<const uchar *>(buffer.constData()), width, height, gray);
+        },
+        size);
 }
 
 bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int height)
@@ -125,10 +196,16 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
         qWarning("page file %s does not decode, not appended", path.c_str());
         return false;
     }
-    if (image.size() != QSize(width, height))
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    image = image.convertToFormat(QImage::Format_RGB32);
-    return appendImage(&image);
+    // A page of unknown length keeps the size it was decoded at.
+    const QSize wanted = width > 0 && height > 0 ? QSize(width, height) : image.size();
+    const qint64 bytes = image.sizeInBytes();
+    return appendLater(
+        [image, wanted]() mutable {
+            if (image.size() != wanted)
+                image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            return image.convertToFormat(QImage::Format_RGB32);
+        },
+        bytes);
 }
 
 bool Libimageprocess::appendImage(QString path)

@@ -4,6 +4,7 @@
 #include "ImageFunctions.h"
 #include "ImageHelper.h"
 #include "PageFile.h"
+#include "PoolTask.h"
 #include "ScanPaths.h"
 #include "SkewManager.h"
 
@@ -31,6 +32,10 @@ QString qstr(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// The page whose intake work runs on this thread: its own steps call the
+// page's methods and must not wait for themselves.
+thread_local const ScanImage *t_intakeOf = nullptr;
+
 } // namespace
 
 ScanImage::ScanImage()
@@ -47,6 +52,9 @@ ScanImage::ScanImage()
 ScanImage::~ScanImage()
 {
     qDebug("delete scan image");
+    // Intake nobody started yet is dropped; a running one is joined.
+    m_dropIntake = true;
+    settle();
     if (!m_filesClaimed)
         return;
     QFile::remove(qstr(m_fileName));
@@ -82,8 +90,34 @@ bool ScanImage::claimFileNames()
     return false;
 }
 
+void ScanImage::setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality, qint64 bytes)
+{
+    settle();
+    m_intakeBytes = bytes;
+    m_intake.reset(new PoolTask([this, pixels = std::move(pixels), dpi, quality] {
+        if (m_dropIntake)
+            return;
+        t_intakeOf = this;
+        QImage image = pixels();
+        setImage(&image, dpi, quality);
+        t_intakeOf = nullptr;
+    }));
+}
+
+qint64 ScanImage::pendingBytes() const
+{
+    return m_intake && !m_intake->isDone() ? m_intakeBytes : 0;
+}
+
+void ScanImage::settle() const
+{
+    if (m_intake && t_intakeOf != this)
+        m_intake->wait();
+}
+
 void ScanImage::setImage(QImage *image, unsigned dpi, int quality)
 {
+    settle();
     qDebug("set image %s", m_fileName.c_str());
     if (!image) {
         qDebug("save image failed, because image is nullptr");
@@ -116,6 +150,7 @@ void ScanImage::setImage(QImage *image, unsigned dpi, int quality)
 
 void ScanImage::preHandle()
 {
+    settle();
     // Before the names are ours nothing may be written under them.
     QImage work;
     if (m_filesClaimed)
@@ -125,7 +160,7 @@ void ScanImage::preHandle()
     handleDeskew(&work);
     handleElimBorder(&work);
     handleManualElimBorder(&work);
-    handleRote(&work, getRoteAngle(), true);
+    handleRote(&work, m_skewAngle + m_rightAngle + m_fineAngle, true);
     std::vector<unsigned char>().swap(m_workLuma);
 
     if (!m_filesClaimed || !PageFile::writeJpeg(work, qstr(m_handleFileName), 100))
@@ -232,6 +267,7 @@ QImage *ScanImage::toneAdjusted(const std::string &path, vonu_color_format fmt, 
 
 QImage *ScanImage::getShowImage(vonu_color_format fmt)
 {
+    settle();
     QImage *image = toneAdjusted(m_showFileName, fmt, true);
     if (image)
         qDebug("generate show image in (%d, %d)", image->width(), image->height());
@@ -240,6 +276,7 @@ QImage *ScanImage::getShowImage(vonu_color_format fmt)
 
 QImage *ScanImage::getSaveImage(vonu_color_format fmt)
 {
+    settle();
     qDebug("get save image");
     return toneAdjusted(m_handleFileName, fmt, false);
 }
@@ -248,21 +285,25 @@ QImage *ScanImage::getSaveImage(vonu_color_format fmt)
 
 void ScanImage::setContract(int contrast)
 {
+    settle();
     m_contrast = qBound(-100, contrast, 100);
 }
 
 void ScanImage::setBrightness(int brightness)
 {
+    settle();
     m_brightness = qBound(-100, brightness, 100);
 }
 
 void ScanImage::setGamma(int gamma)
 {
+    settle();
     m_gamma = qBound(1, gamma, 50);
 }
 
 void ScanImage::setRightAngle(int angle)
 {
+    settle();
     m_rightAngle = angle % 360;
     preHandle();
 }
@@ -279,12 +320,14 @@ void ScanImage::rote90Right()
 
 void ScanImage::setFineAngle(int angle)
 {
+    settle();
     m_fineAngle = angle % 360;
     preHandle();
 }
 
 void ScanImage::setDeskew(bool on)
 {
+    settle();
     if (on == m_deskew)
         return;
     m_deskew = on;
@@ -293,6 +336,7 @@ void ScanImage::setDeskew(bool on)
 
 void ScanImage::setResetBGColor(bool on, unsigned colour)
 {
+    settle();
     m_bgColor = colour;
     if (on == m_resetBGColor)
         return;
@@ -302,6 +346,7 @@ void ScanImage::setResetBGColor(bool on, unsigned colour)
 
 void ScanImage::setMedianBlur(bool on, int size)
 {
+    settle();
     m_medianBlur = on;
     m_medianBlurSize = size;
     preHandle();
@@ -309,6 +354,7 @@ void ScanImage::setMedianBlur(bool on, int size)
 
 void ScanImage::setElimBorder(bool on)
 {
+    settle();
     m_elimBorder = on;
     m_manualElimBorder = false;
     preHandle();
@@ -316,6 +362,7 @@ void ScanImage::setElimBorder(bool on)
 
 void ScanImage::setElimBorderRect(QRect rect)
 {
+    settle();
     m_elimBorderRect = rect;
     m_manualElimBorder = true;
     preHandle();
@@ -323,6 +370,7 @@ void ScanImage::setElimBorderRect(QRect rect)
 
 void ScanImage::setOCROut(bool on)
 {
+    settle();
     m_ocrOut = on;
 }
 

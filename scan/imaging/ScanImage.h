@@ -7,10 +7,15 @@
 #include <QRect>
 #include <QSize>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vonu {
+
+class PoolTask;
 
 // One scanned page, kept on disk as three JPEG files in the scan folder: the
 // page as scanned (after the median step), the processed page and a
@@ -28,6 +33,14 @@ public:
     // Stores the page (stamping dpi and running the median step on image in
     // place) and runs the chain.
     void setImage(QImage *image, unsigned dpi, int quality);
+    // setImage on the image pixels() makes, run on the global thread pool;
+    // every later use of the page (destruction included) waits for it first.
+    // bytes is the memory the pending work holds.
+    void setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality, qint64 bytes);
+    // Memory held by intake work not yet finished; 0 once it is.
+    qint64 pendingBytes() const;
+    // Waits for the intake work, if any.
+    void settle() const;
     // The processing chain: background reset, deskew, border removal, manual
     // crop, rotation; rewrites the processed and preview files.
     void preHandle();
@@ -46,20 +59,20 @@ public:
     void setElimBorderRect(QRect rect);
     void setOCROut(bool on);
 
-    int getContrast() const { return m_contrast; }
-    int getBrightness() const { return m_brightness; }
-    int getGamma() const { return m_gamma; }
-    int getRightAngle() const { return m_rightAngle; }
-    int getFineAngle() const { return m_fineAngle; }
-    int getSkewAngle() const { return m_skewAngle; }
-    bool getDeskew() const { return m_deskew; }
-    bool getResetBGColor() const { return m_resetBGColor; }
-    bool getOCROut() const { return m_ocrOut; }
-    bool getElimBorder() const { return m_elimBorder || m_manualElimBorder; }
-    QSize getImageSize() const { return QSize(m_imageWidth, m_imageHeight); }
-    QRect getElimBorderRect() const { return m_elimBorderRect; }
-    int getRoteAngle() const { return m_skewAngle + m_rightAngle + m_fineAngle; }
-    std::string getFileName() const { return m_fileName; }
+    int getContrast() const { settle(); return m_contrast; }
+    int getBrightness() const { settle(); return m_brightness; }
+    int getGamma() const { settle(); return m_gamma; }
+    int getRightAngle() const { settle(); return m_rightAngle; }
+    int getFineAngle() const { settle(); return m_fineAngle; }
+    int getSkewAngle() const { settle(); return m_skewAngle; }
+    bool getDeskew() const { settle(); return m_deskew; }
+    bool getResetBGColor() const { settle(); return m_resetBGColor; }
+    bool getOCROut() const { settle(); return m_ocrOut; }
+    bool getElimBorder() const { settle(); return m_elimBorder || m_manualElimBorder; }
+    QSize getImageSize() const { settle(); return QSize(m_imageWidth, m_imageHeight); }
+    QRect getElimBorderRect() const { settle(); return m_elimBorderRect; }
+    int getRoteAngle() const { settle(); return m_skewAngle + m_rightAngle + m_fineAngle; }
+    std::string getFileName() const { settle(); return m_fileName; }
 
     // New images owned by the caller; none when the stored file is not a
     // 32-bit image (missing or damaged).
@@ -107,6 +120,11 @@ private:
     // otherwise), so its steps share one pass; m_workLumaKey is the cache key
     // of the image it belongs to.
     std::vector<unsigned char> m_workLuma;
+    // The pool work of setImageLater; the page's fields are the pool
+    // thread's until it is done.
+    mutable std::unique_ptr<PoolTask> m_intake;
+    qint64 m_intakeBytes = 0;
+    std::atomic<bool> m_dropIntake{false};
     qint64 m_workLumaKey = 0;
 
     std::vector<unsigned char> &workLuma(const QImage *image);

@@ -401,6 +401,10 @@ Replace them?</source>
 是否替换？</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner gave no usable page size.</source>
+        <translation>有 %1 页扫描页面未能加入：扫描仪未给出可用的页面尺寸。</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>文字识别失败。</translation>
     </message>

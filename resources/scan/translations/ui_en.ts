@@ -401,6 +401,10 @@ Replace them?</source>
 Replace them?</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner gave no usable page size.</source>
+        <translation>%1 scanned page(s) could not be added: the scanner gave no usable page size.</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Text recognition failed.</translation>
     </message>

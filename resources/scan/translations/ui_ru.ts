@@ -401,6 +401,10 @@ Replace them?</source>
 Заменить их?</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner gave no usable page size.</source>
+        <translation>Не удалось добавить отсканированные страницы (%1): сканер не сообщил пригодный размер страницы.</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Не удалось распознать текст.</translation>
     </message>

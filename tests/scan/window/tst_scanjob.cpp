@@ -78,6 +78,8 @@ private slots:
     void policyNames();
     void panelRules();
     void feederJobFillsPageList();
+    void pagesOfUnknownLength_data();
+    void pagesOfUnknownLength();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan();
     void controlFilesGoWithTheJob_data();
@@ -275,6 +277,55 @@ void TestScanJob::feederJobFillsPageList()
     const int value = w.ui->pgb_scanProgress->value();
     QTest::qWait(1200);
     QCOMPARE(w.ui->pgb_scanProgress->value(), value);
+}
+
+// A scanner that cannot tell the length beforehand (lines -1) or gives no
+// usable size: whole rows of the data make the page, and a page that still
+// has no size is told to the user instead of vanishing.
+void TestScanJob::pagesOfUnknownLength_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("told");
+
+    const QString lost = QStringLiteral("%1 scanned page(s) could not be added: the scanner gave no usable page size.");
+    QTest::newRow("lines -1") << "parameters rgb 40 -1\npage pattern 3600 times=2\n" << 2 << QSize(40, 30)
+                              << QString();
+    QTest::newRow("lines -1, part of a row more") << "parameters rgb 40 -1\npage pattern 3700\n" << 1
+                                                  << QSize(40, 30) << QString();
+    QTest::newRow("lines 0, gray") << "parameters gray 40 0\npage pattern 1200\n" << 1 << QSize(40, 30)
+                                   << QString();
+    QTest::newRow("lines -1, less than a row") << "parameters rgb 40 -1\npage pattern 100 times=2\n" << 0 << QSize()
+                                               << lost.arg(2);
+    QTest::newRow("width 0") << "parameters rgb 0 30\npage pattern 3600\n" << 0 << QSize() << lost.arg(1);
+}
+
+void TestScanJob::pagesOfUnknownLength()
+{
+    QFETCH(QString, script);
+    QFETCH(int, pages);
+    QFETCH(QSize, size);
+    QFETCH(QString, told);
+    // The script's own parameters replace those of the devices' lines.
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + script));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanSource->setCurrentIndex(1);
+    w.ui->cbx_colorFormat->setCurrentIndex(script.contains("gray") ? 1 : 0);
+    w.ui->cbx_saveType->setCurrentIndex(0);
+    scanAndWait();
+    QCOMPARE(w.imageprocess.getImageCount(), pages);
+    for (int i = 0; i < pages; ++i)
+        QCOMPARE(w.imageprocess.getImageSize(i), size);
+    if (told.isEmpty()) {
+        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+        QVERIFY(w.ui->widget_imageProcess->isVisible());
+    } else {
+        QTRY_COMPARE(m_dialogs->messageBoxes.size(), 1);
+        QCOMPARE(m_dialogs->messageBoxes.first().text, told);
+        QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+        QVERIFY(w.ui->cover_widget->isHidden());
+    }
 }
 
 void TestScanJob::controlFilesFollowTheFamily()
