@@ -279,7 +279,7 @@ void MainWindow::loadPic(QString path, int width, int height)
         ui->pgb_scanProgress->setFormat(tr("page ") + QString::number(pageCounter) + tr(":") + QStringLiteral("%p%"));
         ui->pgb_scanProgress->setValue(0);
         progressCtrl->announceStart();
-    emit sigScanProgressCtrlStart();
+        emit sigScanProgressCtrlStart();
     }
     if (path.isEmpty())
         return;
