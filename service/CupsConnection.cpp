@@ -98,8 +98,9 @@ ipp_t *CupsConnection::exchange(ipp_t *request, QString &why, Failure &failure)
     if (status != HTTP_STATUS_OK) {
         const int error = httpError(m_http);
         // A kept connection the scheduler closed meanwhile fails at once
-        // and without a time-out; anything slower is not retried.
-        if (status == HTTP_STATUS_ERROR && error != ETIMEDOUT && clock.elapsed() < m_timeoutMs)
+        // and without a time-out; anything slower is not retried, or a
+        // scheduler that drops requests late would cost two waits.
+        if (status == HTTP_STATUS_ERROR && error != ETIMEDOUT && clock.elapsed() < kClosedAtOnceMs)
             failure = Failure::Closed;
         if (status == HTTP_STATUS_ERROR)
             why = error == ETIMEDOUT ? QStringLiteral("no answer within %1 ms").arg(m_timeoutMs)

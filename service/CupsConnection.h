@@ -14,6 +14,9 @@ public:
     // The time-out of the service's questions: with the 1 s libcups gives
     // the interim answer, a hung scheduler costs at most 3 s.
     static constexpr int kServiceTimeoutMs = 2000;
+    // A request is sent again only when a kept connection failed within this
+    // time: the sign of one the scheduler closed while it was idle.
+    static constexpr int kClosedAtOnceMs = 500;
 
     // timeoutMs bounds the connect and every wait for an answer.
     explicit CupsConnection(int timeoutMs);

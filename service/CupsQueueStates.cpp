@@ -101,10 +101,15 @@ void CupsQueueStates::watch()
 
 void CupsQueueStates::refresh()
 {
+    quint64 seen;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        seen = m_answers;
+    }
     std::lock_guard<std::mutex> request(m_requestMutex);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (answerIsFresh())
+        if (answerIsFresh() || m_answers != seen)
             return; // answered while this caller waited for its turn
     }
     QElapsedTimer asked;
@@ -118,6 +123,7 @@ void CupsQueueStates::refresh()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_printing.swap(printing);
     m_answerAge = asked;
+    ++m_answers;
     // Only waiters whose queue prints are woken; an idle answer wakes none.
     for (Waiter *w : m_waiters) {
         if (!w->printing && showsPrinting(*w->queue)) {

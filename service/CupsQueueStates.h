@@ -66,6 +66,9 @@ private:
     // Guards the answer and the waiters.
     std::mutex m_mutex;
     QElapsedTimer m_answerAge;
+    // Requests ended so far: a caller that queued behind one takes its
+    // result, however long it took.
+    quint64 m_answers = 0;
     QStringList m_printing; // queues whose printer-state is processing
     std::vector<Waiter *> m_waiters;
     bool m_bWaitedSinceAsk = false;

@@ -5,6 +5,7 @@
 #include <cups/ipp.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -87,10 +88,10 @@ void StandInScheduler::stop()
     ::unlink(QFile::encodeName(m_path).constData());
 }
 
-void StandInScheduler::setAnswer(const QByteArray &answer, bool interim, bool closeAfter)
+void StandInScheduler::setAnswer(const QByteArray &answer, bool interim, bool closeAfter, int delayMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_script = Script{answer, interim, closeAfter};
+    m_script = Script{answer, interim, closeAfter, delayMs};
 }
 
 StandInScheduler::Script StandInScheduler::script()
@@ -145,6 +146,10 @@ void StandInScheduler::serve(int fd)
         }
         in.remove(0, length);
         ++m_requests;
+        if (now.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(now.delayMs));
+        if (now.answer.isEmpty() && now.closeAfter)
+            break; // dropped
         if (now.answer.isEmpty()) {
             // Hung: hold the connection until the client or the test ends it.
             while (readMore()) {

@@ -29,9 +29,13 @@ public:
     // Continue" as soon as the headers are read, answer follows once the
     // body is in (nothing, when empty: the connection is held). closeAfter
     // closes the connection after the answer.
-    void setAnswer(const QByteArray &answer, bool interim = true, bool closeAfter = false);
+    // delayMs holds the answer back that long after the request is in.
+    void setAnswer(const QByteArray &answer, bool interim = true, bool closeAfter = false, int delayMs = 0);
     // A hung scheduler: not even the interim answer.
     void setSilent() { setAnswer(QByteArray(), false); }
+    // A scheduler that drops every request: no answer, the connection
+    // closed afterMs after the request is in.
+    void setDropping(int afterMs) { setAnswer(QByteArray(), false, true, afterMs); }
     int requests() const { return m_requests.load(); }
 
     // A whole HTTP answer: 200 with a Content-Length, or chunked.
@@ -56,6 +60,7 @@ private:
         QByteArray answer;
         bool interim = true;
         bool closeAfter = false;
+        int delayMs = 0;
     };
 
     void acceptLoop();

@@ -77,7 +77,9 @@ private slots:
     void init();
     void hangAfterAGoodAnswerCostsOneWait();
     void closedKeptConnectionIsAskedAgain();
+    void lateDropIsNotAskedAgain();
     void readyCallersShareOneFailure();
+    void readyCallersShareOneSlowAnswer();
     void answers_data();
     void answers();
     void largeAnswerIsNotKept();
@@ -140,6 +142,49 @@ void TestCupsAnswers::closedKeptConnectionIsAskedAgain()
         QCOMPARE(lines.size(), 1);
         QVERIFY(clock.elapsed() < 1000);
     }
+}
+
+// A scheduler that drops the request on a kept connection only after a while
+// (stopped mid-request, its successor hangs) is not asked a second time: two
+// such waits would stretch the pass past the watchdog's limit.
+void TestCupsAnswers::lateDropIsNotAskedAgain()
+{
+    m_scheduler.setAnswer(StandInScheduler::http200(
+        StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 3}})));
+    CupsDeviceListing listing(CupsConnection::kServiceTimeoutMs);
+    QStringList lines;
+    QString why;
+    QVERIFY2(listing.lines(lines, why), qPrintable(why));
+
+    m_scheduler.setDropping(CupsConnection::kClosedAtOnceMs + 100);
+    const int before = m_scheduler.requests();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!listing.lines(lines, why));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took <= 3500, qPrintable(QString::number(took)));
+    QCOMPARE(m_scheduler.requests() - before, 1);
+}
+
+// Callers of the ready check that queue behind a slow answer take it instead
+// of each asking in turn.
+void TestCupsAnswers::readyCallersShareOneSlowAnswer()
+{
+    m_scheduler.setAnswer(StandInScheduler::http200(StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 4}})),
+                          true, false, 600);
+    CupsQueueStates states(100);
+    const int before = m_scheduler.requests();
+    std::vector<int> printing(3, -1);
+    std::vector<std::thread> callers;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i)
+        callers.emplace_back([&, i]() { printing[size_t(i)] = states.isPrinting(QStringLiteral("a")) ? 1 : 0; });
+    for (std::thread &caller : callers)
+        caller.join();
+    QCOMPARE(printing, std::vector<int>(3, 1));
+    QCOMPARE(m_scheduler.requests() - before, 1);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
 }
 
 // Callers of the ready check that queue behind a request to a hung scheduler
