@@ -310,9 +310,12 @@ bool Libimageprocess::saveImagesToTIF(QString path, int, vonu_color_format forma
     if (open)
         TIFFClose(tif);
     // A file whose first page already failed holds no image at all and is
-    // not put in place; a later failed page keeps the pages before it.
-    if ((ok || i > 0) && !target.commit())
-        ok = false;
+    // not put in place; a later failed page keeps the pages before it, but
+    // never in place of an earlier document.
+    if (ok)
+        ok = target.commit();
+    else if (i > 0)
+        target.commitIfNew();
     if (ok)
         qDebug("saved image to file success: %s", name.toUtf8().constData());
     else
@@ -380,13 +383,14 @@ bool Libimageprocess::saveImagesToPDF(QString path, int, vonu_color_format forma
     printer.setColorMode(oldMode);
     if (ok && started && QFileInfo(QString::fromStdString(target.fdPath())).size() <= 0)
         ok = false;
-    if (!ok || !started || !target.commit()) {
-        qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
+    // The pages that could be produced are kept, though never in place of
+    // an earlier document; the save still fails.
+    if (ok && started && !leftOut.isEmpty() && target.commitIfNew()) {
+        logLeftOut(name, leftOut, m_imageList.size());
         return false;
     }
-    // The pages that could be produced are kept; the save still fails.
-    if (!leftOut.isEmpty()) {
-        logLeftOut(name, leftOut, m_imageList.size());
+    if (!ok || !started || !leftOut.isEmpty() || !target.commit()) {
+        qWarning("saved image to pdf failed: %s", name.toUtf8().constData());
         return false;
     }
     qDebug("saved image to pdf success: %s", name.toUtf8().constData());
@@ -419,7 +423,8 @@ bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_form
     ofd::ofd_context ctx = ofd::init_context(&info, &progress);
 
     // A page that cannot be written or measured is left out; the others are
-    // kept, and the save still fails.
+    // kept, though never in place of an earlier document, and the save still
+    // fails.
     QVector<int> leftOut;
     for (int i = 0; i < m_imageList.size(); ++i) {
         const QString page = work.filePath(QString::asprintf("ofd%d.jpg", i));
@@ -433,7 +438,7 @@ bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_form
     }
     // Without any page there is no document to write.
     const int result = leftOut.size() < m_imageList.size()
-                           ? ofd::create_document(ctx, name.toUtf8().constData())
+                           ? ofd::create_document(ctx, name.toUtf8().constData(), leftOut.isEmpty())
                            : -2;
     ofd::destory_context(ctx);
     if (result != 0)

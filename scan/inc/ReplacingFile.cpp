@@ -97,6 +97,19 @@ bool ReplacingFile::commit()
     return true;
 }
 
+bool ReplacingFile::commitIfNew()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    // link() refuses a name that exists, link or not, in one step.
+    ok = ok && ::link(m_temp.c_str(), m_final.c_str()) == 0;
+    discard();
+    return ok;
+}
+
 void ReplacingFile::discard()
 {
     if (m_fd >= 0)

@@ -25,6 +25,10 @@ public:
     bool write(const void *data, size_t size);
     // Syncs and closes the new file and renames it over the final name.
     bool commit();
+    // As commit, for a document that is not whole: it takes the final name
+    // only where nothing stands there yet, so it never replaces an earlier
+    // document; false (and the new file removed) otherwise.
+    bool commitIfNew();
 
 private:
     void discard();

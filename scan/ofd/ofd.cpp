@@ -333,7 +333,7 @@ public:
         return false;
     }
 
-    bool build(const std::string &root, const char *out)
+    bool build(const std::string &root, const char *out, bool replace)
     {
         const std::string docDir = root + "/Doc_0";
         const std::string resDir = docDir + "/Res";
@@ -383,7 +383,8 @@ public:
         // The package is zipped beside its destination and moved into place
         // only when complete, so a failure never leaves half a document.
         helper::ReplacingFile target(out);
-        if (!target.open() || zip::zip_compress(root, target.fdPath(), true) != 0 || !target.commit())
+        if (!target.open() || zip::zip_compress(root, target.fdPath(), true) != 0
+            || !(replace ? target.commit() : target.commitIfNew()))
             return fail(-9, "compress out file error");
         return true;
     }
@@ -451,7 +452,7 @@ int add_customdata(ofd_context ctx, const char *name, const char *value, const c
     return -1;
 }
 
-int create_document(ofd_context ctx, const char *out_ofd_file)
+int create_document(ofd_context ctx, const char *out_ofd_file, bool replace)
 {
     assert(ctx && out_ofd_file);
     context *c = as_context(ctx);
@@ -488,7 +489,7 @@ int create_document(ofd_context ctx, const char *out_ofd_file)
     }
     const std::string root = buf.data();
 
-    builder.build(root, out_ofd_file);
+    builder.build(root, out_ofd_file, replace);
 
     builder.send("cleaup tmp files");
     helper::delete_directory(root.c_str());

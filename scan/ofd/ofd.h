@@ -48,8 +48,9 @@ int add_customdata(ofd_context ctx, const char *name, const char *value, const c
 // Builds the package into out_ofd_file. 0, or a negative code:
 // -2 no pages, -3 cancelled, -5 a page image could not be placed,
 // -7 an XML part could not be written, -8 a directory could not be made,
-// -9 the package could not be written.
-int create_document(ofd_context ctx, const char *out_ofd_file);
+// -9 the package could not be written (or, with replace false, something
+// already stands at out_ofd_file, which is then left as it is).
+int create_document(ofd_context ctx, const char *out_ofd_file, bool replace = true);
 
 int get_lasterror(ofd_context ctx);
 

@@ -353,27 +353,36 @@ private slots:
 
     // A failed page or variant is never hidden by later ones that succeed,
     // and a file that only a failed page would have replaced keeps what it
-    // held.
+    // held; so does an earlier document that a document short of a page
+    // would have replaced.
     void failuresAreReported_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("goodPages");
+        QTest::addColumn<bool>("brokenLast");
         QTest::addColumn<QString>("previous");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("jpg") << 0 << 1 << "s_0.jpg" << QStringList{"s_0.jpg", "s_1.jpg"};
-        QTest::newRow("pdf, no page") << 4 << 0 << "s.pdf" << QStringList{"s.pdf"};
-        QTest::newRow("ofd, no page") << 5 << 0 << "s.ofd" << QStringList{"s.ofd"};
+        QTest::newRow("jpg") << 0 << 1 << false << "s_0.jpg" << QStringList{"s_0.jpg", "s_1.jpg"};
+        QTest::newRow("pdf, no page") << 4 << 0 << false << "s.pdf" << QStringList{"s.pdf"};
+        QTest::newRow("ofd, no page") << 5 << 0 << false << "s.ofd" << QStringList{"s.ofd"};
+        QTest::newRow("pdf, a page left out") << 4 << 2 << false << "s.pdf" << QStringList{"s.pdf"};
+        QTest::newRow("ofd, a page left out") << 5 << 2 << true << "s.ofd" << QStringList{"s.ofd"};
+        QTest::newRow("tif, a later page fails") << 3 << 2 << true << "s.tif" << QStringList{"s.tif"};
     }
     void failuresAreReported()
     {
         QFETCH(int, format);
         QFETCH(int, goodPages);
+        QFETCH(bool, brokenLast);
         QFETCH(QString, previous);
         QFETCH(QStringList, written);
         Libimageprocess lib;
         lib.setImageFormat(vonu::vonu_image_format(format));
-        addBrokenPage(lib);
+        if (!brokenLast)
+            addBrokenPage(lib);
         addPages(lib, goodPages);
+        if (brokenLast)
+            addBrokenPage(lib);
         const QString dir = newOutDir();
         QFile old(dir + "/" + previous);
         QVERIFY(old.open(QIODevice::WriteOnly));
