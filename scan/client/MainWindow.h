@@ -56,7 +56,8 @@ public:
     // when it is our own regular file; anything else is left as it is.
     void chmodFileTo777(QString path);
     // Despite the name, no mode change at all: creates the user's save
-    // folder with its parents when missing and leaves its mode alone.
+    // folder with its parents when missing, only below a folder of this
+    // user's or root's, and leaves its mode alone.
     void chmodDirTo777(QString path);
     // Removes every file below path, links as links; folders stay.
     bool DelDir(const QString &path);

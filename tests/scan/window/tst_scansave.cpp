@@ -93,6 +93,7 @@ private slots:
     void replaceQuestion_data();
     void replaceQuestion();
     void foreignSaveFolderIsNotUsed();
+    void missingFolderInAForeignFolderIsNotMade();
     void ocrTextReplacesKeepingMode();
     void saveAsStripsSuffixFromFileNameOnly();
     void saveAsCancelledKeepsPages();
@@ -480,6 +481,32 @@ void TestScanSave::foreignSaveFolderIsNotUsed()
     QVERIFY(rc.open(QIODevice::ReadOnly));
     QCOMPARE(rc.readAll(), QByteArray("# mine\n"));
     QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+}
+
+// A stored save folder that is missing is not made inside a folder another
+// user owns: that user could move it away or read what is saved there.
+void TestScanSave::missingFolderInAForeignFolderIsNotMade()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to hand a folder to another user");
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    const QString shared = m_fx->path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(m_fx->path(QStringLiteral("home"))));
+    QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    w.ui->txt_saveFilePath->setText(shared + QStringLiteral("/docs/scans"));
+
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
+    w.ui->btn_widget_imageprocess_save->click();
+    qputenv("HOME", oldHome);
+
+    QVERIFY(!m_dialogs->messageBoxes.isEmpty());
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach,reset save path"));
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/docs")));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), m_fx->path(QStringLiteral("home/vonuScan")));
     QCOMPARE(w.imageprocess.getImageCount(), 1);
 }
 
