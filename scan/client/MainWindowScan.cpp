@@ -285,7 +285,7 @@ void MainWindow::loadPic(QString path, int width, int height)
         return;
     const std::string file = QFile::encodeName(path).toStdString();
     bool noSize = false;
-    const bool appended = g_bIsTamsuScan ? imageprocess.appendRGBDataImageFromJpg(file, width, height)
+    const bool appended = g_bIsTamsuScan ? imageprocess.appendRGBDataImageFromJpg(file, width, height, &noSize)
                                          : imageprocess.appendRGBDataImage(file, width, height, &noSize);
     if (!appended && noSize)
         ++unreadPages;

@@ -67,8 +67,8 @@ public:
     // page refused for want of a usable size (the file is then left).
     bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
     // JPEG page file, scaled to width x height, or kept at its decoded size
-    // when either is 0 or less.
-    bool appendRGBDataImageFromJpg(std::string path, int width, int height);
+    // when either is 0 or less; noSize tells a size too large for one page.
+    bool appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize = nullptr);
     // Any image file Qt reads; the file stays.
     bool appendImage(QString path);
 

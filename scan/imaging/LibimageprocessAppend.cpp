@@ -153,7 +153,8 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
         qDebug("page of unknown length: %d whole rows", height);
     }
     const qint64 size = rawPageBytes(width, height, 3);
-    if (size == 0 || rawPageBytes(width, height, bytesPerPixel) == 0) {
+    // The page becomes a 32-bit image, which must fit as well.
+    if (size == 0 || rawPageBytes(width, height, 4) == 0) {
         qWarning("page size %d x %d is not usable", width, height);
         if (noSize)
             *noSize = true;
@@ -184,7 +185,7 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
         size);
 }
 
-bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int height)
+bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize)
 {
     qDebug("append RGB Data image jpg: %s", path.c_str());
     const QString name = QString::fromStdString(path);
@@ -198,6 +199,12 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
     }
     // A page of unknown length keeps the size it was decoded at.
     const QSize wanted = width > 0 && height > 0 ? QSize(width, height) : image.size();
+    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0) {
+        qWarning("page size %d x %d is not usable", wanted.width(), wanted.height());
+        if (noSize)
+            *noSize = true;
+        return false;
+    }
     const qint64 bytes = image.sizeInBytes();
     return appendLater(
         [image, wanted]() mutable {

@@ -260,6 +260,8 @@ void TestPageIntake::unusableSizeIsRefused_data()
     QTest::newRow("gray, lines -1, empty file") << vonu::VONU_COLOR_GRAY << kWidth << -1 << 0 << QSize();
     QTest::newRow("width 0") << vonu::VONU_COLOR_COLOR << 0 << -1 << row << QSize();
     QTest::newRow("width -1") << vonu::VONU_COLOR_COLOR << -1 << kHeight << row << QSize();
+    // Its raw rows would fit in memory, its 32-bit page would not.
+    QTest::newRow("too large for one 32-bit page") << vonu::VONU_COLOR_COLOR << 30000 << 20000 << row << QSize();
 }
 
 void TestPageIntake::unusableSizeIsRefused()
