@@ -188,6 +188,8 @@ public slots:
 
     // scan job
     void scan(int t = 0);
+    // Clears a preview flag no job holds any more, before a real scan.
+    void forgetEndedPreview();
     void cancelScan();
     void ScanCancelSleep();
     void on_pb_scan_clicked();

@@ -112,7 +112,10 @@ void MainWindow::genKeepScaningDialog()
         if (imageprocess.getImageCount() > 0)
             showScanResultSlot();
     });
-    connect(ui->pb_coverLeft, &QPushButton::clicked, this, [this] { scan(); });
+    connect(ui->pb_coverLeft, &QPushButton::clicked, this, [this] {
+        forgetEndedPreview();
+        scan();
+    });
     connect(this, &MainWindow::closeDialog, ui->cover_widget, &QWidget::hide);
 }
 

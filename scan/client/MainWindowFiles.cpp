@@ -67,7 +67,8 @@ namespace {
 
 // Empties the folder open at fd (and takes fd) by descriptor: no link is
 // followed, and a folder of another user is not entered, so a folder swapped
-// for a link meanwhile never leads the removal elsewhere.
+// for a link meanwhile never leads the removal elsewhere. Files and links of
+// another user stay.
 void emptyFolder(int fd, const QString &shown)
 {
     DIR *dir = ::fdopendir(fd);
@@ -85,6 +86,12 @@ void emptyFolder(int fd, const QString &shown)
         if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (!S_ISDIR(info.st_mode)) {
+            // Root may unlink anything in the sticky folder: another user's
+            // page file may still be in use by that user's scan.
+            if (info.st_uid != ::geteuid()) {
+                qWarning() << "left alone (another user's file):" << entryPath;
+                continue;
+            }
             // A link goes as a link.
             if (::unlinkat(at, name, 0) != 0)
                 qWarning() << "left behind (another user's file?):" << entryPath;

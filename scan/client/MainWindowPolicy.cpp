@@ -267,6 +267,7 @@ void MainWindow::on_pb_scan_clicked()
         return;
     }
     qDebug() << "addingPolicy is false do scan";
+    forgetEndedPreview();
     pageCounter = 1;
     ui->cbx_scanners->setEnabled(false);
     addingPolicy = false;

@@ -316,15 +316,17 @@ void MainWindow::scanFinishedslot()
                   tr("%1 scanned page(s) could not be added: the scanner gave no usable page size.").arg(unreadPages));
         unreadPages = 0;
     }
-    if (imageprocess.getImageCount() <= 0)
-        return;
+    // A preview ends here with or without a page: left set, it would take
+    // the next real scan's pages for a preview and drop them.
     if (previewRunning) {
-        QWidget *area = bgWidget->paintingWidget;
-        QImage *image = imageprocess.getShowImage(imageprocess.getSelectedIndex(), area->width(), area->height(),
-                                                  vonu::VONU_COLOR_COLOR);
-        if (image) {
-            bgWidget->setBgImg(image->copy());
-            imageprocess.endImage(image);
+        if (imageprocess.getImageCount() > 0) {
+            QWidget *area = bgWidget->paintingWidget;
+            QImage *image = imageprocess.getShowImage(imageprocess.getSelectedIndex(), area->width(),
+                                                      area->height(), vonu::VONU_COLOR_COLOR);
+            if (image) {
+                bgWidget->setBgImg(image->copy());
+                imageprocess.endImage(image);
+            }
         }
         // The preview is a picture of the glass, not a page to save.
         imageprocess.clearList();
@@ -332,7 +334,11 @@ void MainWindow::scanFinishedslot()
         previewDone = true;
         ui->pb_mainCancel->setEnabled(true);
         ui->pb_mainCancel->setStyleSheet(ScanStyleSheet::mainCancel(true));
-    } else if (keepScanning) {
+        return;
+    }
+    if (imageprocess.getImageCount() <= 0)
+        return;
+    if (keepScanning) {
         genKeepScaningDialog();
     } else {
         showScanResultSlot();
@@ -381,8 +387,16 @@ void MainWindow::cancelScan()
         initUIData();
 }
 
+void MainWindow::forgetEndedPreview()
+{
+    // Only a running job may still be a preview.
+    if (!scanning)
+        previewRunning = false;
+}
+
 void MainWindow::on_btn_widget_imageProcess_scan_clicked()
 {
     selectedPage = -1;
+    forgetEndedPreview();
     scan(0);
 }

@@ -200,19 +200,27 @@ bool Libimageprocess::saveImagesToTxt(QString path, int quality, QString languag
     }
     qDebug("ocr version: %s", firstLine(stdOut).constData());
 
+    // The first text written replaces dest (the user agreed to replace it),
+    // the later ones follow it; a page without its text fails the whole.
+    bool written = false;
+    bool allPages = true;
     for (int i = 0; i < m_imageList.size(); ++i) {
         QImage *image = getSaveImage(i, VONU_COLOR_COLOR);
         QTemporaryDir pageDir(dir->filePath(QStringLiteral("page-XXXXXX")));
+        bool pageDone = false;
         if (pageDir.isValid()
             && recognise(image ? *image : QImage(), pageDir.path(), quality, language, stdOut, stdErr)) {
-            if (copyText(pageDir.filePath(QStringLiteral("page.txt")), dest, true, stdErr))
+            pageDone = copyText(pageDir.filePath(QStringLiteral("page.txt")), dest, written, stdErr);
+            if (pageDone)
                 qDebug("append ocr content to %s", dest.toUtf8().constData());
             else
                 logFile(stdErr);
         }
         endImage(image);
+        written = written || pageDone;
+        allPages = allPages && pageDone;
     }
-    return true;
+    return allPages;
 }
 
 std::string Libimageprocess::convertQString(QString text)

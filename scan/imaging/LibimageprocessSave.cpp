@@ -191,8 +191,8 @@ bool Libimageprocess::save(QString path)
         if (!saveImages(write.name, 100, write.variant))
             ok = false;
     }
-    if (m_ocrOut)
-        saveImagesToTxt(path, 100, QStringLiteral("chi_sim"));
+    if (m_ocrOut && !saveImagesToTxt(path, 100, QStringLiteral("chi_sim")))
+        ok = false;
     return ok;
 }
 

@@ -197,6 +197,7 @@ bool TiffHandler::saveImageToTiff(QList<QImage> images, QString path)
             TIFFCreateDirectory(tif);
         }
         first = false;
+        // writePage closes tif on every failure: closing again frees twice.
         if (!writePage(image, tif))
             return false;
     }

@@ -85,14 +85,16 @@ private slots:
         QVERIFY(!QFileInfo::exists("pwned") && !QFileInfo::exists(m_out + "/pwned"));
     }
 
-    void allPagesAppendToText_data()
+    // One text for all pages in page order, in place of what the file held
+    // (the user agreed to replace it).
+    void allPagesIntoOneText_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
         QTest::newRow("ending added") << "doc" << "doc.txt";
         QTest::newRow("ending kept") << "doc.TXT" << "doc.TXT";
     }
-    void allPagesAppendToText()
+    void allPagesIntoOneText()
     {
         QFETCH(QString, name);
         QFETCH(QString, written);
@@ -100,10 +102,10 @@ private slots:
         addPage(lib, "HELLO 2026");
         addPage(lib, "WORLD 1999");
         QTemporaryDir dir(m_out + "/XXXXXX");
-        writeFile(dir.filePath(written), "kept line\n");
+        writeFile(dir.filePath(written), "old line\n");
         QVERIFY(lib.saveImagesToTxt(dir.filePath(name), 100, "eng"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(readFile(dir.filePath(written)).simplified(), QByteArray("kept line HELLO 2026 WORLD 1999"));
+        QCOMPARE(readFile(dir.filePath(written)).simplified(), QByteArray("HELLO 2026 WORLD 1999"));
     }
 
     void saveWritesTextWhenAsked()

@@ -570,6 +570,54 @@ private slots:
         QCOMPARE(info.st_mode & 07777, mode_t(0640));
     }
 
+    // The text of a save with OCR output, from a stand-in OCR program that
+    // answers "page N" for its N-th run and fails the runs listed: the
+    // first text written replaces the old file (the user agreed to replace
+    // it), the others follow; a page without text fails the save.
+    void ocrTextReplacesOldText_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("failing"); // runs that fail, blank-separated
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("every page") << 2 << "" << true << QByteArray("page 1\npage 2\n");
+        QTest::newRow("first page fails") << 2 << "1" << false << QByteArray("page 2\n");
+        QTest::newRow("middle page fails") << 3 << "2" << false << QByteArray("page 1\npage 3\n");
+        QTest::newRow("every page fails") << 2 << "1 2" << false << QByteArray("OLD\n");
+    }
+    void ocrTextReplacesOldText()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, failing);
+        QFETCH(bool, result);
+        QFETCH(QByteArray, text);
+        TestRoot root; // its own OCR program, while it lives
+        QVERIFY(QDir().mkpath(root.path("bin")));
+        QFile program(root.path("bin/vonuocr"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        // --tessdata-dir DIR IMAGE BASE -l LANG: the text goes to BASE.txt.
+        const QByteArray count = QFile::encodeName(root.path("runs"));
+        program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\n"
+                      "n=$(cat '" + count + "' 2>/dev/null || echo 0); n=$((n + 1)); echo $n > '" + count + "'\n"
+                      "case ' " + failing.toLatin1() + " ' in *\" $n \"*) exit 3;; esac\n"
+                      "printf 'page %s\\n' $n > \"$4.txt\"\n");
+        program.close();
+        QVERIFY(program.setPermissions(QFileDevice::Permissions(0x7755)));
+
+        Libimageprocess lib;
+        lib.setImageFormat(vonu::VONU_IMAGE_PNG);
+        lib.setOCROut(true);
+        addPages(lib, pages);
+        const QString dir = newOutDir();
+        QFile old(dir + "/name.txt");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("OLD\n");
+        old.close();
+        QCOMPARE(lib.save(dir + "/name"), result);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), text);
+    }
+
     void emptyAndBadPaths()
     {
         Libimageprocess lib;

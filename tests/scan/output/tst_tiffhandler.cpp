@@ -218,6 +218,30 @@ private slots:
         QVERIFY(!handler.saveImageToTiff({rgb({5, 6}, 11811)}, tmp.filePath("no/dir.tif")));
     }
 
+    // A page libtiff refuses (a negative resolution) fails the save; the
+    // file is closed once and no descriptor or new file is left.
+    void failedPageLeavesNothingOpen_data()
+    {
+        QTest::addColumn<int>("badPage");
+        QTest::newRow("first page") << 0;
+        QTest::newRow("second page") << 1;
+    }
+    void failedPageLeavesNothingOpen()
+    {
+        QFETCH(int, badPage);
+        const auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+        QTemporaryDir tmp;
+        QList<QImage> pages{rgb({5, 6}, 11811), rgb({7, 8}, 11811)};
+        pages[badPage].setDotsPerMeterX(-100);
+        QCOMPARE(pages[badPage].dotsPerMeterX(), -100);
+        TiffHandler handler;
+        const int before = openFiles();
+        for (int run = 0; run < 20; ++run)
+            QVERIFY(!handler.saveImageToTiff(pages, tmp.filePath("bad.tif")));
+        QCOMPARE(openFiles(), before);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void byteOrder()
     {
         quint32 words[2] = {0xAA112233u, 0x01020304u};

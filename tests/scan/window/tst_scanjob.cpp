@@ -87,10 +87,13 @@ private slots:
     void fifoInTheWay_data();
     void fifoInTheWay();
     void cleanupStaysInOwnFolders();
+    void cleanupLeavesOtherUsersFiles();
     void instanceGoesWithTheWindow();
     void anotherUsersLeftover_data();
     void anotherUsersLeftover();
     void previewScan();
+    void previewWithoutPageKeepsNextPages_data();
+    void previewWithoutPageKeepsNextPages();
     void busyStartWritesNothing();
     void errorTexts_data();
     void errorTexts();
@@ -520,6 +523,34 @@ void TestScanJob::cleanupStaysInOwnFolders()
     QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/tmp/own/sub/page"))));
 }
 
+// Run as root (as the run command starts it), the exit clean-up could
+// unlink anything in the sticky folder: another user's files and links are
+// left, the user's own go.
+void TestScanJob::cleanupLeavesOtherUsersFiles()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as another user");
+    const SystemUser other = systemUser("nobody");
+    VONU_REQUIRE(other.found, "the system user nobody is missing");
+    QVERIFY(startWindow(QString::fromLatin1(kDevices)));
+    const QString tmp = m_fx->path(QStringLiteral("scan/tmp/"));
+    QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    m_fx->dataFile(QStringLiteral("scan/tmp/theirs_40_30.rgb"), "their page");
+    m_fx->dataFile(QStringLiteral("scan/tmp/mine_40_30.rgb"), "my page");
+    QVERIFY(QFile::link(tmp + QStringLiteral("theirs_40_30.rgb"), tmp + QStringLiteral("their-link")));
+    QVERIFY(QFile::link(tmp + QStringLiteral("mine_40_30.rgb"), tmp + QStringLiteral("my-link")));
+    for (const char *name : {"theirs_40_30.rgb", "their-link"})
+        QCOMPARE(::lchown(QFile::encodeName(tmp + QLatin1String(name)).constData(), other.uid, other.gid), 0);
+
+    delete m_window;
+    m_window = nullptr;
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    QCOMPARE(QDir(tmp).entryList(all, QDir::Name), (QStringList{"their-link", "theirs_40_30.rgb"}));
+    QVERIFY(QFileInfo(tmp + QStringLiteral("their-link")).isSymLink());
+    QFile theirs(tmp + QStringLiteral("theirs_40_30.rgb"));
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("their page"));
+}
+
 void TestScanJob::instanceGoesWithTheWindow()
 {
     QVERIFY(startWindow(QString::fromLatin1(kDevices)));
@@ -666,6 +697,51 @@ void TestScanJob::previewScan()
     QVERIFY(optionSet(*m_fx, 10, mm(109 * w.mmPerPixelX)));
     QVERIFY(optionSet(*m_fx, 11, mm(169 * w.mmPerPixelY)));
     QCOMPARE(w.info.resolution, w.getLastPolicy()->dpi);
+}
+
+void TestScanJob::previewWithoutPageKeepsNextPages_data()
+{
+    QTest::addColumn<QString>("script");
+    // The device the preview runs on; -1: no preview, the flag left set.
+    QTest::addColumn<int>("previewDevice");
+    QTest::newRow("no data") << "fail read 1 5\npage pattern 3600 times=2\n" << 0;
+    // The Tamsu model's pages are JPEG: the pattern does not decode.
+    QTest::newRow("page refused") << "page pattern 3600 times=2\n" << 1;
+    QTest::newRow("flag left set") << "page pattern 3600 times=2\n" << -1;
+}
+
+// A preview that brings no page still ends the preview: the next real
+// job's pages stay in the page list instead of becoming a preview picture.
+void TestScanJob::previewWithoutPageKeepsNextPages()
+{
+    QFETCH(QString, script);
+    QFETCH(int, previewDevice);
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + script));
+    MainWindow &w = *m_window;
+    if (previewDevice < 0) {
+        w.previewRunning = true;
+    } else {
+        w.ui->cbx_scanners->setCurrentIndex(previewDevice);
+        QTRY_COMPARE(w.currentModel, previewDevice == 0 ? QStringLiteral("Vonu VP4108") : QStringLiteral("Vonu TS1102"));
+        w.ui->cbx_scanSource->setCurrentIndex(0);
+        QTest::mouseDClick(w.bgWidget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+        QTest::qWait(100);
+        QCOMPARE(startLines(*m_fx).size(), 1);
+        QVERIFY(!w.previewRunning);
+        QVERIFY(w.bgWidget->placeholderShown);
+        QVERIFY(w.ui->cover_widget->isHidden());
+        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+        w.ui->cbx_scanners->setCurrentIndex(0);
+        QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
+    }
+    w.ui->cbx_scanSource->setCurrentIndex(1);
+    w.ui->cbx_saveType->setCurrentIndex(0);
+    scanAndWait();
+    QCOMPARE(w.imageprocess.getImageCount(), 2);
+    QVERIFY(!w.previewRunning);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(w.bgWidget->placeholderShown);
 }
 
 void TestScanJob::busyStartWritesNothing()
