@@ -80,15 +80,20 @@ bool ReplacingFile::write(const void *data, size_t size)
     return write_all(m_fd, data, size);
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::closeNew()
 {
     if (m_fd < 0)
         return false;
     bool ok = fsync(m_fd) == 0;
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
+    return ok;
+}
+
+bool ReplacingFile::commit()
+{
     // rename() replaces the entry itself, never what a link there points to.
-    ok = ok && std::rename(m_temp.c_str(), m_final.c_str()) == 0;
+    const bool ok = closeNew() && std::rename(m_temp.c_str(), m_final.c_str()) == 0;
     if (!ok) {
         discard();
         return false;
@@ -99,13 +104,8 @@ bool ReplacingFile::commit()
 
 bool ReplacingFile::commitIfNew()
 {
-    if (m_fd < 0)
-        return false;
-    bool ok = fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
     // link() refuses a name that exists, link or not, in one step.
-    ok = ok && ::link(m_temp.c_str(), m_final.c_str()) == 0;
+    const bool ok = closeNew() && ::link(m_temp.c_str(), m_final.c_str()) == 0;
     discard();
     return ok;
 }

@@ -31,6 +31,8 @@ public:
     bool commitIfNew();
 
 private:
+    // Syncs and closes the new file; false when that failed or none is open.
+    bool closeNew();
     void discard();
 
     std::string m_final;

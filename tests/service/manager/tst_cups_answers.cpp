@@ -75,9 +75,9 @@ class TestCupsAnswers : public QObject
 private slots:
     void initTestCase();
     void init();
-    void hangAfterAGoodAnswerCostsOneWait();
+    void oneWaitAfterAGoodAnswer_data();
+    void oneWaitAfterAGoodAnswer();
     void closedKeptConnectionIsAskedAgain();
-    void lateDropIsNotAskedAgain();
     void readyCallersShareOneFailure();
     void readyCallersShareOneSlowAnswer();
     void answers_data();
@@ -102,28 +102,43 @@ void TestCupsAnswers::init()
     m_scheduler.setSilent();
 }
 
-// A kept connection whose scheduler stops answering: the request is not sent
-// a second time after its time-out, so the listing fails within 3 s (1 s
-// for the interim answer, 2 s for the final one).
-void TestCupsAnswers::hangAfterAGoodAnswerCostsOneWait()
+// A kept connection whose scheduler stops answering, or drops the request
+// only after a while (stopped mid-request, its successor hangs): the request
+// is not sent a second time, so the listing fails within 3 s (1 s for the
+// interim answer, 2 s for the final one); two waits would stretch the pass
+// past the watchdog's limit.
+void TestCupsAnswers::oneWaitAfterAGoodAnswer_data()
 {
+    QTest::addColumn<int>("dropAfterMs"); // -1: hangs
+    QTest::addColumn<QString>("why");
+    QTest::newRow("hangs") << -1 << "no answer";
+    QTest::newRow("drops the request late") << CupsConnection::kClosedAtOnceMs + 100 << "connection failed";
+}
+
+void TestCupsAnswers::oneWaitAfterAGoodAnswer()
+{
+    QFETCH(int, dropAfterMs);
+    QFETCH(QString, why);
     m_scheduler.setAnswer(StandInScheduler::http200(
         StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 3}})));
     CupsDeviceListing listing(CupsConnection::kServiceTimeoutMs);
     QStringList lines;
-    QString why;
-    QVERIFY2(listing.lines(lines, why), qPrintable(why));
+    QString failure;
+    QVERIFY2(listing.lines(lines, failure), qPrintable(failure));
     QCOMPARE(lines, QStringList{QStringLiteral("device for a: socket://127.0.0.1")});
 
-    m_scheduler.setSilent();
+    if (dropAfterMs < 0)
+        m_scheduler.setSilent();
+    else
+        m_scheduler.setDropping(dropAfterMs);
     const int before = m_scheduler.requests();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!listing.lines(lines, why));
+    QVERIFY(!listing.lines(lines, failure));
     const qint64 took = clock.elapsed();
     QVERIFY2(took <= 3500, qPrintable(QString::number(took)));
     QCOMPARE(m_scheduler.requests() - before, 1);
-    QVERIFY2(why.contains(QLatin1String("no answer")), qPrintable(why));
+    QVERIFY2(failure.contains(why), qPrintable(failure));
 }
 
 // A scheduler that closes the connection after each answer: the kept
@@ -142,28 +157,6 @@ void TestCupsAnswers::closedKeptConnectionIsAskedAgain()
         QCOMPARE(lines.size(), 1);
         QVERIFY(clock.elapsed() < 1000);
     }
-}
-
-// A scheduler that drops the request on a kept connection only after a while
-// (stopped mid-request, its successor hangs) is not asked a second time: two
-// such waits would stretch the pass past the watchdog's limit.
-void TestCupsAnswers::lateDropIsNotAskedAgain()
-{
-    m_scheduler.setAnswer(StandInScheduler::http200(
-        StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 3}})));
-    CupsDeviceListing listing(CupsConnection::kServiceTimeoutMs);
-    QStringList lines;
-    QString why;
-    QVERIFY2(listing.lines(lines, why), qPrintable(why));
-
-    m_scheduler.setDropping(CupsConnection::kClosedAtOnceMs + 100);
-    const int before = m_scheduler.requests();
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!listing.lines(lines, why));
-    const qint64 took = clock.elapsed();
-    QVERIFY2(took <= 3500, qPrintable(QString::number(took)));
-    QCOMPARE(m_scheduler.requests() - before, 1);
 }
 
 // Callers of the ready check that queue behind a slow answer take it instead
