@@ -41,6 +41,15 @@ bool waitForDevices(MainWindow &window, int expectedDevices)
     return window.ui->cbx_scanners->count() == expectedDevices;
 }
 
+bool startScanWindow(StandinFixture &fx, const QString &script, MainWindow *&window, int expectedDevices)
+{
+    if (!prepareScanWindow(fx, script))
+        return false;
+    window = new MainWindow;
+    window->show();
+    return waitForDevices(*window, expectedDevices);
+}
+
 int countCalls(const StandinFixture &fx, const QString &prefix)
 {
     int n = 0;

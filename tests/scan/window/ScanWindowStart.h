@@ -11,6 +11,9 @@ class StandinFixture;
 bool prepareScanWindow(StandinFixture &fx, const QString &script);
 // Waits until the first discovery listed the devices and the cover is gone.
 bool waitForDevices(MainWindow &window, int expectedDevices);
+// prepareScanWindow, then a new window shown into window (so the teardown
+// finds it even when the listing fails) and waitForDevices.
+bool startScanWindow(StandinFixture &fx, const QString &script, MainWindow *&window, int expectedDevices);
 // Calls of the stand-in's log that start with prefix.
 int countCalls(const StandinFixture &fx, const QString &prefix);
 // The monitor service rewrote its printer list: a time secondsAhead later.

@@ -124,11 +124,7 @@ void TestScanJob::cleanup()
 
 bool TestScanJob::startWindow(const QString &script)
 {
-    if (!prepareScanWindow(*m_fx, script))
-        return false;
-    m_window = new MainWindow;
-    m_window->show();
-    return waitForDevices(*m_window, 2);
+    return startScanWindow(*m_fx, script, m_window, 2);
 }
 
 void TestScanJob::scanAndWait()

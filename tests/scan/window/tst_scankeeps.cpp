@@ -100,11 +100,7 @@ void TestScanKeeps::cleanup()
 
 bool TestScanKeeps::startWindow(const QString &script)
 {
-    if (!prepareScanWindow(*m_fx, script))
-        return false;
-    m_window = new MainWindow;
-    m_window->show();
-    return waitForDevices(*m_window, 2);
+    return startScanWindow(*m_fx, script, m_window, 2);
 }
 
 void TestScanKeeps::scanOnePage()

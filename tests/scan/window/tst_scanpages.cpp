@@ -149,12 +149,9 @@ void TestScanPages::cleanup()
 
 bool TestScanPages::startWindow(const QString &script)
 {
-    if (!prepareScanWindow(*m_fx, script))
-        return false;
-    m_window = new MainWindow;
-    m_window->show();
-    const bool listed = waitForDevices(*m_window, 1);
-    m_window->ui->txt_saveFilePath->setText(m_fx->path(QStringLiteral("home/saved")));
+    const bool listed = startScanWindow(*m_fx, script, m_window, 1);
+    if (m_window)
+        m_window->ui->txt_saveFilePath->setText(m_fx->path(QStringLiteral("home/saved")));
     return listed;
 }
 

@@ -145,12 +145,9 @@ void TestScanSave::cleanup()
 
 bool TestScanSave::startWindow()
 {
-    if (!prepareScanWindow(*m_fx, QString::fromLatin1(kOneDevice)))
-        return false;
-    m_window = new MainWindow;
-    m_window->show();
-    const bool listed = waitForDevices(*m_window, 1);
-    m_window->ui->txt_saveFilePath->setText(saveFolder());
+    const bool listed = startScanWindow(*m_fx, QString::fromLatin1(kOneDevice), m_window, 1);
+    if (m_window)
+        m_window->ui->txt_saveFilePath->setText(saveFolder());
     return listed;
 }
 

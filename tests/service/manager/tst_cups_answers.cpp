@@ -78,8 +78,8 @@ private slots:
     void oneWaitAfterAGoodAnswer_data();
     void oneWaitAfterAGoodAnswer();
     void closedKeptConnectionIsAskedAgain();
-    void readyCallersShareOneFailure();
-    void readyCallersShareOneSlowAnswer();
+    void readyCallersShareOneRequest_data();
+    void readyCallersShareOneRequest();
     void answers_data();
     void answers();
     void largeAnswerIsNotKept();
@@ -159,47 +159,45 @@ void TestCupsAnswers::closedKeptConnectionIsAskedAgain()
     }
 }
 
-// Callers of the ready check that queue behind a slow answer take it instead
-// of each asking in turn.
-void TestCupsAnswers::readyCallersShareOneSlowAnswer()
+// Callers of the ready check that queue behind one request take its result,
+// a hung scheduler's failure or a slow answer, as the answer of the period
+// instead of each asking in turn.
+void TestCupsAnswers::readyCallersShareOneRequest_data()
 {
-    m_scheduler.setAnswer(StandInScheduler::http200(StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 4}})),
-                          true, false, 600);
-    CupsQueueStates states(100);
-    const int before = m_scheduler.requests();
-    std::vector<int> printing(3, -1);
-    std::vector<std::thread> callers;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < 3; ++i)
-        callers.emplace_back([&, i]() { printing[size_t(i)] = states.isPrinting(QStringLiteral("a")) ? 1 : 0; });
-    for (std::thread &caller : callers)
-        caller.join();
-    QCOMPARE(printing, std::vector<int>(3, 1));
-    QCOMPARE(m_scheduler.requests() - before, 1);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QTest::addColumn<int>("delayMs"); // -1: hangs
+    QTest::addColumn<bool>("printing");
+    QTest::addColumn<qint64>("withinMs");
+    QTest::newRow("hung scheduler") << -1 << false << qint64(4000);
+    QTest::newRow("slow answer") << 600 << true << qint64(1500);
 }
 
-// Callers of the ready check that queue behind a request to a hung scheduler
-// take its failure as the answer of the period instead of asking in turn.
-void TestCupsAnswers::readyCallersShareOneFailure()
+void TestCupsAnswers::readyCallersShareOneRequest()
 {
+    QFETCH(int, delayMs);
+    QFETCH(bool, printing);
+    QFETCH(qint64, withinMs);
+    if (delayMs >= 0)
+        m_scheduler.setAnswer(
+            StandInScheduler::http200(StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 4}})), true,
+            false, delayMs);
     CupsQueueStates states(100);
     const int before = m_scheduler.requests();
+    std::vector<int> answered(3, -1);
     std::vector<qint64> took(3, -1);
     std::vector<std::thread> callers;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 3; ++i) {
         callers.emplace_back([&, i]() {
-            QVERIFY(!states.isPrinting(QStringLiteral("a")));
+            answered[size_t(i)] = states.isPrinting(QStringLiteral("a")) ? 1 : 0;
             took[size_t(i)] = clock.elapsed();
         });
     }
     for (std::thread &caller : callers)
         caller.join();
+    QCOMPARE(answered, std::vector<int>(3, printing ? 1 : 0));
     for (const qint64 t : took)
-        QVERIFY2(t >= 0 && t <= 4000, qPrintable(QString::number(t)));
+        QVERIFY2(t >= 0 && t <= withinMs, qPrintable(QString::number(t)));
     QCOMPARE(m_scheduler.requests() - before, 1);
 }
 
