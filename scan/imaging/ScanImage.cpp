@@ -160,7 +160,7 @@ void ScanImage::preHandle()
     handleDeskew(&work);
     handleElimBorder(&work);
     handleManualElimBorder(&work);
-    handleRote(&work, m_skewAngle + m_rightAngle + m_fineAngle, true);
+    handleRote(&work, getRoteAngle(), true);
     std::vector<unsigned char>().swap(m_workLuma);
 
     if (!m_filesClaimed || !PageFile::writeJpeg(work, qstr(m_handleFileName), 100))
