@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --with-tests
+bash scripts/link-protections.sh
 
 BUILD_DIR=${VONU_TEST_BUILD_DIR:-build-test}
 JOBS=$(nproc)

@@ -1,0 +1,59 @@
+#include "SharedFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace helper {
+
+namespace {
+
+const int kAlways = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+int fail(int fd, int error, const char *reason, std::string *why)
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (why)
+        *why = reason ? reason : std::strerror(error);
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+int open_shared_file(const char *path, int access, SharedCreate create, std::string *why)
+{
+    int fd = -1;
+    // A file made by another user between the two opens is opened as
+    // theirs; one removed meanwhile is made again.
+    for (int round = 0; round < 3 && fd < 0; ++round) {
+        fd = ::open(path, access | kAlways);
+        if (fd >= 0 || errno != ENOENT || create == SharedCreate::No)
+            break;
+        fd = ::open(path, access | kAlways | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(-1, errno, nullptr, why);
+
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return fail(fd, errno, nullptr, why);
+    if (!S_ISREG(info.st_mode))
+        return fail(fd, EINVAL, "not a regular file", why);
+    // Another name for the file could be a file of somebody else's.
+    if (info.st_nlink != 1)
+        return fail(fd, EMLINK, "the file has another name (hard link)", why);
+    if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0666)
+        ::fchmod(fd, 0666);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace helper

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// Opens one of the machine-wide files in scan/ that every user reads and
+// writes (profile, pid file, control files, logs). The folder is root's and
+// sticky, so the kernel's protected_regular refuses O_CREAT on an existing
+// file of another user, root included: an existing file is opened without
+// O_CREAT, a missing one is made O_EXCL (another user winning that race
+// means opening theirs). Never follows a link, never blocks on a FIFO, and
+// refuses anything but a regular file with one link, before any write or
+// mode change.
+namespace helper {
+
+enum class SharedCreate { No, IfMissing };
+
+// access is O_RDONLY, O_WRONLY or O_RDWR, optionally with O_APPEND. A file
+// this user owns is opened to everybody (0666). Returns the descriptor, or
+// -1 with errno set and, when why is given, a short English reason.
+int open_shared_file(const char *path, int access, SharedCreate create, std::string *why = nullptr);
+
+} // namespace helper
