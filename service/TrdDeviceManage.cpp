@@ -54,7 +54,8 @@ bool isSafeUri(const QString &uri)
 
 TrdDeviceManage::TrdDeviceManage(QObject *parent, int passPeriodMs, const stStatusTiming &timing)
     : UtilThreadBase(parent), m_passPeriodMs(passPeriodMs), m_timing(timing),
-      m_devices(kListingTimeoutMs)
+      m_devices(kListingTimeoutMs),
+      m_listingOutage("Failed to run lpstat -v", "lpstat -v: the scheduler answers again")
 {
 }
 
@@ -209,10 +210,13 @@ bool TrdDeviceManage::ListDevices(QStringList &lines)
 {
     // lpstat -v's own request, asked in-process: starting lpstat every pass
     // cost more than all the rest of an idle pass.
+    // Failures are logged once per outage, with the reason.
     QString why;
-    if (m_devices.lines(lines, why))
+    if (m_devices.lines(lines, why)) {
+        m_listingOutage.succeeded();
         return true;
-    VONU_LOG_DEBUG("device listing: %s", why.toUtf8().constData());
+    }
+    m_listingOutage.failed(why);
     return false;
 }
 
@@ -234,7 +238,6 @@ QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool *ok)
 
     QStringList lines;
     if (!ListDevices(lines)) {
-        VONU_LOG_ERROR("Failed to run lpstat -v");
         if (ok)
             *ok = false;
         return infos;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CupsDeviceListing.h"
+#include "FailureStreak.h"
 #include "PrinterRecords.h"
 #include "TrdGetPrinterStatus.h"
 #include "UtilThreadBase.h"
@@ -73,4 +74,5 @@ private:
     stStatusTiming m_timing;
     std::atomic<int> m_workerCount{0};
     CupsDeviceListing m_devices;
+    FailureStreak m_listingOutage;
 };

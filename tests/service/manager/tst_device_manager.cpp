@@ -2,6 +2,7 @@
 #include "CupsDeviceListing.h"
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
+#include "ManagerRun.h"
 #include "ModelInfo.h"
 #include "MissingPrecondition.h"
 #include "PrinterList.h"
@@ -19,10 +20,6 @@
 
 namespace {
 
-
-// The manager never frees its workers and threads (they live as long as the
-// service); keeping it here keeps them reachable until the process ends.
-TrdDeviceManage *s_manager = nullptr;
 
 int fileMode(const QString &path)
 {
@@ -71,7 +68,7 @@ private:
     QByteArray m_reply;
     PrinterList m_list;
     TrdDeviceManage *m_manager = nullptr;
-    QThread m_managerThread;
+    ManagerRun m_run;
 };
 
 void TestDeviceManager::initTestCase()
@@ -81,11 +78,7 @@ void TestDeviceManager::initTestCase()
     if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
         VONU_SKIP_OR_FAIL(qPrintable(error));
     m_root = m_dir.filePath(QStringLiteral("root"));
-    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
-    qputenv("VONU_M9T4_ROOT", m_root.toLocal8Bit());
-    qputenv("VONU_LOG_DIR", (m_root + QStringLiteral("/log")).toLocal8Bit());
-    QCOMPARE(initGlobalLogger(MonitorService), 0);
-    globalLogger->setConsoleOutput(false);
+    QVERIFY(ManagerRun::useRoot(m_root));
 
     m_reply = Replies::plain(0);
     QVERIFY(m_sim.writeFile(QStringLiteral("reply"), m_reply));
@@ -105,14 +98,7 @@ void TestDeviceManager::initTestCase()
 
 void TestDeviceManager::cleanupTestCase()
 {
-    if (!m_manager)
-        return;
-    m_manager->SlotThreadQuit();
-    emit m_manager->SgnThreadQuit();
-    m_managerThread.quit();
-    QVERIFY(m_managerThread.wait(10000));
-    // The cancel listener leaves its receive when its queue goes away.
-    CancelQueue::remove();
+    QVERIFY(m_run.stop());
 }
 
 QString TestDeviceManager::listValue(const QString &key) const
@@ -197,11 +183,7 @@ void TestDeviceManager::listFileAndHeartbeat()
     timing.iActivePeriod = 300;
     timing.iNoEntryPeriod = 300;
     timing.iReplyTimeout = 500;
-    m_manager = s_manager = new TrdDeviceManage(nullptr, 300, timing);
-    m_manager->Init(&m_list);
-    m_manager->moveToThread(&m_managerThread);
-    m_managerThread.start();
-    QMetaObject::invokeMethod(m_manager, "SlotTaskStart", Qt::QueuedConnection);
+    m_manager = m_run.start(&m_list, 300, timing);
 
     const QString list = cfg(QStringLiteral("printerlist.ini"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(list), 10000);
