@@ -55,7 +55,8 @@ bool isSafeUri(const QString &uri)
 TrdDeviceManage::TrdDeviceManage(QObject *parent, int passPeriodMs, const stStatusTiming &timing)
     : UtilThreadBase(parent), m_passPeriodMs(passPeriodMs), m_timing(timing),
       m_devices(kListingTimeoutMs),
-      m_listingOutage("Failed to run lpstat -v", "lpstat -v: the scheduler answers again")
+      m_listingOutage("Failed to run lpstat -v", "lpstat -v: the scheduler answers again"),
+      m_listWriteFailure("printer list not written", "printer list written again")
 {
 }
 
@@ -134,7 +135,7 @@ void TrdDeviceManage::SlotTaskStart()
             force = true;
         }
 
-        SavePrinterInfo(infos, force);
+        const bool saved = SavePrinterInfo(infos, force);
 
         const bool needStatus = CheckNeedStatus();
         for (int i = 0; i < infos.size(); ++i)
@@ -142,7 +143,8 @@ void TrdDeviceManage::SlotTaskStart()
 
         if (WaitForSleep(m_passPeriodMs))
             return;
-        force = false;
+        // A list that could not be written is tried again.
+        force = !saved;
     }
 }
 
@@ -290,7 +292,7 @@ bool TrdDeviceManage::SearchModelInFile(const QString &path, stPrinterInfo &info
     return false;
 }
 
-void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force)
+bool TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force)
 {
     MakePathExist(VonuPaths::path(QStringLiteral("cfg/")));
     const QString path = listPath();
@@ -299,8 +301,14 @@ void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool fo
     if (file.exists() && file.permissions() != PublishedFile::mode())
         QFile::setPermissions(path, PublishedFile::mode());
     if (!force && file.exists())
-        return;
-    PrinterListFile::write(path, infos);
+        return true;
+    QString why;
+    if (!PrinterListFile::write(path, infos, &why)) {
+        m_listWriteFailure.failed(why);
+        return false;
+    }
+    m_listWriteFailure.succeeded();
+    return true;
 }
 
 void TrdDeviceManage::WriteHeartbeat()

@@ -37,7 +37,9 @@ public:
     // keeps what it had instead of taking an empty list.
     QList<stPrinterInfo> GetPrinterInfo(bool *ok = nullptr);
     bool SearchModelInFile(const QString &path, stPrinterInfo &info);
-    void SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force);
+    // False when the list file should have been written and could not be;
+    // the loop then writes it on the next pass too.
+    bool SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force);
     void WriteHeartbeat();
 
     // Offered to other tools; nothing in the service calls them.
@@ -75,4 +77,5 @@ private:
     std::atomic<int> m_workerCount{0};
     CupsDeviceListing m_devices;
     FailureStreak m_listingOutage;
+    FailureStreak m_listWriteFailure;
 };
