@@ -1,14 +1,16 @@
 #include "CupsQueueStates.h"
 
-#include "GlobalLogger.h"
 
 #include <cups/cups.h>
 
 #include <algorithm>
 #include <chrono>
 
-CupsQueueStates::CupsQueueStates(int periodMs)
-    : m_periodMs(periodMs), m_connection(CupsConnection::kServiceTimeoutMs)
+CupsQueueStates::CupsQueueStates(int periodMs, int maxFailurePeriodMs)
+    : m_periodMs(periodMs), m_maxFailurePeriodMs(std::max(periodMs, maxFailurePeriodMs)),
+      m_connection(CupsConnection::kServiceTimeoutMs),
+      m_outage("CUPS printer states", "CUPS printer states: the scheduler answers again"),
+      m_answerPeriodMs(periodMs)
 {
 }
 
@@ -33,7 +35,7 @@ CupsQueueStates &CupsQueueStates::shared()
 
 bool CupsQueueStates::answerIsFresh() const
 {
-    return m_answerAge.isValid() && m_answerAge.elapsed() < m_periodMs;
+    return m_answerAge.isValid() && m_answerAge.elapsed() < m_answerPeriodMs;
 }
 
 bool CupsQueueStates::showsPrinting(const QString &queue) const
@@ -89,7 +91,7 @@ void CupsQueueStates::watch()
             continue;
         }
         if (answerIsFresh()) {
-            m_watchWake.wait_for(lock, std::chrono::milliseconds(m_periodMs - m_answerAge.elapsed()));
+            m_watchWake.wait_for(lock, std::chrono::milliseconds(m_answerPeriodMs - m_answerAge.elapsed()));
             continue;
         }
         m_bWaitedSinceAsk = false;
@@ -117,12 +119,16 @@ void CupsQueueStates::refresh()
     QStringList printing;
     // A failure is stamped when it ends: it then serves its period like an
     // answer, so callers queued behind it do not each wait out a time-out.
-    if (!ask(printing))
+    const bool answered = ask(printing);
+    if (!answered)
         asked.start();
 
     std::lock_guard<std::mutex> lock(m_mutex);
     m_printing.swap(printing);
     m_answerAge = asked;
+    // Back off while the scheduler fails; the first answer brings the
+    // period back.
+    m_answerPeriodMs = answered ? m_periodMs : std::min(2 * m_answerPeriodMs, m_maxFailurePeriodMs);
     ++m_answers;
     // Only waiters whose queue prints are woken; an idle answer wakes none.
     for (Waiter *w : m_waiters) {
@@ -142,14 +148,12 @@ bool CupsQueueStates::ask(QStringList &printing)
     QString why;
     ipp_t *response = m_connection.send(request, why);
     if (!response) {
-        reportFailure(why);
+        m_outage.failed(why);
         return false;
     }
     printing = printingQueues(response);
     ippDelete(response);
-    if (m_bFailing)
-        VONU_LOG_INFO("CUPS printer states: the scheduler answers again");
-    m_bFailing = false;
+    m_outage.succeeded();
     return true;
 }
 
@@ -181,12 +185,4 @@ QStringList CupsQueueStates::printingQueues(ipp_t *response)
     }
     keep();
     return printing;
-}
-
-void CupsQueueStates::reportFailure(const QString &why)
-{
-    // Once per outage, not ten times a second.
-    if (!m_bFailing)
-        VONU_LOG_ERROR("CUPS printer states: %s", why.toUtf8().constData());
-    m_bFailing = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CupsConnection.h"
+#include "FailureStreak.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -19,7 +20,14 @@
 class CupsQueueStates
 {
 public:
-    explicit CupsQueueStates(int periodMs = 100);
+    // While the scheduler fails, the time a failure counts doubles up to this,
+    // discovery's pass period: a failing scheduler, or one that sends an
+    // answer without end, is not asked ten times a second.
+    static constexpr int kMaxFailurePeriodMs = 5000;
+
+    // periodMs: how long an answer counts; maxFailurePeriodMs: how long a
+    // failure counts at most.
+    explicit CupsQueueStates(int periodMs = 100, int maxFailurePeriodMs = kMaxFailurePeriodMs);
     ~CupsQueueStates(); // nobody may be waiting any more
     CupsQueueStates(const CupsQueueStates &) = delete;
     CupsQueueStates &operator=(const CupsQueueStates &) = delete;
@@ -29,7 +37,8 @@ public:
 
     // Whether the queue's printer-state is processing, that is printing.
     // False for a queue the scheduler does not know and when it does not
-    // answer (an empty answer also lasts one period).
+    // answer (a failure counts as an answer without printing queues, for a
+    // period that doubles with every further failure).
     bool isPrinting(const QString &queue);
 
     // Blocks until an answer shows the queue printing (true) or maxMs have
@@ -51,21 +60,22 @@ private:
 
     void refresh();
     bool ask(QStringList &printing);
-    void reportFailure(const QString &why);
     void watch();
     bool answerIsFresh() const;
     bool showsPrinting(const QString &queue) const;
 
     const int m_periodMs;
+    const int m_maxFailurePeriodMs;
 
-    // One request at a time; guards the connection and the outage flag.
+    // One request at a time; guards the connection and the outage log.
     std::mutex m_requestMutex;
     CupsConnection m_connection;
-    bool m_bFailing = false;
+    FailureStreak m_outage;
 
     // Guards the answer and the waiters.
     std::mutex m_mutex;
     QElapsedTimer m_answerAge;
+    int m_answerPeriodMs; // how long the last answer or failure counts
     // Requests ended so far: a caller that queued behind one takes its
     // result, however long it took.
     quint64 m_answers = 0;

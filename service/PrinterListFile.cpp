@@ -7,9 +7,39 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &infos)
+namespace {
+
+bool fail(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+    return false;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Whether QSettings reads the whole file. Over one it cannot read (random
+// bytes, NUL bytes after a power loss, a line without '=', an unclosed group)
+// every later write ends in a format error, so the list would never be
+// replaced.
+bool readsAsIni(const QString &path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("utf-8");
+    ini.allKeys(); // groups are parsed only when asked for
+    return ini.status() == QSettings::NoError;
+}
+
+} // namespace
+
+bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &infos, QString *why)
 {
     // Build the new file next to the old one, then rename it over, so a
     // reader sees either the old or the new list, never half of one.
@@ -17,12 +47,14 @@ bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &inf
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName()
                         + QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        return false;
+        return fail(why, QStringLiteral("cannot make a file in %1: %2").arg(target.absolutePath(), temp.errorString()));
     QFile old(path);
-    if (old.open(QIODevice::ReadOnly)) {
+    if (target.isFile() && readsAsIni(path) && old.open(QIODevice::ReadOnly)) {
         if (temp.write(old.readAll()) < 0)
-            return false;
+            return fail(why, QStringLiteral("cannot write %1: %2").arg(temp.fileName(), temp.errorString()));
     }
+    if (!temp.flush())
+        return fail(why, QStringLiteral("cannot write %1: %2").arg(temp.fileName(), temp.errorString()));
     temp.close();
 
     {
@@ -41,15 +73,16 @@ bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &inf
         }
         ini.sync();
         if (ini.status() != QSettings::NoError)
-            return false;
+            return fail(why, QStringLiteral("cannot write %1: %2")
+                                 .arg(temp.fileName(), ini.status() == QSettings::AccessError
+                                                           ? QStringLiteral("access error")
+                                                           : QStringLiteral("format error")));
     }
 
     if (!QFile::setPermissions(temp.fileName(), PublishedFile::mode()))
-        return false;
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(path).constData())
-        != 0)
-        return false;
+        return fail(why, QStringLiteral("cannot set the mode of %1").arg(temp.fileName()));
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(why, QStringLiteral("cannot rename %1 to %2: %3").arg(temp.fileName(), path, systemError()));
     temp.setAutoRemove(false);
     return true;
 }

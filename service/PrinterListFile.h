@@ -12,6 +12,8 @@ class PrinterListFile
 {
 public:
     // Replaces the file atomically (mode 0644) with the list written over
-    // its former content.
-    static bool write(const QString &path, const QList<stPrinterInfo> &infos);
+    // its former content, or from nothing when the former content does not
+    // read as an INI file (damaged, cut off by a power loss). False with why
+    // when the file could not be replaced.
+    static bool write(const QString &path, const QList<stPrinterInfo> &infos, QString *why = nullptr);
 };

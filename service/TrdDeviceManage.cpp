@@ -54,7 +54,9 @@ bool isSafeUri(const QString &uri)
 
 TrdDeviceManage::TrdDeviceManage(QObject *parent, int passPeriodMs, const stStatusTiming &timing)
     : UtilThreadBase(parent), m_passPeriodMs(passPeriodMs), m_timing(timing),
-      m_devices(kListingTimeoutMs)
+      m_devices(kListingTimeoutMs),
+      m_listingOutage("Failed to run lpstat -v", "lpstat -v: the scheduler answers again"),
+      m_listWriteFailure("printer list not written", "printer list written again")
 {
 }
 
@@ -133,7 +135,7 @@ void TrdDeviceManage::SlotTaskStart()
             force = true;
         }
 
-        SavePrinterInfo(infos, force);
+        const bool saved = SavePrinterInfo(infos, force);
 
         const bool needStatus = CheckNeedStatus();
         for (int i = 0; i < infos.size(); ++i)
@@ -141,7 +143,8 @@ void TrdDeviceManage::SlotTaskStart()
 
         if (WaitForSleep(m_passPeriodMs))
             return;
-        force = false;
+        // A list that could not be written is tried again.
+        force = !saved;
     }
 }
 
@@ -209,10 +212,13 @@ bool TrdDeviceManage::ListDevices(QStringList &lines)
 {
     // lpstat -v's own request, asked in-process: starting lpstat every pass
     // cost more than all the rest of an idle pass.
+    // Failures are logged once per outage, with the reason.
     QString why;
-    if (m_devices.lines(lines, why))
+    if (m_devices.lines(lines, why)) {
+        m_listingOutage.succeeded();
         return true;
-    VONU_LOG_DEBUG("device listing: %s", why.toUtf8().constData());
+    }
+    m_listingOutage.failed(why);
     return false;
 }
 
@@ -234,7 +240,6 @@ QList<stPrinterInfo> TrdDeviceManage::GetPrinterInfo(bool *ok)
 
     QStringList lines;
     if (!ListDevices(lines)) {
-        VONU_LOG_ERROR("Failed to run lpstat -v");
         if (ok)
             *ok = false;
         return infos;
@@ -287,7 +292,7 @@ bool TrdDeviceManage::SearchModelInFile(const QString &path, stPrinterInfo &info
     return false;
 }
 
-void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force)
+bool TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force)
 {
     MakePathExist(VonuPaths::path(QStringLiteral("cfg/")));
     const QString path = listPath();
@@ -296,8 +301,14 @@ void TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool fo
     if (file.exists() && file.permissions() != PublishedFile::mode())
         QFile::setPermissions(path, PublishedFile::mode());
     if (!force && file.exists())
-        return;
-    PrinterListFile::write(path, infos);
+        return true;
+    QString why;
+    if (!PrinterListFile::write(path, infos, &why)) {
+        m_listWriteFailure.failed(why);
+        return false;
+    }
+    m_listWriteFailure.succeeded();
+    return true;
 }
 
 void TrdDeviceManage::WriteHeartbeat()

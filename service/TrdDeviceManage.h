@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CupsDeviceListing.h"
+#include "FailureStreak.h"
 #include "PrinterRecords.h"
 #include "TrdGetPrinterStatus.h"
 #include "UtilThreadBase.h"
@@ -36,7 +37,9 @@ public:
     // keeps what it had instead of taking an empty list.
     QList<stPrinterInfo> GetPrinterInfo(bool *ok = nullptr);
     bool SearchModelInFile(const QString &path, stPrinterInfo &info);
-    void SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force);
+    // False when the list file should have been written and could not be;
+    // the loop then writes it on the next pass too.
+    bool SavePrinterInfo(const QList<stPrinterInfo> &infos, bool force);
     void WriteHeartbeat();
 
     // Offered to other tools; nothing in the service calls them.
@@ -73,4 +76,6 @@ private:
     stStatusTiming m_timing;
     std::atomic<int> m_workerCount{0};
     CupsDeviceListing m_devices;
+    FailureStreak m_listingOutage;
+    FailureStreak m_listWriteFailure;
 };

@@ -61,6 +61,12 @@ IdleExitTimeout 0
 EOT
     mount --bind "$d/etc/ppd" /etc/cups/ppd
     export CUPS_SERVER="$d/cups.sock"
+    run_cupsd "$d"
+}
+
+# (Re)starts the cupsd of start_cupsd $1 with the queues it kept.
+run_cupsd() {
+    local d=$1
     /usr/sbin/cupsd -f -c "$d/etc/cupsd.conf" -s "$d/etc/cups-files.conf" &
     CUPSD_PID=$!
     for _ in $(seq 100); do
@@ -69,6 +75,11 @@ EOT
     done
     echo "cupsd does not answer" >&2
     return 1
+}
+
+stop_cupsd() {
+    kill "$CUPSD_PID" 2>/dev/null || true
+    wait "$CUPSD_PID" 2>/dev/null || true
 }
 
 # lpadmin's notice that printer drivers are deprecated is shown only on failure.

@@ -16,6 +16,7 @@ add_library(vonu_service_polling STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsDeviceListing.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsLocale.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CupsQueueStates.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/FailureStreak.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterJobCanceller.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PrinterUdpLink.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/TrdCheckPrinterCancel.cpp

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
@@ -157,7 +158,7 @@ bool CupsHarness::start(const QString &dir, QString *error)
                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                      | QFileDevice::ReadOther | QFileDevice::ExeOther);
 
-    const QString socket = m_dir + QStringLiteral("/cups.sock");
+    const QString socket = socketPath();
     QFile::remove(socket);
     qputenv("CUPS_SERVER", QFile::encodeName(socket));
     m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -197,6 +198,16 @@ void CupsHarness::stop()
 bool CupsHarness::isRunning() const
 {
     return m_cupsd.state() == QProcess::Running;
+}
+
+bool CupsHarness::hang()
+{
+    return isRunning() && ::kill(pid_t(m_cupsd.processId()), SIGSTOP) == 0;
+}
+
+bool CupsHarness::resume()
+{
+    return isRunning() && ::kill(pid_t(m_cupsd.processId()), SIGCONT) == 0;
 }
 
 bool CupsHarness::addQueue(const QString &name, const QString &uri, const QString &ppd)

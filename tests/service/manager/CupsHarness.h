@@ -22,6 +22,13 @@ public:
     // Stops cupsd; the queues stay in its state folder for a later start().
     void stop();
     bool isRunning() const;
+    // A hung scheduler: cupsd stopped with SIGSTOP (the kernel still takes
+    // connections, nothing answers), and on again with SIGCONT.
+    bool hang();
+    bool resume();
+    // Where cupsd listens (CUPS_SERVER); a stand-in can take it over while
+    // cupsd is stopped.
+    QString socketPath() const { return m_dir + QStringLiteral("/cups.sock"); }
 
     // Before start(): cupsd gets a backend folder of its own holding a
     // do-nothing backend for scheme beside links to the system's backends

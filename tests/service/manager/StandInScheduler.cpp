@@ -200,6 +200,23 @@ QByteArray StandInScheduler::printersBody(const QList<Printer> &printers, int st
     return ippBytes(answer);
 }
 
+QByteArray StandInScheduler::endlessBody(int bytes)
+{
+    QByteArray body = printersBody({{"a", "socket://127.0.0.1", 3}});
+    body.chop(1); // no end tag: the attributes go on
+    const QByteArray filler(32000, 'x');
+    QByteArray attribute;
+    attribute += char(IPP_TAG_STRING);
+    attribute += QByteArray("\0\1x", 3);
+    attribute += char(filler.size() >> 8);
+    attribute += char(filler.size() & 0xff);
+    attribute += filler;
+    body.reserve(bytes + attribute.size());
+    while (body.size() < bytes)
+        body += attribute;
+    return body;
+}
+
 QByteArray StandInScheduler::ippBytes(ipp_t *message)
 {
     QByteArray body;

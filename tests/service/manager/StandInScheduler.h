@@ -51,6 +51,9 @@ public:
         int state; // 3 idle, 4 processing, 5 stopped
     };
     static QByteArray printersBody(const QList<Printer> &printers, int status = 0);
+    // A printer whose attributes never end: no end tag, filler attributes up
+    // to about bytes, far past what a client takes.
+    static QByteArray endlessBody(int bytes);
     // The bytes of an IPP message, which is freed.
     static QByteArray ippBytes(struct _ipp_s *message);
 

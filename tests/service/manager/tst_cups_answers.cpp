@@ -11,6 +11,7 @@
 
 #include <cups/ipp.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,8 @@ private slots:
     void answers_data();
     void answers();
     void largeAnswerIsNotKept();
+    void readyCheckBacksOffWhileFailing_data();
+    void readyCheckBacksOffWhileFailing();
 
 private:
     QTemporaryDir m_dir;
@@ -280,17 +283,7 @@ void TestCupsAnswers::answers()
 // is not kept.
 void TestCupsAnswers::largeAnswerIsNotKept()
 {
-    QByteArray body = StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 3}});
-    body.chop(1); // no end tag: the attributes go on
-    const QByteArray filler(32000, 'x');
-    QByteArray attribute;
-    attribute += char(IPP_TAG_STRING);
-    attribute += QByteArray("\0\1x", 3);
-    attribute += char(filler.size() >> 8);
-    attribute += char(filler.size() & 0xff);
-    attribute += filler;
-    while (body.size() < 48 * 1024 * 1024)
-        body += attribute;
+    const QByteArray body = StandInScheduler::endlessBody(48 * 1024 * 1024);
     m_scheduler.setAnswer(StandInScheduler::http200(body));
 
     CupsDeviceListing listing(CupsConnection::kServiceTimeoutMs);
@@ -301,6 +294,58 @@ void TestCupsAnswers::largeAnswerIsNotKept()
     QVERIFY2(why.contains(QLatin1String("larger than")), qPrintable(why));
     const qint64 grown = residentKiB() - before;
     QVERIFY2(grown < 24 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
+}
+
+// The ready check asks a scheduler that keeps failing less and less often,
+// at most once per discovery pass, and every period again from its first
+// answer on. Ten requests a second to one that sends an answer without end
+// kept a core busy.
+void TestCupsAnswers::readyCheckBacksOffWhileFailing_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // empty: dropped
+    QTest::newRow("HTTP 500") << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("dropped") << QByteArray();
+    QTest::newRow("answer without end")
+        << StandInScheduler::http200(StandInScheduler::endlessBody(48 * 1024 * 1024));
+}
+
+void TestCupsAnswers::readyCheckBacksOffWhileFailing()
+{
+    QFETCH(QByteArray, answer);
+    if (answer.isEmpty())
+        m_scheduler.setDropping(0);
+    else
+        m_scheduler.setAnswer(answer);
+    CupsQueueStates states(100);
+    QCOMPARE(CupsQueueStates::kMaxFailurePeriodMs, 5000);
+    // A ready printer's worker, waiting in turns, keeps the check asking.
+    std::atomic<bool> stop{false};
+    std::thread worker([&]() {
+        while (!stop)
+            states.waitForPrinting(QStringLiteral("idle"), 500);
+    });
+    auto stopWorker = qScopeGuard([&]() {
+        stop = true;
+        worker.join();
+    });
+
+    int before = m_scheduler.requests();
+    QTest::qWait(8000);
+    // 100 ms doubled after each failure: asked at about 0, 0.2, 0.6, 1.4,
+    // 3.0 and 6.2 s; never more than once per 5 s after that.
+    const int failing = m_scheduler.requests() - before;
+    QVERIFY2(failing >= 3 && failing <= 10, qPrintable(QString::number(failing)));
+
+    m_scheduler.setAnswer(StandInScheduler::http200(StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 4}})));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(states.isPrinting(QStringLiteral("a")), 8000);
+    QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
+
+    before = m_scheduler.requests();
+    QTest::qWait(2000);
+    const int answering = m_scheduler.requests() - before;
+    QVERIFY2(answering >= 10, qPrintable(QString::number(answering)));
 }
 
 QTEST_GUILESS_MAIN(TestCupsAnswers)

@@ -2,6 +2,8 @@
 #include "CupsDeviceListing.h"
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
+#include "LogMark.h"
+#include "ManagerRun.h"
 #include "ModelInfo.h"
 #include "MissingPrecondition.h"
 #include "PrinterList.h"
@@ -15,14 +17,11 @@
 
 #include <thread>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
 
-
-// The manager never frees its workers and threads (they live as long as the
-// service); keeping it here keeps them reachable until the process ends.
-TrdDeviceManage *s_manager = nullptr;
 
 int fileMode(const QString &path)
 {
@@ -46,10 +45,13 @@ private slots:
 
     void discovery();
     void listingIsLpstats();
+    void damagedListIsReplaced_data();
+    void damagedListIsReplaced();
     void listFileAndHeartbeat();
     void removedQueueLosesStatusFile();
     void addedQueuesGetWorkers();
     void deletedFilesComeBack();
+    void failedListWriteIsTriedAgain();
     void simulatedReplyLandsInStatusFile();
     void cancelRequestReachesPrinter();
     void offeredOperations();
@@ -71,7 +73,7 @@ private:
     QByteArray m_reply;
     PrinterList m_list;
     TrdDeviceManage *m_manager = nullptr;
-    QThread m_managerThread;
+    ManagerRun m_run;
 };
 
 void TestDeviceManager::initTestCase()
@@ -81,11 +83,7 @@ void TestDeviceManager::initTestCase()
     if (!m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error))
         VONU_SKIP_OR_FAIL(qPrintable(error));
     m_root = m_dir.filePath(QStringLiteral("root"));
-    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/log")));
-    qputenv("VONU_M9T4_ROOT", m_root.toLocal8Bit());
-    qputenv("VONU_LOG_DIR", (m_root + QStringLiteral("/log")).toLocal8Bit());
-    QCOMPARE(initGlobalLogger(MonitorService), 0);
-    globalLogger->setConsoleOutput(false);
+    QVERIFY(ManagerRun::useRoot(m_root));
 
     m_reply = Replies::plain(0);
     QVERIFY(m_sim.writeFile(QStringLiteral("reply"), m_reply));
@@ -105,14 +103,7 @@ void TestDeviceManager::initTestCase()
 
 void TestDeviceManager::cleanupTestCase()
 {
-    if (!m_manager)
-        return;
-    m_manager->SlotThreadQuit();
-    emit m_manager->SgnThreadQuit();
-    m_managerThread.quit();
-    QVERIFY(m_managerThread.wait(10000));
-    // The cancel listener leaves its receive when its queue goes away.
-    CancelQueue::remove();
+    QVERIFY(m_run.stop());
 }
 
 QString TestDeviceManager::listValue(const QString &key) const
@@ -189,6 +180,52 @@ void TestDeviceManager::listingIsLpstats()
     QCOMPARE(lines, expected);
 }
 
+// A printer list QSettings cannot read is written anew, not over its
+// content: over it, every write ended in a format error and the file stayed
+// as it was for good, so no program saw the queues.
+void TestDeviceManager::damagedListIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray random(4096, '\0');
+    QRandomGenerator bytes(9300);
+    for (char &c : random)
+        c = char(bytes.bounded(256));
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("NUL bytes after a power loss") << QByteArray(3000, '\0');
+    QTest::newRow("lines without '='") << QByteArray("[Main]\nCount\n[printer_0]\nName\n");
+    QTest::newRow("unclosed group") << QByteArray("[Main\nCount=1\n");
+}
+
+void TestDeviceManager::damagedListIsReplaced()
+{
+    QFETCH(QByteArray, content);
+    const QString list = cfg(QStringLiteral("printerlist.ini"));
+    QVERIFY(QDir().mkpath(cfg(QString())));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    // What a first pass does, with the four queues of the suite.
+    TrdDeviceManage manager;
+    bool ok = false;
+    const QList<stPrinterInfo> infos = manager.GetPrinterInfo(&ok);
+    QVERIFY(ok);
+    QCOMPARE(infos.size(), 4);
+    manager.SavePrinterInfo(infos, true);
+
+    QSettings ini(list, QSettings::IniFormat);
+    ini.setIniCodec("utf-8");
+    const QStringList keys = ini.allKeys();
+    QCOMPARE(ini.status(), QSettings::NoError);
+    QCOMPARE(keys.size(), 1 + 4 * 5);
+    QCOMPARE(ini.value(QStringLiteral("Main/Count")).toString(), QStringLiteral("4"));
+    QCOMPARE(ini.value(QStringLiteral("printer_0/Name")).toString(), QStringLiteral("for"));
+    QCOMPARE(ini.value(QStringLiteral("printer_3/URI")).toString(), QStringLiteral("socket://127.0.0.1"));
+    QCOMPARE(fileMode(list), 0644);
+    QVERIFY(QFile::remove(list));
+}
+
 void TestDeviceManager::listFileAndHeartbeat()
 {
     stStatusTiming timing;
@@ -197,15 +234,17 @@ void TestDeviceManager::listFileAndHeartbeat()
     timing.iActivePeriod = 300;
     timing.iNoEntryPeriod = 300;
     timing.iReplyTimeout = 500;
-    m_manager = s_manager = new TrdDeviceManage(nullptr, 300, timing);
-    m_manager->Init(&m_list);
-    m_manager->moveToThread(&m_managerThread);
-    m_managerThread.start();
-    QMetaObject::invokeMethod(m_manager, "SlotTaskStart", Qt::QueuedConnection);
-
+    // As after a power loss: the first pass replaces it.
     const QString list = cfg(QStringLiteral("printerlist.ini"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(list), 10000);
-    QTRY_COMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"));
+    QVERIFY(QDir().mkpath(cfg(QString())));
+    QFile damaged(list);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(damaged.write(QByteArray(3000, '\0')), qint64(3000));
+    damaged.close();
+
+    m_manager = m_run.start(&m_list, 300, timing);
+
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 10000);
     QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("for"));
     QCOMPARE(listValue(QStringLiteral("printer_0/Model")), QStringLiteral("Vonu VP4095"));
     QCOMPARE(listValue(QStringLiteral("printer_0/ConnectType")), QStringLiteral("1"));
@@ -278,6 +317,39 @@ void TestDeviceManager::deletedFilesComeBack()
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
     QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
     QTRY_VERIFY(QFile::exists(cfg(QStringLiteral("service.hb"))));
+}
+
+// A list that cannot be written is logged with the reason and written on
+// the next pass that can, although the file exists and the queues have not
+// changed since.
+void TestDeviceManager::failedListWriteIsTriedAgain()
+{
+    QVERIFY(m_manager);
+    const QByteArray folder = QFile::encodeName(cfg(QString()));
+    // cfg/ read-only, in this test's own mount namespace (CupsHarness).
+    QVERIFY(mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0);
+    auto unmount = qScopeGuard([&folder]() { umount2(folder.constData(), MNT_DETACH); });
+    QVERIFY(mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    const LogMark mark(QString::fromStdString(globalLogger->filePath()));
+    const QStringList failed = {QStringLiteral("[ERROR]"), QStringLiteral("printer list not written"),
+                                QStringLiteral("Read-only file system")};
+
+    const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
+    QVERIFY(m_cups.addQueue(QStringLiteral("d-new"), QStringLiteral("socket://127.0.0.1:9108"), vp4001));
+    QTRY_VERIFY_WITH_TIMEOUT(!mark.linesWith(failed).isEmpty(), 10000);
+    QTest::qWait(1000); // more passes that fail
+    QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
+
+    unmount.dismiss();
+    QCOMPARE(umount2(folder.constData(), MNT_DETACH), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("6"), 5000);
+    QCOMPARE(listValue(QStringLiteral("printer_2/Name")), QStringLiteral("d-new"));
+    QTRY_COMPARE(mark.linesWith({QStringLiteral("printer list written again")}).size(), 1);
+    // Once for the whole run of failures.
+    QCOMPARE(mark.linesWith(failed).size(), 1);
+
+    QVERIFY(m_cups.removeQueue(QStringLiteral("d-new")));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
 }
 
 void TestDeviceManager::simulatedReplyLandsInStatusFile()
