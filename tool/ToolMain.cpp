@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTranslator>
 
 #include <memory>
@@ -15,6 +16,18 @@
 static void initCatalogResources()
 {
     Q_INIT_RESOURCE(translations);
+}
+
+// Chinese runs the title and the sentence together; the other languages
+// need a blank between them, which one catalog brings and another does not.
+static QString runningNotice()
+{
+    const QString title = APP_TITLE_NAME();
+    const QString sentence = QCoreApplication::translate("App", "已经处于运行中！");
+    const bool seamBlank = (!title.isEmpty() && title.back().isSpace())
+        || (!sentence.isEmpty() && sentence.front().isSpace());
+    const bool han = !sentence.isEmpty() && sentence.front().script() == QChar::Script_Han;
+    return (seamBlank || han) ? title + sentence : title + QLatin1Char(' ') + sentence;
 }
 
 int RunPrintAssistant(int argc, char **argv)
@@ -34,16 +47,19 @@ int RunPrintAssistant(int argc, char **argv)
         return -1;
 
     if (CheckIsRunning()) {
-        QMessageBox box(QMessageBox::Information, APP_TITLE_NAME(),
-                        APP_TITLE_NAME() + QCoreApplication::translate("App", "已经处于运行中！"),
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Information, APP_TITLE_NAME(), runningNotice(), QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("App", "确  定"));
         box.exec();
         return 0;
     }
 
     auto window = std::make_unique<VonuPrinterToolWidget>(nullptr);
-    if (CheckIsHide(argc, argv))
+    // Without a tray host nothing could bring a hidden window back.
+    const bool hide = CheckIsHide(argc, argv);
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (hide && !tray)
+        VONU_LOG_INFO("no system tray: the window shows although -hide was given");
+    if (hide && tray)
         window->hide();
     else
         window->show();

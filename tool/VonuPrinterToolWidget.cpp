@@ -5,6 +5,7 @@
 #include "GlobalLogger.h"
 #include "ModelsCapability.h"
 #include "StatusChange.h"
+#include "TableColumnFit.h"
 #include "ToolLanguage.h"
 #include "TrdDeviceManage.h"
 #include "TrdGetPrinterStatus.h"
@@ -143,7 +144,9 @@ void VonuPrinterToolWidget::InitDeviceTable()
     table->setHorizontalHeaderLabels({tr("打印机名称"), tr("连接方式"), tr("剩余耗材量"), tr("状态")});
 
     if (g_language != 0) {
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // Columns as wide as their texts, but never the state column out of
+        // sight behind a long supplies header or ink text: supplies give way.
+        new TableColumnFit(table, 2);
     } else {
         const float factor = DesktopScale::factorFor(DesktopScale::desktopWidth());
         if (DesktopScale::desktopWidth() > 1920) {

@@ -24,6 +24,8 @@ add_library(vonu_tool_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../AppSetting.h
     ${CMAKE_CURRENT_LIST_DIR}/../AppSetting.ui
     ${CMAKE_CURRENT_LIST_DIR}/../DesktopScale.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../TableColumnFit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../TableColumnFit.h
     ${CMAKE_CURRENT_LIST_DIR}/../InstanceCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../ToolLanguage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../ToolMain.cpp

@@ -3,6 +3,7 @@
 // every worker thread at exit.
 #include "GlobalLogger.h"
 #include "StatusReplies.h"
+#include "TableColumnFit.h"
 #include "ToolLanguage.h"
 #include "ToolTestRoot.h"
 #include "VonuPrinterToolWidget.h"
@@ -12,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
 
@@ -70,6 +73,19 @@ QAction *action(VonuPrinterToolWidget &w, int index)
     const auto menus = w.findChildren<QMenu *>();
     return menus.size() == 1 && menus.first()->actions().size() > index ? menus.first()->actions().at(index)
                                                                         : nullptr;
+}
+
+// The tool tip a pause of the mouse at `at` of the widget brings up.
+QString toolTipAt(QWidget *widget, const QPoint &at)
+{
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000))
+        return QString();
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    return text;
 }
 
 } // namespace
@@ -174,8 +190,6 @@ private slots:
             QCOMPARE(table->horizontalHeaderItem(c)->text(), headers.at(c));
         if (language == 0)
             QCOMPARE(table->columnWidth(1), 150);
-        else
-            QCOMPARE(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::ResizeToContents);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(action(w, i)->text(), menu.at(i));
         auto *tray = w.findChild<QSystemTrayIcon *>();
@@ -189,6 +203,96 @@ private slots:
             for (int c = 0; c < 4; ++c)
                 QTRY_COMPARE_WITH_TIMEOUT(cell(table, r, c), rows.at(r).at(c), 8000);
         }
+    }
+
+    // Every column stays in sight in every language, the state column and
+    // the short ones whole, also with a vertical scroll bar; a supplies text
+    // cut to make room shows whole in its tool tip.
+    void columnsInSight_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("spare");
+        QTest::newRow("Chinese") << 0 << 0;
+        QTest::newRow("English") << 2 << 0;
+        QTest::newRow("Russian") << 1 << 0;
+        QTest::newRow("Russian, scroll bar") << 1 << 12;
+    }
+
+    void columnsInSight()
+    {
+        QFETCH(int, language);
+        QFETCH(int, spare);
+        QList<TestPrinter> printers{kOffice, kLab, kInk};
+        for (int i = 0; i < spare; ++i)
+            printers << TestPrinter{QString("Spare%1").arg(i), "Vonu VP4001", 2, QString("10.0.1.%1").arg(i)};
+        m_root.writeList(printers);
+        QTranslator translator;
+        useLanguage(language, translator);
+        VonuPrinterToolWidget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), printers.size(), 8000);
+        const QString inkBefore =
+            QCoreApplication::translate("VonuPrinterToolWidget", "青色：无   红色：无   黄色：无   黑色：无");
+        QTRY_VERIFY_WITH_TIMEOUT(cell(table, 2, 2) != inkBefore && !cell(table, 2, 2).isEmpty(), 8000);
+        if (spare > 0)
+            QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+
+        QHeaderView *header = table->horizontalHeader();
+        auto inSight = [&] {
+            for (int c = 0; c < 4; ++c) {
+                const int x = header->sectionViewportPosition(c);
+                if (x < 0 || x + header->sectionSize(c) > table->viewport()->width())
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2(inSight(), qPrintable(QString("sections %1 wide in %2").arg(header->length())
+                                               .arg(table->viewport()->width())));
+        for (int c : {0, 1, 3}) {
+            QVERIFY2(header->sectionSizeHint(c) <= header->sectionSize(c), qPrintable(QString::number(c)));
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const QModelIndex index = table->model()->index(r, c);
+                QVERIFY2(table->sizeHintForIndex(index).width() <= table->visualRect(index).width(),
+                         qPrintable(QString("\"%1\" cut").arg(cell(table, r, c))));
+            }
+        }
+
+        if (language != 0) {
+            const QModelIndex ink = table->model()->index(2, 2);
+            QVERIFY(table->sizeHintForIndex(ink).width() > table->visualRect(ink).width());
+            QCOMPARE(toolTipAt(table->viewport(), table->visualRect(ink).center()), cell(table, 2, 2));
+        }
+        if (language == 1) { // the supplies header is cut too
+            QVERIFY(header->sectionSizeHint(2) > header->sectionSize(2));
+            const QPoint at(header->sectionViewportPosition(2) + 5, header->height() / 2);
+            QCOMPARE(toolTipAt(header->viewport(), at), table->horizontalHeaderItem(2)->text());
+        }
+    }
+
+    // The rule behind it: the yielding column (here 2) gives way first, down
+    // to an eighth of the room; then the widest others share what is left.
+    void columnWidths_data()
+    {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("all fit") << QList<int>{100, 126, 149, 52} << 544 << QList<int>{100, 126, 149, 52};
+        QTest::newRow("supplies give way") << QList<int>{110, 139, 409, 194} << 521
+                                           << QList<int>{110, 139, 78, 194};
+        QTest::newRow("then the widest other") << QList<int>{100, 126, 382, 330} << 544
+                                               << QList<int>{100, 126, 68, 250};
+        QTest::newRow("narrower than its floor") << QList<int>{300, 300, 40, 300} << 400
+                                                 << QList<int>{120, 120, 40, 120};
+    }
+
+    void columnWidths()
+    {
+        QFETCH(QList<int>, wanted);
+        QFETCH(int, room);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(TableColumnFit::fitted(wanted, room, 2), widths);
     }
 
     // A fresh row shows the off-line state until its worker has read a file.

@@ -82,9 +82,8 @@ private slots:
             for (int c = 0; c < 3; ++c)
                 QCOMPARE(table->columnWidth(c), widths.at(c));
         } else {
-            // Other languages keep the form's table and size columns to their texts.
+            // Other languages keep the form's table, even on a wide desktop.
             QCOMPARE(table->geometry(), QRect(20, 20, 560, 260));
-            QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
         }
 
         AppSetting settings;

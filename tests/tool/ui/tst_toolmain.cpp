@@ -1,9 +1,11 @@
-// Start-up of the print assistant: "-hide", and the single instance against
-// real running copies of the program.
+// Start-up of the print assistant: "-hide" with and without a tray, and the
+// single instance against real running copies of the program. The rows with
+// a tray need an X display (run under xvfb-run); offscreen there is none.
 #include "InstanceCheck.h"
 #include "TestArgv.h"
 #include "ToolMain.h"
 #include "ToolTestRoot.h"
+#include "TrayHost.h"
 #include "VonuPrinterToolWidget.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtTest>
 
@@ -96,6 +99,9 @@ class TestToolMain : public QObject
     Q_OBJECT
 
     ToolTestRoot m_root;
+    // Made by the first row that wants a tray and kept: Qt remembers the
+    // tray window it found.
+    std::unique_ptr<TrayHost> m_tray;
 
 private slots:
     void initTestCase()
@@ -105,11 +111,30 @@ private slots:
     }
 
     // A copy of the program runs; this process then takes the same process
-    // name and starts: it shows the notice in English and ends with 0,
-    // without a window or a worker. (First: a process keeps the instance
-    // lock it once took, whatever its name afterwards.)
+    // name and starts: it shows the notice in the locale's language and ends
+    // with 0, without a window or a worker. (First: a process keeps the
+    // instance lock it once took, whatever its name afterwards.)
+    void secondInstance_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("button");
+        // Title and sentence with one blank between them, but none in Chinese.
+        QTest::newRow("English") << QLocale::English << "Vonu printer assistant"
+                                 << "Vonu printer assistant is already in operation!" << "OK";
+        QTest::newRow("Russian") << QLocale::Russian << "Помощник печати Vonu"
+                                 << "Помощник печати Vonu уже запущен!" << "ОК";
+        QTest::newRow("Chinese") << QLocale::Chinese << "Vonu打印助手" << "Vonu打印助手已经处于运行中！"
+                                 << "确  定";
+    }
+
     void secondInstance()
     {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, button);
         QTemporaryDir dir;
         const QString name = "vonuTstSecond";
         const QString program = programCopy(dir, name);
@@ -122,45 +147,64 @@ private slots:
         char original[16] = {};
         prctl(PR_GET_NAME, original);
         prctl(PR_SET_NAME, name.toLatin1().constData());
-        auto restore = qScopeGuard([&] { prctl(PR_SET_NAME, original); });
+        auto restore = qScopeGuard([&] {
+            prctl(PR_SET_NAME, original);
+            QLocale::setDefault(QLocale::c());
+        });
         QCoreApplication::setApplicationName(name);
         const int logBefore = m_root.log().size();
-        QLocale::setDefault(QLocale(QLocale::English));
+        QLocale::setDefault(QLocale(language));
 
-        QString title, text, button;
+        QString shownTitle, shownText, shownButton;
         bool window = false;
         whenShown([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             window = !box;
             if (box) {
-                title = box->windowTitle();
-                text = box->text();
-                button = box->button(QMessageBox::Ok)->text();
+                shownTitle = box->windowTitle();
+                shownText = box->text();
+                shownButton = box->button(QMessageBox::Ok)->text();
             }
         });
         QCOMPARE(runWith({name, "-hide"}), 0);
         QVERIFY(!window);
-        QCOMPARE(title, QString("Vonu printer assistant"));
-        QCOMPARE(text, QString("Vonu printer assistantis already in operation!"));
-        QCOMPARE(button, QString("OK"));
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownText, text);
+        QCOMPARE(shownButton, button);
         QVERIFY(!m_root.log().mid(logBefore).contains("InitThread start"));
-
-        QLocale::setDefault(QLocale::c());
         stop(*first);
     }
 
+    // "-hide" keeps the window in the tray only where a tray host is: a
+    // desktop without one (a stock GNOME session) gets the window, or the
+    // program could be neither seen nor reached.
     void hideOption_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("trayHost");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("plain start") << QStringList{"vonuTstMain"} << true;
-        QTest::newRow("-HIDE") << QStringList{"vonuTstMain", "-HIDE"} << false;
+        // Rows without a tray host first: Qt keeps the tray it once found.
+        QTest::newRow("plain start, no tray") << QStringList{"vonuTstMain"} << false << true;
+        QTest::newRow("-HIDE, no tray") << QStringList{"vonuTstMain", "-HIDE"} << false << true;
+        QTest::newRow("-hide, no tray") << QStringList{"vonuTstMain", "-hide"} << false << true;
+        QTest::newRow("plain start, tray") << QStringList{"vonuTstMain"} << true << true;
+        QTest::newRow("-HIDE, tray") << QStringList{"vonuTstMain", "-HIDE"} << true << false;
+        QTest::newRow("--hide, tray") << QStringList{"vonuTstMain", "--hide"} << true << true;
     }
 
     void hideOption()
     {
         QFETCH(QStringList, args);
+        QFETCH(bool, trayHost);
         QFETCH(bool, visible);
+        if (trayHost) {
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                QSKIP("a tray host needs an X display (tst_tool_main_tray runs this under xvfb-run)");
+            if (!m_tray)
+                m_tray = std::make_unique<TrayHost>();
+            QVERIFY(m_tray->owns());
+        }
+        QCOMPARE(QSystemTrayIcon::isSystemTrayAvailable(), trayHost);
         QCoreApplication::setApplicationName("vonuTstMain");
         bool found = false;
         bool shown = !visible;
