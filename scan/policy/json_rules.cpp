@@ -52,6 +52,47 @@ bool equals_true(const std::string &text)
     return true;
 }
 
+// True when the file's writer and reader give text back byte for byte:
+// for UTF-8, not for other bytes, which the writer replaces or merges.
+bool survives_json(const std::string &text)
+{
+    const std::string written = Json::StyledWriter().write(Json::Value(text));
+    Json::Value back;
+    return Json::Reader().parse(written, back) && back.isString() && back.asString() == text;
+}
+
+std::string hex_key(const char *key)
+{
+    return std::string(key) + "_hex";
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// False for anything but pairs of hex digits.
+bool from_hex(const std::string &hex, std::string &bytes)
+{
+    if (hex.empty() || hex.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hex_digit(hex[i]);
+        const int low = hex_digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(char(high << 4 | low));
+    }
+    return true;
+}
+
 } // namespace
 
 void require_object(const Json::Value &value)
@@ -112,6 +153,29 @@ std::string read_text(const Json::Value &object, const char *key, const std::str
 {
     const Json::Value *v = member(object, key);
     return v ? text_of(*v) : absent;
+}
+
+void write_bytes_text(Json::Value &object, const char *key, const std::string &text)
+{
+    object[key] = text;
+    if (survives_json(text))
+        return;
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : text) {
+        hex.push_back(digits[(unsigned char)c >> 4]);
+        hex.push_back(digits[(unsigned char)c & 15]);
+    }
+    object[hex_key(key)] = hex;
+}
+
+std::string read_bytes_text(const Json::Value &object, const char *key, const std::string &absent)
+{
+    const Json::Value *hex = member(object, hex_key(key).c_str());
+    std::string bytes;
+    if (hex && hex->isString() && from_hex(hex->asString(), bytes))
+        return bytes;
+    return read_text(object, key, absent);
 }
 
 std::string text_of(const Json::Value &value)

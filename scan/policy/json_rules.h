@@ -54,6 +54,16 @@ bool read_flag(const Json::Value &object, const char *key, bool absent);
 // Text keys: a missing key gives absent, a present one text_of().
 std::string read_text(const Json::Value &object, const char *key, const std::string &absent);
 
+// Text keys whose bytes need not be UTF-8 (a device name as the backend
+// gives it), which JSON cannot hold. key gets the text as the writer writes
+// any text; where that does not read back to the same bytes, "<key>_hex"
+// beside it holds the bytes as hex, which older readers ignore.
+void write_bytes_text(Json::Value &object, const char *key, const std::string &text);
+
+// The bytes of "<key>_hex" when it is a text of hex digit pairs, else
+// read_text(object, key, absent).
+std::string read_bytes_text(const Json::Value &object, const char *key, const std::string &absent);
+
 // Text as is, a number as "%f" in the C locale, anything else "".
 std::string text_of(const Json::Value &value);
 

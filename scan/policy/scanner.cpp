@@ -97,7 +97,8 @@ policy_ptr scanner::get_def_policy(vonu_policy_type type)
 
 void scanner::to_value(Json::Value &value) const
 {
-    value["name"] = name;
+    // A device name is the backend's bytes, which need not be UTF-8.
+    json_rules::write_bytes_text(value, "name", name);
     value["driver"] = driver;
     value["uuid"] = uuid;
     Json::Value list;
@@ -120,7 +121,7 @@ bool scanner::load(const Json::Value &value)
     const bool ok = json_rules::guarded([&] {
         using namespace json_rules;
         require_object(value);
-        next.name = read_text(value, "name", "");
+        next.name = read_bytes_text(value, "name", "");
         next.driver = read_text(value, "driver", "");
         next.uuid = read_text(value, "uuid", "");
         if (const Json::Value *list = member(value, "policys")) {

@@ -190,6 +190,7 @@ private slots:
         QTest::newRow("no config") << "load/no_config" << true << "1.0" << false;
         QTest::newRow("policys [null]") << "load/policys_null_element" << true << "1.0" << false;
         QTest::newRow("unknown keys") << "load/unknown_keys" << true << "1.0" << false;
+        QTest::newRow("device names as hex") << "load/name_hex" << true << "1.0" << false;
         QTest::newRow("tolerated kinds") << "load/tolerated_kinds" << true << "1.0" << false;
         QTest::newRow("scanners a number") << "load/scanners_scalar" << true << "1.0" << false;
         QTest::newRow("version 1.0.5") << "load/version_newer" << true << "1.0.5" << false;
@@ -538,6 +539,50 @@ private slots:
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"scanApp.conf"});
         chmod(dir.toLocal8Bit().constData(), 0700);
+    }
+
+    // Device names as the backend gives them, over three starts (load, find
+    // the device by its name, change its settings, save): UTF-8 is written
+    // as before; other bytes, which JSON cannot hold, keep a hex form beside
+    // the name, so the device is found again with its settings.
+    void deviceNameBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("UTF-8") << QByteArray("Vonu caf\xc3\xa9 \xe2\x98\x83") << false;
+        QTest::newRow("Latin-1") << QByteArray("vonu:caf\xe9") << true;
+        QTest::newRow("Latin-1 before more") << QByteArray("vonu:caf\xe9 2F") << true; // two bytes went into one character
+        QTest::newRow("half a surrogate pair") << QByteArray("vonu:\xed\xa0\x80") << true;
+        QTest::newRow("overlong") << QByteArray("vonu:\xc0\xae") << true;
+    }
+    void deviceNameBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, hex);
+        for (int start = 0; start < 3; ++start) {
+            profile p;
+            QCOMPARE(p.load(nullptr), start > 0);
+            bool existed = false;
+            const scanner_ptr s = p.add_scanner(name.constData(), existed);
+            QCOMPARE(existed, start > 0);
+            QCOMPARE(p.scanners.size(), size_t(1));
+            QCOMPARE(s->policies.size(), size_t(start));
+            QCOMPARE(s->last->dpi, start > 0 ? 600 + start - 1 : 300);
+            policy_ptr mine = std::make_shared<policy>();
+            mine->name = "P" + std::to_string(start);
+            s->policies.push_back(mine);
+            s->last->dpi = 600 + start;
+            QVERIFY(p.save(nullptr));
+        }
+        const QByteArray text = readFile(m_defaultFile);
+        QCOMPARE(text.contains("\"name_hex\" : \"" + name.toHex() + "\""), hex);
+        QCOMPARE(text.contains("name_hex"), hex);
+        // Any reader of the file still reads a text as the name.
+        Json::Value document;
+        QVERIFY(Json::Reader().parse(text.toStdString(), document));
+        QVERIFY(document["scanners"][0]["name"].isString());
+        if (!hex)
+            QCOMPARE(QByteArray::fromStdString(document["scanners"][0]["name"].asString()), name);
     }
 };
 

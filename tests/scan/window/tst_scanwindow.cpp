@@ -95,6 +95,7 @@ private slots:
     void closeRules();
     void teardownStopsCountAndListing();
     void profileHoldsScannersAfterTeardown();
+    void latin1DeviceNameKeepsItsSettings();
     void delDir();
 
 private:
@@ -418,6 +419,45 @@ void TestScanWindow::profileHoldsScannersAfterTeardown()
     }
     QCOMPARE(names, (QStringList{"vonu:first", "vonu:second", "vonu:third"}));
     QCOMPARE(int(QFileInfo(file.fileName()).permissions() & 0x0666), 0x0666);
+}
+
+// A backend name that is not UTF-8, over three starts: the device is found
+// in the profile each time, with the policy and the last settings of the
+// start before, and the shared file keeps one entry for it.
+void TestScanWindow::latin1DeviceNameKeepsItsSettings()
+{
+    const QByteArray raw("vonu:caf\xe9");
+    QVERIFY(prepareScanWindow(*m_fx, QStringLiteral("parameters rgb 100 100\n")));
+    QFile script(m_fx->path(QStringLiteral("standin.script")));
+    QVERIFY(script.open(QIODevice::Append));
+    script.write("device " + raw + " Vonu \"Vonu VP4108\" feeder\n");
+    script.close();
+    for (int start = 1; start <= 3; ++start) {
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(waitForDevices(*m_window, 1));
+        MainWindow &w = *m_window;
+        QCOMPARE(w.profile.scanners.size(), size_t(1));
+        const vonu::scanner_ptr scanner = w.profile.get_scanner(raw.constData());
+        QVERIFY(scanner && scanner->last);
+        QCOMPARE(w.policyCombo->count(), 4 + start - 1);
+        if (start > 1) {
+            QCOMPARE(w.policyCombo->itemText(4 + start - 2), QStringLiteral("P%1").arg(start - 1));
+            QCOMPARE(scanner->last->dpi, 600 + start - 1);
+        }
+        vonu::policy_ptr mine = std::make_shared<vonu::policy>();
+        mine->name = "P" + std::to_string(start);
+        scanner->policies.push_back(mine);
+        scanner->last->dpi = 600 + start;
+        delete m_window;
+        m_window = nullptr;
+    }
+    QFile file(m_fx->path(QStringLiteral("scan/scanApp.conf")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray scanners = QJsonDocument::fromJson(file.readAll()).object().value("scanners").toArray();
+    QCOMPARE(scanners.size(), 1);
+    QCOMPARE(scanners.first().toObject().value("name_hex").toString(), QString::fromLatin1(raw.toHex()));
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
 }
 
 void TestScanWindow::delDir()
