@@ -3,6 +3,7 @@
 // the install root holds (the bench script gives it the scripted stand-in);
 // needs a display (xvfb-run). Prints plain "name value" lines.
 #include "MainWindow.h"
+#include "PoolTask.h"
 #include "PreviewWidget.h"
 #include "ScanStyleSheet.h"
 #include "StartupLanguage.h"
@@ -144,9 +145,13 @@ int main(int argc, char **argv)
         }
     };
 
+    vonu::PoolTask::takeWaits();
     click = app.nowMs();
     ui.pb_scan->click();
     const bool done = waitFor([&] { return jobEnd > 0; }, 20 * 60 * 1000);
+    // Time the GUI thread spent on pages being made on the pool: blocked,
+    // or making a page the pool had not started.
+    const vonu::PoolTask::Waits waits = vonu::PoolTask::takeWaits();
     // The thumbnails are built by the job's end; one full paint shows them.
     if (done) {
         window.repaint();
@@ -177,6 +182,8 @@ int main(int argc, char **argv)
     std::printf("paint of the window after the job ms: %.1f\n", shown - jobEnd);
     printStats("longest GUI block per page", blockPerPage);
     std::printf("longest GUI block from the last page to the job's end ms: %.1f\n", tailBlock);
+    std::printf("GUI thread waiting on the pool ms: total %.1f longest %.1f (%d waits)\n", waits.totalMs,
+                waits.longestMs, waits.count);
     std::fflush(stdout);
     return pages > 0 && thumbs == pages ? 0 : 3;
 }

@@ -1,10 +1,13 @@
 #include "PoolTask.h"
 
+#include <QElapsedTimer>
 #include <QRunnable>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace vonu {
 
@@ -26,6 +29,25 @@ struct PoolTask::State
 };
 
 namespace {
+
+thread_local PoolTask::Waits t_waits;
+
+// Adds the time from its construction to this thread's tally.
+class WaitTimer
+{
+public:
+    WaitTimer() { m_clock.start(); }
+    ~WaitTimer()
+    {
+        const double ms = m_clock.nsecsElapsed() / 1e6;
+        ++t_waits.count;
+        t_waits.totalMs += ms;
+        t_waits.longestMs = std::max(t_waits.longestMs, ms);
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 class Runner : public QRunnable
 {
@@ -67,12 +89,20 @@ PoolTask::~PoolTask()
 
 void PoolTask::wait()
 {
+    if (isDone())
+        return;
+    const WaitTimer timer;
     if (QThreadPool::globalInstance()->tryTake(m_runner.get())) {
         m_state->run();
         return;
     }
     std::unique_lock<std::mutex> hold(m_state->lock);
     m_state->finished.wait(hold, [this] { return m_state->done; });
+}
+
+PoolTask::Waits PoolTask::takeWaits()
+{
+    return std::exchange(t_waits, Waits());
 }
 
 bool PoolTask::isDone() const

@@ -22,6 +22,17 @@ public:
     void wait();
     bool isDone() const;
 
+    // What this thread spent in wait() (blocked or running taken-back
+    // work) since the last call, so a benchmark can tell the GUI thread's
+    // waits from its own work.
+    struct Waits
+    {
+        int count = 0;
+        double totalMs = 0;
+        double longestMs = 0;
+    };
+    static Waits takeWaits();
+
 private:
     struct State;
     std::shared_ptr<State> m_state;
