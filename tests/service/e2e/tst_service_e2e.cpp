@@ -165,11 +165,13 @@ void TestServiceE2E::postsStartPrompts()
     QVERIFY(key != -1);
     const int id = semget(key, 1, 0);
     QVERIFY(id >= 0);
-    for (int i = 0; i < 3; ++i) {
+    // One post, one prompt; a post after that prompt has ended, another.
+    for (int i = 1; i <= 2; ++i) {
         struct sembuf op {0, 1, 0};
         QCOMPARE(semop(id, &op, 1), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompt.records().size(), i, 30000);
+        QTRY_COMPARE(semctl(id, 0, GETVAL), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompt.records().size(), 3, 30000);
     for (const QString &rec : m_prompt.records()) {
         const QMap<QString, QString> values = PromptStandIn::readRecord(rec);
         QCOMPARE(values.value(QStringLiteral("user")), QLatin1String(PromptStandIn::user()));
