@@ -73,14 +73,19 @@ std::string Logger::getCurrentTime()
 
 bool Logger::openLogFile()
 {
-    // O_NOFOLLOW: a link planted in a world-writable log folder is never
-    // followed by a root program.
+    // Anyone who owns the log folder may put anything at this path.
+    // O_NOFOLLOW: a link is never followed by a root program. O_NONBLOCK: a
+    // FIFO (or a file another user holds a lease on) must not hang the open,
+    // with the mutex held and every other thread of the program behind it.
     const int fd = ::open(logFilePath.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
+    // Only a plain file of its own: a hard link could be another file's name.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || flags == -1
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
         ::close(fd);
         return false;
     }

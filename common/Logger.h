@@ -37,7 +37,8 @@ private:
     bool openFileIsCurrent() const;
 
     // A raw descriptor rather than a stream: the file is opened with
-    // O_NOFOLLOW and compared by inode with what the path names now.
+    // O_NOFOLLOW | O_NONBLOCK, kept only as a regular file with one link,
+    // and compared by inode with what the path names now.
     int logFile = -1;
     dev_t logFileDev = 0;
     ino_t logFileIno = 0;

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,62 @@ bool hasComm(qint64 pid, const QString &wanted)
     if (text.endsWith('\n'))
         text.chop(1);
     return QString::fromLocal8Bit(text).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// The program's path as /proc/<pid>/exe shows it: its folder without links.
+QString programFile(const QString &program)
+{
+    const QFileInfo info(program);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/')
+           + info.fileName();
+}
+
+// True when both the real and the effective user id of the process are the
+// caller's.
+bool ofCallersUser(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.read(4096).split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+        bool realOk = false, effectiveOk = false;
+        const qulonglong real = ids.value(0).toULongLong(&realOk);
+        const qulonglong effective = ids.value(1).toULongLong(&effectiveOk);
+        return realOk && effectiveOk && real == ::getuid() && effective == ::geteuid();
+    }
+    return false;
+}
+
+// True when the process is the caller's user's and its executable is file.
+bool runsFile(qint64 pid, const QString &file)
+{
+    char target[PATH_MAX + 16];
+    const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid));
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
+        return false; // unreadable: not ours
+    const QString exe = QFile::decodeName(QByteArray(target, static_cast<int>(n)));
+    return (exe == file || exe == file + QLatin1String(" (deleted)")) && ofCallersUser(pid);
+}
+
+// Ids of the running processes that pass the test.
+template <typename Test>
+QList<qint64> processIdsWhere(Test test)
+{
+    QList<qint64> ids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    RunningProcess process;
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (numeric && pid > 0 && test(pid) && runningProcess(pid, process))
+            ids.append(pid);
+    }
+    return ids;
 }
 
 } // namespace
@@ -49,31 +109,28 @@ bool runningProcess(qint64 pid, RunningProcess &process)
     return ok;
 }
 
-bool stillRuns(const RunningProcess &process, const QString &name)
+bool stillRuns(const RunningProcess &process, const QString &program)
 {
     RunningProcess now;
     return process.pid > 0 && runningProcess(process.pid, now) && now.startTime == process.startTime
-           && hasComm(process.pid, commName(name));
+           && runsFile(process.pid, programFile(program));
 }
 
 QList<qint64> processIdsNamed(const QString &name)
 {
-    QList<qint64> ids;
     const QString wanted = commName(name);
     if (wanted.isEmpty())
-        return ids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    RunningProcess process;
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (numeric && pid > 0 && hasComm(pid, wanted) && runningProcess(pid, process))
-            ids.append(pid);
-    }
-    return ids;
+        return {};
+    return processIdsWhere([&wanted](qint64 pid) { return hasComm(pid, wanted); });
 }
 
 int countProcessesNamed(const QString &name)
 {
     return processIdsNamed(name).size();
+}
+
+QList<qint64> processIdsRunning(const QString &program)
+{
+    const QString file = programFile(program);
+    return processIdsWhere([&file](qint64 pid) { return runsFile(pid, file); });
 }

@@ -43,6 +43,11 @@ QString path(const QString &relative)
     return installRoot() + relative;
 }
 
+QString serviceProgram()
+{
+    return path(QStringLiteral("bin/vonuM9T4Service"));
+}
+
 bool isSafeName(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('-')))

@@ -20,6 +20,10 @@ QString ppdDir();
 // installRoot() + relative, e.g. path("cfg/printerlist.ini").
 QString path(const QString &relative);
 
+// The monitor service's installed program, path("bin/vonuM9T4Service"):
+// what its single-instance check and the watchdog look for.
+QString serviceProgram();
+
 // True when a name taken from a file or from CUPS is safe to use as one path
 // component or one command argument: no '/', no "..", no leading '-', no
 // control characters, not empty.

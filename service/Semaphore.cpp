@@ -147,6 +147,43 @@ void cleanup()
     delete sem; // removes the set
 }
 
+bool Semaphore::waitForPromptEnd() const
+{
+    RunningProcess now;
+    while (m_prompt.pid > 0 && runningProcess(m_prompt.pid, now) && now.startTime == m_prompt.startTime) {
+        if (g_termRequested)
+            return false;
+        struct timespec slice {0, 200 * 1000 * 1000};
+        nanosleep(&slice, nullptr);
+    }
+    return !g_termRequested;
+}
+
+int Semaphore::takePending()
+{
+    for (;;) {
+        const int value = semctl(sem_id, 0, GETVAL);
+        if (value <= 0)
+            return 0;
+        struct sembuf op {};
+        op.sem_num = 0;
+        op.sem_op = static_cast<short>(-value);
+        op.sem_flg = IPC_NOWAIT;
+        if (semop(sem_id, &op, 1) == 0)
+            return value;
+        if (errno != EAGAIN && errno != EINTR)
+            return 0;
+    }
+}
+
+void Semaphore::endOnTerm()
+{
+    if (global_semaphore == this)
+        cleanup(); // frees this object; nothing after this may touch it
+    else
+        remove_semaphore();
+}
+
 void Semaphore::semaphore_listener_process()
 {
     installTermHandler();
@@ -158,20 +195,30 @@ void Semaphore::semaphore_listener_process()
                 return;
             }
             if (g_termRequested) {
-                if (global_semaphore == this)
-                    cleanup(); // frees this object; nothing below may touch it
-                else
-                    remove_semaphore();
+                endOnTerm();
                 return;
             }
             continue;
         }
-        VONU_LOG_DEBUG("Semaphore received! Launching dialog (async)...");
-        if (run_dialog_async())
-            continue;
-        VONU_LOG_ERROR("Failed to start dialog");
-        giveBack();
-        pauseBeforeRetry();
+        // One prompt at a time; what was posted while it ran is answered by
+        // one more prompt once it has ended.
+        for (;;) {
+            VONU_LOG_DEBUG("Semaphore received! Launching dialog (async)...");
+            if (!run_dialog_async()) {
+                VONU_LOG_ERROR("Failed to start dialog");
+                giveBack();
+                pauseBeforeRetry();
+                break;
+            }
+            if (!waitForPromptEnd()) {
+                endOnTerm();
+                return;
+            }
+            const int pending = takePending();
+            if (pending == 0)
+                break;
+            VONU_LOG_DEBUG("%d request(s) while the prompt ran: one more prompt", pending);
+        }
     }
 }
 
@@ -209,5 +256,8 @@ bool Semaphore::run_dialog_async()
         VONU_LOG_DEBUG("Failed to start: %s", prompt.errorString().toUtf8().constData());
         return false;
     }
+    // One that has ended already leaves nothing to wait for.
+    RunningProcess started;
+    m_prompt = runningProcess(pid, started) ? started : RunningProcess();
     return true;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "ProcessNames.h"
+
 #include <sys/types.h>
 
 // The duplex semaphore: one System V semaphore that an outside component posts
 // once per manual-duplex prompt request. The listener (a forked child of the
-// service) takes one unit per prompt it starts.
+// service) runs one prompt at a time: it takes one unit and starts a prompt;
+// the units posted while that prompt runs are taken together when it ends
+// and answered by one more prompt. Every user may post (0666), so posts can
+// never open more than one prompt at once.
 class Semaphore
 {
 public:
@@ -35,10 +40,19 @@ public:
 private:
     bool giveBack();
     void pauseBeforeRetry();
+    // Waits while the prompt started last runs; false when a termination
+    // request came first.
+    bool waitForPromptEnd() const;
+    // Takes every unit posted meanwhile, without waiting; how many.
+    int takePending();
+    // After SIGTERM: removes the set (and frees this object when it is
+    // global_semaphore).
+    void endOnTerm();
 
     int sem_id;
     bool owner;
     int m_retryPauseMs;
+    RunningProcess m_prompt;
 };
 
 // The service's one semaphore, set by main before the fork.

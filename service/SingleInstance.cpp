@@ -1,9 +1,16 @@
 #include "SingleInstance.h"
 
-#include <QCoreApplication>
+#include "ProcessNames.h"
+#include "VonuPaths.h"
+
+#include <unistd.h>
 
 bool CheckIsRunning()
 {
-    // The caller is one of the processes counted.
-    return countProcessesNamed(QCoreApplication::applicationName()) > 1;
+    const QList<qint64> running = processIdsRunning(VonuPaths::serviceProgram());
+    for (const qint64 pid : running) {
+        if (pid != ::getpid())
+            return true;
+    }
+    return false;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ProcessNames.h"
-
-// True when another process of this program runs besides the caller: the
-// caller counts itself, so more than one process of the name. The
-// watchdog's CheckIsRunning counts differently: one process of the
-// service's name is enough there.
+// True when another instance of the monitor service runs besides the caller:
+// a process of the caller's user that runs the service's installed program
+// (processIdsRunning of common/ProcessNames). Another user's process, or
+// another program that merely shares the name, never counts. The watchdog
+// looks for the same processes; one is enough there.
 bool CheckIsRunning();

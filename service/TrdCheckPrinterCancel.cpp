@@ -69,16 +69,28 @@ void TrdCheckPrinterCancel::SlotTaskStart()
     const int queue = ::msgget(kQueueKey, IPC_CREAT | 0666);
     if (queue < 0)
         return;
+    quint64 dropped = 0;
     for (;;) {
         stCancelJobMsg msg;
         std::memset(&msg, 0, sizeof msg);
         // An over-long text is cut to the field instead of blocking the queue.
-        const ssize_t n = ::msgrcv(queue, &msg, sizeof msg.mtext, 1, MSG_NOERROR);
+        // Every type is taken: every user may write to the queue, and
+        // messages nobody reads would fill it until a real request no longer
+        // fits.
+        const ssize_t n = ::msgrcv(queue, &msg, sizeof msg.mtext, 0, MSG_NOERROR);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             VONU_LOG_ERROR("msgrcv failed");
             return;
+        }
+        if (msg.mtype != 1) {
+            // Anyone can send thousands: a line at 1, 2, 4, 8, ... of them.
+            ++dropped;
+            if ((dropped & (dropped - 1)) == 0)
+                VONU_LOG_DEBUG("dropped %llu message(s) not of type 1, the last of type %ld",
+                               static_cast<unsigned long long>(dropped), msg.mtype);
+            continue;
         }
         const QString name = QueueName(msg, static_cast<long>(n));
         VONU_LOG_DEBUG("recv: %s", name.toUtf8().constData());

@@ -18,6 +18,8 @@ struct stCancelJobMsg
 // Receives cancel requests and sends the named printer its own cancel
 // command (USB class or vendor request, or the UDP datagram). Blocks in the
 // receive in its own thread; ends when the queue can no longer be read.
+// Messages of any other type are taken and dropped, so they cannot fill the
+// queue.
 class TrdCheckPrinterCancel : public UtilThreadBase
 {
     Q_OBJECT

@@ -11,8 +11,13 @@
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // As in every program's main.cpp.
@@ -36,6 +41,26 @@ QByteArray stderrOf(const std::function<void()> &call)
     ::close(saved);
     capture.seek(0);
     return capture.readAll();
+}
+
+// Runs call on a thread of its own. False when it still waited after two
+// seconds; a reader opened on the FIFO at fifo then lets it go on.
+bool returnsPromptly(const std::function<void()> &call, const QString &fifo)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        call();
+        done.set_value();
+    });
+    const bool prompt = finished.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    int reader = -1;
+    if (!prompt)
+        reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    worker.join();
+    if (reader >= 0)
+        ::close(reader);
+    return prompt;
 }
 
 const char kLinePattern[] =
@@ -155,19 +180,77 @@ private slots:
         QVERIFY(readAll(path).contains("service two"));
     }
 
-    void plantedLinkIsNotFollowed()
+    // Whoever owns the log folder may put anything at the file's path; the
+    // logger writes only into a plain file of its own and never waits.
+    void refusesWhatIsNotItsOwnFile_data()
     {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("symbolic link") << "link";
+        QTest::newRow("hard link") << "hard link";
+        QTest::newRow("FIFO nobody reads") << "fifo";
+        QTest::newRow("FIFO with a reader") << "read fifo";
+    }
+
+    void refusesWhatIsNotItsOwnFile()
+    {
+        QFETCH(QString, planted);
         QVERIFY(QDir().mkpath(m_logDir));
+        const QString path = logFile("MonitorService");
         const QString target = m_base.path() + "/victim";
+        QFile::remove(target);
         QFile victim(target);
         QVERIFY(victim.open(QIODevice::WriteOnly));
         victim.write("precious");
         victim.close();
-        QVERIFY(QFile::link(target, logFile("MonitorService")));
+        int reader = -1;
+        if (planted == "link")
+            QVERIFY(QFile::link(target, path));
+        else if (planted == "hard link")
+            QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        if (planted == "read fifo")
+            QVERIFY((reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+
         Logger logger(MonitorService);
-        const QByteArray err = stderrOf([&] { logger.log(ERROR, "should not land", "f", 1, "g"); });
+        bool prompt = false;
+        const QByteArray err = stderrOf([&] {
+            prompt = returnsPromptly([&] { logger.log(ERROR, "should not land", "f", 1, "g"); }, path);
+        });
+        QVERIFY2(prompt, "the log call waited on the FIFO");
+        QCOMPARE(err, "Failed to open log file: " + path.toLocal8Bit() + "\n");
         QCOMPARE(readAll(target), QByteArray("precious"));
-        QCOMPARE(err, "Failed to open log file: " + logFile("MonitorService").toLocal8Bit() + "\n");
+        if (reader >= 0) {
+            char byte = 0;
+            QVERIFY(::read(reader, &byte, 1) <= 0);
+            ::close(reader);
+        }
+        QVERIFY(QFile::remove(path));
+    }
+
+    // The file is swapped for a FIFO while the logger holds it open: the
+    // next line is dropped at once, and once the FIFO is gone logging goes on
+    // into a new file.
+    void fifoSwappedInWhileOpen()
+    {
+        QVERIFY(QDir().mkpath(m_logDir));
+        const QString path = logFile("MonitorService");
+        Logger logger(MonitorService);
+        logger.log(INFO, "before", "f", 1, "g");
+        QVERIFY(readAll(path).contains("before"));
+        const QString fifo = m_logDir + "swap";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+        QCOMPARE(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(path).constData()), 0);
+
+        bool prompt = false;
+        stderrOf([&] { prompt = returnsPromptly([&] { logger.log(ERROR, "during", "f", 2, "g"); }, path); });
+        QVERIFY2(prompt, "the log call waited on the FIFO");
+        QVERIFY(QFile::remove(path));
+        logger.log(INFO, "after", "f", 3, "g");
+        QCOMPARE(QFileInfo(path).isFile(), true);
+        const QByteArray text = readAll(path);
+        QVERIFY(text.contains("after"));
+        QVERIFY(!text.contains("during"));
     }
 
     void rotation()

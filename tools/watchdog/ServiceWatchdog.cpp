@@ -46,11 +46,11 @@ bool ServiceWatchdog::RunPass()
 
 bool ServiceWatchdog::CheckIsRunning()
 {
-    // Two small reads a second instead of the name of every process.
-    if (stillRuns(m_lastFound, QLatin1String(kServiceName)))
+    // A few small reads a second instead of every process in /proc.
+    if (stillRuns(m_lastFound, VonuPaths::serviceProgram()))
         return true;
     m_lastFound = RunningProcess();
-    for (const qint64 pid : processIdsNamed(QLatin1String(kServiceName))) {
+    for (const qint64 pid : processIdsRunning(VonuPaths::serviceProgram())) {
         if (runningProcess(pid, m_lastFound))
             return true;
     }
@@ -87,7 +87,7 @@ QList<RunningProcess> ServiceWatchdog::stillRunning(const QList<RunningProcess> 
 {
     QList<RunningProcess> running;
     for (const RunningProcess &process : processes) {
-        if (stillRuns(process, QLatin1String(kServiceName)))
+        if (stillRuns(process, VonuPaths::serviceProgram()))
             running.append(process);
     }
     return running;
@@ -95,9 +95,10 @@ QList<RunningProcess> ServiceWatchdog::stillRunning(const QList<RunningProcess> 
 
 void ServiceWatchdog::EndService()
 {
-    // Every process of the name: the service and the duplex listener it forks.
+    // The service and the duplex listener it forks; never another user's
+    // process, nor another program of the same name.
     QList<RunningProcess> ending;
-    for (const qint64 pid : processIdsNamed(QLatin1String(kServiceName))) {
+    for (const qint64 pid : processIdsRunning(VonuPaths::serviceProgram())) {
         RunningProcess process;
         if (!runningProcess(pid, process))
             continue;
@@ -112,8 +113,8 @@ void ServiceWatchdog::EndService()
     waited.start();
     while (!(ending = stillRunning(ending)).isEmpty() && waited.elapsed() < m_iEndWaitMs)
         QThread::msleep(100);
-    // Only a process whose start time is still the one seen before SIGTERM:
-    // an id taken meanwhile by another process is left alone.
+    // Only a process whose start time and program are still the ones seen
+    // before SIGTERM: an id taken meanwhile by another process is left alone.
     for (const RunningProcess &process : stillRunning(ending)) {
         VONU_LOG_ERROR("%s %lld did not end within %d ms of SIGTERM: SIGKILL", kServiceName, process.pid,
                        m_iEndWaitMs);
@@ -127,7 +128,7 @@ void ServiceWatchdog::StartService()
     // Detached, with nothing to read and nowhere to write: the service logs
     // into its own file.
     QProcess service;
-    service.setProgram(VonuPaths::path(QStringLiteral("bin/")) + QLatin1String(kServiceName));
+    service.setProgram(VonuPaths::serviceProgram());
     service.setStandardInputFile(QProcess::nullDevice());
     service.setStandardOutputFile(QProcess::nullDevice());
     service.setStandardErrorFile(QProcess::nullDevice());

@@ -6,10 +6,13 @@
 #include <QList>
 #include <QString>
 
-// Keeps the monitor service running: once a second it checks that a process
-// of the service's name runs and that its heartbeat file is fresh; when
-// either fails, and in any case on every restartPasses-th pass, it ends every
-// process of that name and starts the service again.
+// Keeps the monitor service running: once a second it checks that the
+// service runs and that its heartbeat file is fresh; when either fails, and
+// in any case on every restartPasses-th pass, it ends the service's processes
+// and starts the service again. The service's processes are this user's
+// processes that run its installed program (processIdsRunning); another
+// user's process, or another program of the same name, is never counted and
+// never signalled.
 class ServiceWatchdog
 {
 public:
@@ -25,11 +28,10 @@ public:
     // service.
     bool RunPass();
 
-    // True when a process of the service's name runs: at least one, not
-    // counting the caller, unlike the service's own CheckIsRunning, which
-    // asks whether another instance runs besides itself (more than one).
-    // The process found last is looked at first, by its id, start time and
-    // name; /proc is searched only when it is gone.
+    // True when a process of the service runs: at least one, unlike the
+    // service's own CheckIsRunning, which asks whether another one runs
+    // besides itself. The process found last is looked at first, by its id,
+    // start time, program and user; /proc is searched only when it is gone.
     bool CheckIsRunning();
     // True when the heartbeat file exists and is at most 9 seconds old (a
     // modification time in the future counts as fresh), and within 9 seconds

@@ -4,22 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <pwd.h>
 #include <sys/stat.h>
-
-SystemUser systemUser(const char *name)
-{
-    SystemUser user;
-    if (const passwd *entry = ::getpwnam(name)) {
-        user.uid = entry->pw_uid;
-        user.gid = entry->pw_gid;
-        user.found = true;
-    }
-    return user;
-}
 
 UserRun::UserRun()
     : m_dir(QDir::tempPath() + QStringLiteral("/vonu-asuser-XXXXXX"))
@@ -28,7 +15,7 @@ UserRun::UserRun()
 
 bool UserRun::prepare(const QString &program, QString *why)
 {
-    m_setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    m_setpriv = setprivProgram();
     if (m_setpriv.isEmpty()) {
         *why = QStringLiteral("setpriv (util-linux) is not installed");
         return false;
@@ -82,10 +69,7 @@ bool UserRun::run(const SystemUser &user, const QStringList &arguments, QProcess
     process.setProcessEnvironment(env);
     process.setStandardErrorFile(errorFile);
     process.setWorkingDirectory(m_dir.path());
-    process.start(m_setpriv, QStringList{QStringLiteral("--reuid=%1").arg(user.uid),
-                                         QStringLiteral("--regid=%1").arg(user.gid), QStringLiteral("--clear-groups"),
-                                         QStringLiteral("--"), m_program}
-                                 + arguments);
+    process.start(m_setpriv, setprivArguments(user, QStringList{m_program} + arguments));
     const bool ended = process.waitForFinished(timeoutMs);
     if (!ended) {
         process.kill();

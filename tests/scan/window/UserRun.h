@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemUser.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -7,16 +9,6 @@
 #include <QTemporaryDir>
 
 #include <sys/types.h>
-
-// A user of the system's list; found is false when there is none.
-struct SystemUser
-{
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool found = false;
-};
-
-SystemUser systemUser(const char *name);
 
 // Runs a built helper as another unprivileged user through setpriv. The
 // checkout may sit in a folder only root can enter, so the program and the

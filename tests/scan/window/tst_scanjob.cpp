@@ -55,13 +55,6 @@ bool optionSet(const StandinFixture &fx, int option, const QString &value)
     return fx.calls().contains(QStringLiteral("control_option %1 set %2").arg(option).arg(value));
 }
 
-QStringList asUser(const SystemUser &user, const QStringList &command)
-{
-    return QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
-                       QStringLiteral("--clear-groups"), QStringLiteral("--")}
-        + command;
-}
-
 } // namespace
 
 class TestScanJob : public QObject
@@ -602,8 +595,8 @@ void TestScanJob::anotherUsersLeftover()
 
     const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
     QProcess make;
-    make.start(setpriv, asUser(first, {QStringLiteral("install"), QStringLiteral("-m"),
-                                       QString::number(mode, 8), QStringLiteral("/dev/null"), tamsu}));
+    make.start(setpriv, setprivArguments(first, {QStringLiteral("install"), QStringLiteral("-m"),
+                                                 QString::number(mode, 8), QStringLiteral("/dev/null"), tamsu}));
     QVERIFY(make.waitForFinished(10000));
     QCOMPARE(make.exitCode(), 0);
     QCOMPARE(QFileInfo(tamsu).ownerId(), first.uid);

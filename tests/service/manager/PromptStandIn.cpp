@@ -19,6 +19,9 @@ const char kPromptScript[] =
     "  echo \"XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR\"; echo \"WAYLAND_DISPLAY=$WAYLAND_DISPLAY\"; } > \"$f.tmp\"\n"
     "mv \"$f.tmp\" \"$f.rec\"\n";
 
+// Appended for a prompt that stays open until the test releases it.
+const char kHolding[] = "while [ ! -e \"$(dirname \"$0\")/../record/release\" ]; do sleep 0.1; done\n";
+
 bool writeExecutable(const QString &path, const QByteArray &text)
 {
     QFile file(path);
@@ -82,9 +85,19 @@ bool PromptStandIn::setUp(const QString &root, const QString &stubs, QString *er
     return true;
 }
 
-void PromptStandIn::installPrompt() const
+void PromptStandIn::installPrompt(bool holding) const
 {
-    writeExecutable(m_root + QStringLiteral("/bin/VonuPrintDuplexDialog"), kPromptScript);
+    writeExecutable(m_root + QStringLiteral("/bin/VonuPrintDuplexDialog"),
+                    QByteArray(kPromptScript) + (holding ? kHolding : ""));
+}
+
+void PromptStandIn::release(bool released) const
+{
+    const QString flag = m_root + QStringLiteral("/record/release");
+    if (released)
+        QFile(flag).open(QIODevice::WriteOnly);
+    else
+        QFile::remove(flag);
 }
 
 void PromptStandIn::removePrompt() const

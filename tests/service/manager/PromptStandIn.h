@@ -10,7 +10,8 @@
 
 // Stand-ins for the duplex prompt's surroundings: the prompt program at its
 // fixed path under an install root (it records who ran it and its display
-// variables), a loginctl stub first on PATH, and the real test user
+// variables, and on request stays open until released), a loginctl stub
+// first on PATH, and the real test user
 // "vonuprompt" (made with useradd when missing). Needs root.
 class PromptStandIn
 {
@@ -20,8 +21,10 @@ public:
     // Makes root/bin, root/record and stubs; puts stubs first on PATH.
     bool setUp(const QString &root, const QString &stubs, QString *error);
 
-    void installPrompt() const;
+    // holding: each prompt stays open, as a user's would, until release(true).
+    void installPrompt(bool holding = false) const;
     void removePrompt() const;
+    void release(bool released) const;
     // loginctl prints output and ends with exitCode.
     void setLoginctl(const QByteArray &output, int exitCode = 0) const;
     // An id stub first on PATH that knows these extra users (as a desktop

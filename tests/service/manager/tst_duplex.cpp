@@ -49,7 +49,7 @@ private slots:
     void attachKeepsValue();
     void mustCreateRefusesExisting();
 
-    void threePostsStartThreePrompts();
+    void postsWhileAPromptRunsCountAsOne();
     void missingPromptDoesNotSpin();
     void removedSetEndsListener();
 
@@ -85,6 +85,7 @@ void TestDuplex::initTestCase()
 void TestDuplex::init()
 {
     m_prompt.installPrompt();
+    m_prompt.release(false);
     m_prompt.clearRecords();
     m_prompt.setLoginctl("1 1001 " + QByteArray(PromptStandIn::user()) + " seat0 tty2\n");
     qunsetenv("WAYLAND_DISPLAY");
@@ -243,21 +244,39 @@ void TestDuplex::mustCreateRefusesExisting()
     QVERIFY(semget(key, 1, 0) >= 0);
 }
 
-void TestDuplex::threePostsStartThreePrompts()
+// Every user may post. One prompt runs at a time, and the posts made while it
+// runs are answered by one more prompt once it has ended, however many they
+// were. A termination request while a prompt runs ends the listener and
+// removes the set; the prompt stays for its user.
+void TestDuplex::postsWhileAPromptRunsCountAsOne()
 {
+    m_prompt.installPrompt(true);
     const key_t key = nextKey();
     Semaphore sem(key, 0, true);
     const int id = sem.id();
     const pid_t child = forkListener(sem);
     QVERIFY(child > 0);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(post(id));
-    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 3, 30000);
-    for (const QString &rec : records())
-        QCOMPARE(PromptStandIn::readRecord(rec).value(QStringLiteral("user")), QString::fromLatin1(PromptStandIn::user()));
-    QTRY_COMPARE(semValue(id), 0);
+    QVERIFY(post(id));
+    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 15000);
+    QCOMPARE(PromptStandIn::readRecord(records().first()).value(QStringLiteral("user")),
+             QString::fromLatin1(PromptStandIn::user()));
 
-    // SIGTERM while waiting: the listener removes the set and ends with 0.
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(post(id));
+    QTest::qWait(2000);
+    QCOMPARE(records().size(), 1);
+    QCOMPARE(semValue(id), 50); // waiting for the prompt to end
+
+    m_prompt.release(true);
+    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 2, 15000);
+    QTRY_COMPARE(semValue(id), 0);
+    QTest::qWait(1500);
+    QCOMPARE(records().size(), 2);
+    QCOMPARE(logCount(QStringLiteral("50 request(s) while the prompt ran: one more prompt")), 1);
+
+    m_prompt.release(false);
+    QVERIFY(post(id));
+    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 3, 15000);
     QCOMPARE(kill(child, SIGTERM), 0);
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
@@ -265,6 +284,7 @@ void TestDuplex::threePostsStartThreePrompts()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(semget(key, 1, 0), -1);
     QCOMPARE(errno, ENOENT);
+    m_prompt.release(true);
 }
 
 void TestDuplex::missingPromptDoesNotSpin()

@@ -1,7 +1,11 @@
+#include "MissingPrecondition.h"
+#include "ProcessNames.h"
 #include "SingleInstance.h"
+#include "SystemUser.h"
 
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +21,20 @@ char stateOf(pid_t pid)
     return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
 }
 
+const char kServiceName[] = "vonuM9T4Service";
+
+bool copyOfSleep(const QString &path)
+{
+    QFile::remove(path);
+    return QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), path)
+           && ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
+}
+
 } // namespace
 
-// The single-instance rule: processes are counted by their kernel name, the
-// first 15 characters of the executable's name, ignoring case.
+// Processes counted by their kernel name (the first 15 characters of the
+// executable's name, ignoring case), and the service's single-instance rule:
+// another process of this user that runs the service's installed program.
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,8 +44,12 @@ private slots:
     void countByName_data();
     void countByName();
     void callerAloneIsNotRunning();
+    void otherInstance_data();
+    void otherInstance();
 
 private:
+    QString installed() const { return m_dir.filePath(QStringLiteral("root/bin/")) + kServiceName; }
+
     QTemporaryDir m_dir;
     QList<QProcess *> m_sleepers;
     pid_t m_zombie = -1;
@@ -40,6 +58,14 @@ private:
 void TestSingleInstance::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // Reachable by every user, as the install root is.
+    QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("root/bin"))));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("other"))));
+    qputenv("VONU_M9T4_ROOT", QFile::encodeName(m_dir.filePath(QStringLiteral("root"))));
+    // The service's own name: a rule by name would count the other
+    // programs of that name below.
+    QCoreApplication::setApplicationName(QLatin1String(kServiceName));
     // Two processes whose executable name is longer than the kernel keeps.
     const QString link = m_dir.filePath(QStringLiteral("VonuLongProcessName1"));
     QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), link));
@@ -91,8 +117,61 @@ void TestSingleInstance::countByName()
 
 void TestSingleInstance::callerAloneIsNotRunning()
 {
-    QCOMPARE(countProcessesNamed(QCoreApplication::applicationName()), 1);
     QVERIFY(!CheckIsRunning());
+}
+
+void TestSingleInstance::otherInstance_data()
+{
+    QTest::addColumn<bool>("asNobody");
+    QTest::addColumn<bool>("serviceProgram");
+    QTest::addColumn<bool>("upgraded");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("the service's program") << false << true << false << true;
+    QTest::newRow("the service's program, replaced since") << false << true << true << true;
+    QTest::newRow("nobody runs the service's program") << true << true << false << false;
+    QTest::newRow("nobody runs another program of the name") << true << false << false << false;
+    QTest::newRow("another program of the name") << false << false << false << false;
+}
+
+// Two processes each time, as a running service and its duplex listener.
+void TestSingleInstance::otherInstance()
+{
+    QFETCH(bool, asNobody);
+    QFETCH(bool, serviceProgram);
+    QFETCH(bool, upgraded);
+    QFETCH(bool, running);
+    const SystemUser nobody = systemUser("nobody");
+    if (asNobody) {
+        VONU_REQUIRE(::geteuid() == 0, "runs a program as another user: needs root");
+        VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
+        VONU_REQUIRE(nobody.found, "the system user nobody is missing");
+    }
+    const QString program =
+        serviceProgram ? installed() : m_dir.filePath(QStringLiteral("other/")) + kServiceName;
+    QVERIFY(copyOfSleep(installed()));
+    QVERIFY(copyOfSleep(m_dir.filePath(QStringLiteral("other/")) + kServiceName));
+
+    QList<QProcess *> started;
+    for (int i = 0; i < 2; ++i) {
+        auto *proc = new QProcess(this);
+        started << proc;
+        if (asNobody)
+            proc->start(setprivProgram(), setprivArguments(nobody, {program, QStringLiteral("60")}));
+        else
+            proc->start(program, {QStringLiteral("60")});
+        QVERIFY(proc->waitForStarted());
+    }
+    QTRY_COMPARE(countProcessesNamed(QLatin1String(kServiceName)), 2);
+    if (upgraded)
+        QVERIFY(copyOfSleep(installed()));
+
+    const bool found = CheckIsRunning();
+    for (QProcess *proc : started) {
+        proc->kill();
+        proc->waitForFinished();
+        delete proc;
+    }
+    QCOMPARE(found, running);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -1,5 +1,8 @@
 #include "FakeUsbBus.h"
+#include "GlobalLogger.h"
+#include "MissingPrecondition.h"
 #include "PrinterJobCanceller.h"
+#include "SystemUser.h"
 #include "TrdCheckPrinterCancel.h"
 
 #include "SimPrinter.h"
@@ -8,8 +11,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <grp.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,8 +33,9 @@ stPrinterManager entry(const QString &name, const QString &model, int connection
     return m;
 }
 
-// Sends text as a type-1 message of exactly text.size() bytes.
-void send(int queue, const QByteArray &text, long type = 1)
+// Sends size bytes of text (at most 1024) as a message of type; the result
+// of msgsnd.
+int sendMessage(int queue, const char *text, size_t size, long type, int flags = 0)
 {
     struct
     {
@@ -36,9 +43,18 @@ void send(int queue, const QByteArray &text, long type = 1)
         char mtext[1024];
     } msg {};
     msg.mtype = type;
-    std::memcpy(msg.mtext, text.constData(), static_cast<size_t>(text.size()));
-    QCOMPARE(::msgsnd(queue, &msg, static_cast<size_t>(text.size()), 0), 0);
+    std::memcpy(msg.mtext, text, size);
+    return ::msgsnd(queue, &msg, size, flags);
 }
+
+// Sends text as a message of exactly text.size() bytes.
+void send(int queue, const QByteArray &text, long type = 1)
+{
+    QCOMPARE(sendMessage(queue, text.constData(), static_cast<size_t>(text.size()), type), 0);
+}
+
+// A name in a whole 512-byte field, as the outside sender writes it.
+const char kNetField[512] = "Net";
 
 int queued(int queue)
 {
@@ -58,7 +74,7 @@ private slots:
     void namesMatchExactly();
     void overlongMessageThenGoodOne();
     void fullLengthNameWithoutNul();
-    void otherMessageTypesStayQueued();
+    void otherTypesCannotClogTheQueue();
     void usbCancels();
     void networkCancelWithoutPrinter();
     void endsWhenTheQueueIsRemoved();
@@ -77,7 +93,9 @@ private:
 void TestCancelListener::initTestCase()
 {
     QVERIFY(m_root.isValid());
-    qputenv("VONU_LOG_DIR", m_root.filePath("nolog").toLocal8Bit());
+    QVERIFY(QDir().mkpath(m_root.filePath("log")));
+    qputenv("VONU_LOG_DIR", m_root.filePath("log").toLocal8Bit());
+    globalLogger = std::make_shared<Logger>(MonitorService);
     QVERIFY(m_sim.start());
 
     FakeUsbDeviceSpec plain;
@@ -153,19 +171,43 @@ void TestCancelListener::fullLengthNameWithoutNul()
     QVERIFY(m_sim.waitForReceived(before + 1));
 }
 
-void TestCancelListener::otherMessageTypesStayQueued()
+// Every user may write to the queue. Another user fills it with messages of
+// type 2, as many as fit: they are taken and dropped, so a real request still
+// gets in and is served; they cancel nothing, and the log tells of them in a
+// few lines.
+void TestCancelListener::otherTypesCannotClogTheQueue()
 {
+    VONU_REQUIRE(::geteuid() == 0, "sends as another user: needs root");
+    const SystemUser nobody = systemUser("nobody");
+    VONU_REQUIRE(nobody.found, "the system user nobody is missing");
     const int before = m_sim.received().size();
-    send(m_queue, QByteArray("Net"), 2);
-    send(m_queue, QByteArray("Net"));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)
+            ::_exit(255);
+        int sent = 0;
+        for (int i = 0; i < 64; ++i)
+            sent += sendMessage(m_queue, kNetField, sizeof kNetField, 2, IPC_NOWAIT) == 0 ? 1 : 0;
+        ::_exit(sent);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    // At least a full queue's worth: 16384 bytes by default, 32 messages.
+    QVERIFY2(WEXITSTATUS(status) >= 32, qPrintable(QString::number(WEXITSTATUS(status))));
+    QTRY_COMPARE_WITH_TIMEOUT(queued(m_queue), 0, 3000);
+
+    QCOMPARE(sendMessage(m_queue, kNetField, sizeof kNetField, 1, IPC_NOWAIT), 0);
     QVERIFY(m_sim.waitForReceived(before + 1));
-    QCOMPARE(queued(m_queue), 1);
-    struct
-    {
-        long mtype;
-        char mtext[512];
-    } msg {};
-    QVERIFY(::msgrcv(m_queue, &msg, sizeof msg.mtext, 2, IPC_NOWAIT) >= 0);
+    QTest::qWait(200);
+    QCOMPARE(m_sim.received().size(), before + 1);
+
+    QFile log(QString::fromStdString(globalLogger->filePath()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const int lines = QString::fromUtf8(log.readAll()).count(QStringLiteral("not of type 1"));
+    QVERIFY2(lines >= 1 && lines <= 8, qPrintable(QString::number(lines)));
 }
 
 void TestCancelListener::usbCancels()

@@ -5,27 +5,44 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char kServiceName[] = "vonuM9T4Service";
 
-const QByteArray kStandIn = "#!/bin/sh\n"
-                            "# Stand-in of the monitor service: beats until told to stop.\n"
-                            "while :; do\n"
-                            "    [ -e \"$VONU_M9T4_ROOT/cfg/stop-beat\" ] || touch \"$VONU_M9T4_ROOT/cfg/service.hb\"\n"
-                            "    sleep 1\n"
-                            "done\n";
+bool copyExecutable(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) && ::chmod(QFile::encodeName(to).constData(), 0755) == 0;
+}
+
+// The real user id in /proc/<pid>/status, or -1.
+qint64 ownerOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Uid:"))
+            return line.mid(4).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
 
 } // namespace
 
 ServiceRoot::ServiceRoot()
 {
     if (m_dir.isValid()) {
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         QDir().mkpath(root() + "bin");
         QDir().mkpath(root() + "cfg");
         QDir().mkpath(logDir());
@@ -54,20 +71,49 @@ QString ServiceRoot::heartbeat() const
 
 bool ServiceRoot::installStandIn(bool ignoringTerm)
 {
-    QFile file(root() + "bin/" + kServiceName);
-    QByteArray script = kStandIn;
+    const QString flag = root() + "cfg/ignore-term";
     if (ignoringTerm)
-        script.replace("while :", "trap '' TERM\nwhile :");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
-        return false;
-    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(flag).open(QIODevice::WriteOnly);
+    else
+        QFile::remove(flag);
+    return copyExecutable(qEnvironmentVariable("VONU_SERVICE_STANDIN"), root() + "bin/" + kServiceName);
 }
 
 bool ServiceRoot::installProgram(const QString &built)
 {
-    const QString target = root() + "bin/" + kServiceName;
-    QFile::remove(target);
-    return QFile::copy(built, target);
+    return copyExecutable(built, root() + "bin/" + kServiceName);
+}
+
+QString ServiceRoot::otherProgramOfTheName()
+{
+    const QString folder = m_dir.filePath("other");
+    const QString program = folder + '/' + kServiceName;
+    if (!QDir().mkpath(folder)
+        || !copyExecutable(QStandardPaths::findExecutable(QStringLiteral("sleep")), program))
+        return QString();
+    return program;
+}
+
+qint64 ServiceRoot::startDetached(const QStringList &command, const SystemUser *user)
+{
+    QProcess process;
+    if (user) {
+        process.setProgram(setprivProgram());
+        process.setArguments(setprivArguments(*user, command));
+    } else {
+        process.setProgram(command.value(0));
+        process.setArguments(command.mid(1));
+    }
+    // Ended with SIGKILL: no leak check, and no suppression file it could not read.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LSAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    return process.startDetached(&pid) ? pid : 0;
 }
 
 void ServiceRoot::stopBeating(bool stop)
@@ -107,17 +153,12 @@ int ServiceRoot::messageCount(const QString &message) const
 
 QList<qint64> ServiceRoot::servicePids()
 {
-    // The stand-in's own children carry its name between fork and exec of
-    // sleep; they are not services. The real service's listener child runs
-    // the service program itself.
-    const QList<qint64> named = processIdsNamed(QLatin1String(kServiceName));
+    const QString program = QStringLiteral("/bin/") + kServiceName;
     QList<qint64> pids;
-    for (const qint64 pid : named) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.read(4096) : QByteArray();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        if (!named.contains(fields.value(1).toLongLong()) || exe.endsWith(QLatin1String(kServiceName)))
+    for (const qint64 pid : processIdsNamed(QLatin1String(kServiceName))) {
+        QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        exe.remove(QStringLiteral(" (deleted)"));
+        if (ownerOf(pid) == ::getuid() && exe.endsWith(program))
             pids.append(pid);
     }
     return pids;
@@ -131,7 +172,7 @@ bool ServiceRoot::killServices()
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 5000) {
-        const QList<qint64> pids = servicePids();
+        const QList<qint64> pids = processIdsNamed(QLatin1String(kServiceName));
         if (pids.isEmpty())
             return true;
         for (const qint64 pid : pids)

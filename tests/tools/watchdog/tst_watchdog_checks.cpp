@@ -3,8 +3,10 @@
 // "every process of the service's name" reaches only this test's.
 #include "GlobalLogger.h"
 #include "MissingPrecondition.h"
+#include "ProcessNames.h"
 #include "ServiceRoot.h"
 #include "ServiceWatchdog.h"
+#include "SystemUser.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,6 +15,19 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// What /proc/<pid>/exe reads, as the kernel gives it.
+QByteArray exeLink(qint64 pid)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), target,
+                                 sizeof target);
+    return n > 0 ? QByteArray(target, int(n)) : QByteArray();
+}
+
+} // namespace
 
 class TestWatchdogChecks : public QObject
 {
@@ -32,6 +47,9 @@ private slots:
     void serviceThatOutlivesTermIsKilled();
     void processIdentity();
     void replacedServiceIsFoundAgain();
+    void othersAreNeitherCountedNorEnded_data();
+    void othersAreNeitherCountedNorEnded();
+    void upgradedProgramStillCounts();
 
 private:
     void startStandIn();
@@ -46,6 +64,9 @@ void TestWatchdogChecks::initTestCase()
                                                "private PID namespace (vonu_add_qtest PRIVATE_PIDS)"));
     QVERIFY(m_root.isValid());
     QVERIFY(m_root.installStandIn());
+    VONU_REQUIRE(::geteuid() == 0, "runs programs as another user: needs root");
+    VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
+    VONU_REQUIRE(systemUser("nobody").found, "the system user nobody is missing");
     qputenv("VONU_M9T4_ROOT", QFile::encodeName(m_root.root()));
     qputenv("VONU_LOG_DIR", QFile::encodeName(m_root.logDir()));
     QCOMPARE(initGlobalLogger(MonitorService), 0);
@@ -229,7 +250,7 @@ void TestWatchdogChecks::serviceThatOutlivesTermIsKilled()
     const qint64 old = ServiceRoot::servicePids().value(0);
     if (stopped)
         QCOMPARE(::kill(pid_t(old), SIGSTOP), 0);
-    QTest::qWait(300); // the trap is set
+    QTest::qWait(300); // it has read its flag
     QFile::remove(m_root.heartbeat());
 
     ServiceWatchdog watchdog(3600, 1500);
@@ -244,21 +265,20 @@ void TestWatchdogChecks::serviceThatOutlivesTermIsKilled()
 }
 
 // What tells a process found earlier from another one that later got its
-// id: the start time, and the name.
+// id: the start time, and the program.
 void TestWatchdogChecks::processIdentity()
 {
     RunningProcess me;
     QVERIFY(runningProcess(::getpid(), me));
     QCOMPARE(me.pid, qint64(::getpid()));
     QVERIFY(me.startTime > 0);
-    const QString myName = QCoreApplication::applicationName();
-    QVERIFY(stillRuns(me, myName));
-    QVERIFY(stillRuns(me, myName.toUpper()));
-    QVERIFY(!stillRuns(me, QStringLiteral("vonuM9T4Service")));
+    const QString myProgram = QCoreApplication::applicationFilePath();
+    QVERIFY(stillRuns(me, myProgram));
+    QVERIFY(!stillRuns(me, m_root.root() + "bin/vonuM9T4Service"));
     RunningProcess reused = me;
     ++reused.startTime;
-    QVERIFY(!stillRuns(reused, myName));
-    QVERIFY(!stillRuns(RunningProcess(), myName));
+    QVERIFY(!stillRuns(reused, myProgram));
+    QVERIFY(!stillRuns(RunningProcess(), myProgram));
 
     // Ended, not reaped: it does not run.
     const pid_t child = ::fork();
@@ -284,6 +304,63 @@ void TestWatchdogChecks::replacedServiceIsFoundAgain()
     QVERIFY(watchdog.CheckIsRunning());
     QVERIFY(watchdog.CheckIsRunning());
     QCOMPARE(m_root.messageCount("service not found!"), 1);
+}
+
+void TestWatchdogChecks::othersAreNeitherCountedNorEnded_data()
+{
+    QTest::addColumn<bool>("asNobody");
+    QTest::addColumn<bool>("serviceProgram");
+    QTest::newRow("nobody runs the service's program") << true << true;
+    QTest::newRow("nobody runs another program of the name") << true << false;
+    QTest::newRow("root runs another program of the name") << false << false;
+}
+
+// A process of the service's name that is not this user's run of the
+// service's program: the service is not found, a restart starts it, and the
+// other process is never signalled.
+void TestWatchdogChecks::othersAreNeitherCountedNorEnded()
+{
+    QFETCH(bool, asNobody);
+    QFETCH(bool, serviceProgram);
+    const SystemUser nobody = systemUser("nobody");
+    const QString program = serviceProgram ? m_root.root() + "bin/vonuM9T4Service" : m_root.otherProgramOfTheName();
+    QVERIFY(!program.isEmpty());
+    const qint64 other = ServiceRoot::startDetached({program, "1000"}, asNobody ? &nobody : nullptr);
+    QVERIFY(other > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(processIdsNamed("vonuM9T4Service"), QList<qint64>{other}, 3000);
+    RunningProcess found;
+    QVERIFY(runningProcess(other, found));
+    QVERIFY(ServiceRoot::servicePids().isEmpty());
+
+    ServiceWatchdog watchdog(3600, 1000);
+    QVERIFY(!watchdog.CheckIsRunning());
+    QCOMPARE(m_root.messageCount("service not found!"), 1);
+    QVERIFY(watchdog.RunPass());
+    QCOMPARE(m_root.messageCount("run service, index = 1"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 3000);
+    QVERIFY(watchdog.CheckIsRunning());
+    RunningProcess now;
+    QVERIFY(runningProcess(other, now));
+    QCOMPARE(now.startTime, found.startTime);
+    QCOMPARE(m_root.logCount("SIGKILL"), 0);
+}
+
+// After an upgrade the running service's program shows as
+// ".../vonuM9T4Service (deleted)": still the service, found and ended.
+void TestWatchdogChecks::upgradedProgramStillCounts()
+{
+    startStandIn();
+    const QList<qint64> old = ServiceRoot::servicePids();
+    QVERIFY(m_root.installStandIn());
+    QVERIFY2(exeLink(old.first()).endsWith(" (deleted)"), exeLink(old.first()).constData());
+    ServiceWatchdog watchdog(1);
+    QVERIFY(watchdog.CheckIsRunning());
+    QCOMPARE(m_root.messageCount("service not found!"), 0);
+    QVERIFY(watchdog.RunPass()); // the periodic restart
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 1, 3000);
+    QVERIFY(ServiceRoot::servicePids() != old);
+    RunningProcess gone;
+    QVERIFY(!runningProcess(old.first(), gone));
 }
 
 QTEST_GUILESS_MAIN(TestWatchdogChecks)

@@ -3,7 +3,9 @@
 // PID, IPC and network namespace, so the service's semaphore and every
 // process of its name are this test's own.
 #include "MissingPrecondition.h"
+#include "ProcessNames.h"
 #include "ServiceRoot.h"
+#include "SystemUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,20 @@ QString fdTarget(qint64 pid, int fd)
     return QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd));
 }
 
+// The service proper among its processes: the one whose parent is not one of
+// them (the other is its duplex listener).
+qint64 mainService()
+{
+    const QList<qint64> pids = ServiceRoot::servicePids();
+    for (const qint64 pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.read(4096) : QByteArray();
+        if (!pids.contains(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong()))
+            return pid;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestWatchdogProgram : public QObject
@@ -32,6 +48,7 @@ private slots:
     void cleanup();
     void startsAndKeepsTheService();
     void restartsWhenTheHeartbeatStops();
+    void anotherUsersProgramOfTheNameIsLeftAlone();
 
 private:
     std::unique_ptr<QProcess> startWatchdog(const ServiceRoot &root);
@@ -137,6 +154,54 @@ void TestWatchdogProgram::restartsWhenTheHeartbeatStops()
     QCOMPARE(root.messageCount("run service, index = 1"), 1);
     QCOMPARE(root.logCount("run service, index = "), 2);
     checkNoNohupOutput();
+}
+
+// Another user runs a program of the service's name before the service
+// starts and while the watchdog restarts it: the service is still started
+// (it does not take that process for a running instance) and restarted after
+// a crash, and the other user's process is never signalled.
+void TestWatchdogProgram::anotherUsersProgramOfTheNameIsLeftAlone()
+{
+    VONU_REQUIRE(::geteuid() == 0, "runs a program as another user: needs root");
+    VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
+    const SystemUser nobody = systemUser("nobody");
+    VONU_REQUIRE(nobody.found, "the system user nobody is missing");
+    ServiceRoot root;
+    QVERIFY(root.isValid());
+    QVERIFY(root.installProgram(qEnvironmentVariable("VONU_SERVICE_PROGRAM")));
+    const QString other = root.otherProgramOfTheName();
+    QVERIFY(!other.isEmpty());
+    const qint64 theirs = ServiceRoot::startDetached({other, "1000"}, &nobody);
+    QVERIFY(theirs > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(processIdsNamed("vonuM9T4Service"), QList<qint64>{theirs}, 3000);
+    RunningProcess before;
+    QVERIFY(runningProcess(theirs, before));
+
+    m_watchdog = startWatchdog(root);
+    QVERIFY(m_watchdog->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(ServiceRoot::servicePids().size(), 2, 4000);
+    QCOMPARE(root.messageCount("service not found!"), 1);
+    const QList<qint64> first = ServiceRoot::servicePids();
+    QTest::qWait(2500); // a second instance would have ended by now
+    QCOMPARE(ServiceRoot::servicePids(), first);
+    QCOMPARE(root.logCount("run service"), 1);
+
+    // A crash: the watchdog starts the service again, beside the other
+    // user's process.
+    const qint64 service = mainService();
+    QVERIFY(service > 0);
+    QCOMPARE(::kill(pid_t(service), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(root.logCount("run service, index = "), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ServiceRoot::servicePids().size() == 2 && !ServiceRoot::servicePids().contains(service),
+                             4000);
+    const QList<qint64> second = ServiceRoot::servicePids();
+    QTest::qWait(2500);
+    QCOMPARE(ServiceRoot::servicePids(), second);
+
+    RunningProcess after;
+    QVERIFY(runningProcess(theirs, after));
+    QCOMPARE(after.startTime, before.startTime);
+    QCOMPARE(root.logCount("SIGKILL"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWatchdogProgram)
