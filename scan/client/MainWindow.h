@@ -51,10 +51,11 @@ public:
     static std::string toLocalstdString(const QString &text);
     static QString toLocalQString(const std::string &text);
 
-    // Despite the name, no mode 777 and no chmod program: creates the
-    // shared file when missing (never through a link) and makes it 0666
-    // when it is our own regular file; anything else is left as it is.
-    void chmodFileTo777(QString path);
+    // Despite the name, no mode 777 and no chmod program: opens the shared
+    // file as helper::open_shared_file does (made when missing, 0666 when
+    // our own, refused as a link or with a second name). On failure says
+    // which file and why on standard error and in *problem; false.
+    bool chmodFileTo777(QString path, QString *problem = nullptr);
     // Despite the name, no mode change at all: creates the user's save
     // folder with its parents when missing, only below a folder of this
     // user's or root's, and leaves its mode alone.

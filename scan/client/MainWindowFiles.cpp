@@ -3,6 +3,9 @@
 // user's file, and another user's file can be written but not removed.
 #include "MainWindow.h"
 
+#include "SharedFile.h"
+#include "SharedInstall.h"
+#include "StartupCheck.h"
 #include "VonuPaths.h"
 
 #include <QDebug>
@@ -11,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,26 +28,32 @@ void MainWindow::openSharedFiles()
     if (mkdir(tmp.constData(), 0777) == 0)
         chmod(tmp.constData(), 01777);
 
-    for (const char *name : {"scan/auth", "scan/scanApp.conf", "scan/scanAppLog.log", "scan/vonudaemon.pid",
-                             "scan/vonuLogDaemon.pid"})
-        chmodFileTo777(VonuPaths::path(QString::fromLatin1(name)));
+    // The install makes them; one that cannot be opened is told, and the
+    // window goes on without it.
+    QStringList problems;
+    for (const char *name : helper::kSharedFileNames) {
+        QString problem;
+        if (!chmodFileTo777(VonuPaths::path(QStringLiteral("scan/") + QLatin1String(name)), &problem))
+            problems << problem;
+    }
+    if (!problems.isEmpty())
+        showOkBox(QMessageBox::Warning, errorTitle, problems.join(QLatin1Char('\n')));
 }
 
-void MainWindow::chmodFileTo777(QString path)
+bool MainWindow::chmodFileTo777(QString path, QString *problem)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        qWarning() << "cannot open shared file" << path << std::strerror(errno);
-        return;
+    std::string why;
+    const int fd = helper::open_shared_file(QFile::encodeName(path).constData(), O_RDONLY,
+                                            helper::SharedCreate::IfMissing, &why);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
     }
-    struct stat info;
-    // Only a regular file of our own gets its mode opened; another user's
-    // file is already as open as its owner made it.
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()
-        && (info.st_mode & 07777) != 0666)
-        fchmod(fd, 0666);
-    ::close(fd);
+    const QString text = StartupCheck::cannotOpen(path, QString::fromLocal8Bit(why.c_str()));
+    std::fprintf(stderr, "scanApp: %s\n", text.toLocal8Bit().constData());
+    if (problem)
+        *problem = text;
+    return false;
 }
 
 void MainWindow::chmodDirTo777(QString path)

@@ -10,6 +10,7 @@
 #include "ModelsCapability.h"
 #include "PaintingWidget.h"
 #include "ScanStyleSheet.h"
+#include "SharedFile.h"
 #include "VonuPaths.h"
 #include "VonuScanSDK.h"
 #include "apputils.h"
@@ -61,21 +62,19 @@ bool MainWindow::setControlFile(const QString &name, bool wanted, QString *inThe
             *inTheWay = path;
         return false;
     }
-    // Non-blocking: a FIFO planted here must not hang the window; it is
-    // refused below as not regular (or the open fails with no reader).
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    // Another user's leftover open to all is written in place; a FIFO, a
+    // link or a second name is refused.
+    std::string why;
+    const int fd = helper::open_shared_file(raw.constData(), O_WRONLY, helper::SharedCreate::IfMissing, &why);
     bool written = false;
     if (fd >= 0) {
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            if (info.st_uid == ::geteuid())
-                ::fchmod(fd, 0666);
-            written = ::ftruncate(fd, 0) == 0 && ::write(fd, "1", 1) == 1;
-        }
+        written = ::ftruncate(fd, 0) == 0 && ::write(fd, "1", 1) == 1;
+        if (!written)
+            why = strerror(errno);
         ::close(fd);
     }
     if (!written) {
-        qWarning() << "cannot write" << path << strerror(errno);
+        qWarning() << "cannot write" << path << why.c_str();
         if (inTheWay)
             *inTheWay = path;
     }
@@ -190,6 +189,8 @@ void MainWindow::scan(int)
     if (!setControlFile(QString::fromLatin1(kTamsuCtrl), g_bIsTamsuScan, &inTheWay)
         || !setControlFile(QString::fromLatin1(kHttpsCtrl), g_bIsTamsuScan && ModelsCapability::IsHttpsScan(model),
                            &inTheWay)) {
+        // One written before the refusal would stop the next user's scans.
+        removeControlFiles();
         emit closeDialog();
         showOkBox(QMessageBox::Warning, errorTitle,
                   tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")

@@ -1,8 +1,9 @@
 #include "SingleInstance.h"
 
+#include "SharedFile.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,18 +22,21 @@ int lockfile(int fd)
     return fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-int already_running(const char *path)
+int already_running(const char *path, std::string *why)
 {
-    // The folder is writable by every user: never follow a planted link.
-    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Made by the install, root's and open to every user; whoever's it is,
+    // it is never opened through a link or a second name.
+    const int fd = helper::open_shared_file(path, O_RDWR, helper::SharedCreate::IfMissing, why);
     if (fd < 0)
-        std::exit(1);
+        return -1;
     if (lockfile(fd) < 0) {
-        if (errno == EACCES || errno == EAGAIN) {
-            close(fd);
+        const int error = errno;
+        close(fd);
+        if (error == EACCES || error == EAGAIN)
             return 1;
-        }
-        std::exit(1);
+        if (why)
+            *why = std::strerror(error);
+        return -1;
     }
     char text[32];
     const int length = std::snprintf(text, sizeof text, "%ld", static_cast<long>(getpid()));

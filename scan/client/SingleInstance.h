@@ -1,12 +1,14 @@
 #pragma once
 
+#include <string>
+
 // One scanning application per machine: a write lock on the pid file, held
 // for the life of the process.
 
 // 1 when another process holds the lock on path; 0 when this process now
-// holds it and the file holds its pid and a NUL byte. Exits the process with
-// status 1 when the file cannot be opened or locked for another reason.
-int already_running(const char *path);
+// holds it and the file holds its pid and a NUL byte; -1 when the file
+// cannot be opened or locked, with a short English reason in *why.
+int already_running(const char *path, std::string *why = nullptr);
 
 // Non-blocking write lock over the whole file, bound to this descriptor
 // (not dropped when the process closes another descriptor of the file);

@@ -3,8 +3,10 @@
 #include "DialogRequests.h"
 #include "Dialogs.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFontDatabase>
+#include <QTranslator>
 
 StartupLanguage StartupLanguage::forLanguage(QLocale::Language language)
 {
@@ -21,6 +23,20 @@ StartupLanguage StartupLanguage::forLanguage(QLocale::Language language)
         chosen.font.setPixelSize(14);
     }
     return chosen;
+}
+
+void installStartupLanguage(QCoreApplication &app)
+{
+    auto *appTranslator = new QTranslator(&app);
+    auto *qtTranslator = new QTranslator(&app);
+    const QLocale locale;
+    qDebug() << "Language:" << locale.language();
+    const StartupLanguage language = StartupLanguage::forLanguage(locale.language());
+    appTranslator->load(language.catalogs.application);
+    qtTranslator->load(language.catalogs.qt);
+    QApplication::setFont(language.font);
+    app.installTranslator(appTranslator);
+    app.installTranslator(qtTranslator);
 }
 
 void GetAppFont(QFont &font)

@@ -2,6 +2,7 @@
 
 #include "ScanCatalogs.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QLocale>
 
@@ -16,6 +17,11 @@ struct StartupLanguage
     // "DejaVu Sans" at 10 px; everything else: "sans-serif" at 14 px.
     static StartupLanguage forLanguage(QLocale::Language language);
 };
+
+// The start's language steps on app: logs the locale's language, loads its
+// two catalogs into translators app owns, makes the font the application
+// font and installs both translators (loaded or not).
+void installStartupLanguage(QCoreApplication &app);
 
 // Sets font's family to the embedded CJK font, or to the first installed
 // fallback; with neither, an error box and font unchanged.

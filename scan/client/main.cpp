@@ -2,35 +2,33 @@
 // locale, the window, the style sheet.
 #include "MainWindow.h"
 #include "ScanStyleSheet.h"
-#include "SingleInstance.h"
+#include "StartupCheck.h"
 #include "StartupLanguage.h"
-#include "VonuPaths.h"
 
 #include <QApplication>
-#include <QDebug>
-#include <QFile>
 #include <QIcon>
-#include <QLocale>
-#include <QTranslator>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    if (already_running(QFile::encodeName(VonuPaths::path(QStringLiteral("scan/vonudaemon.pid"))).constData()))
-        return 0;
+    const StartupCheck check = StartupCheck::run();
+    if (check.outcome() != StartupCheck::Go) {
+        // Always said, also where no box can show; no catalog is loaded yet.
+        std::fprintf(stderr, "scanApp: %s\n", check.message().toLocal8Bit().constData());
+        if (check.outcome() == StartupCheck::AnotherInstance)
+            return 0;
+        if (!StartupCheck::canShowBox())
+            return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/new/resource/Vonu_Scan_Logo.ico")));
-
-    QTranslator appTranslator;
-    QTranslator qtTranslator;
-    const QLocale locale;
-    qDebug() << "Language:" << locale.language();
-    const StartupLanguage language = StartupLanguage::forLanguage(locale.language());
-    appTranslator.load(language.catalogs.application);
-    qtTranslator.load(language.catalogs.qt);
-    QApplication::setFont(language.font);
-    app.installTranslator(&appTranslator);
-    app.installTranslator(&qtTranslator);
+    installStartupLanguage(app);
+    if (check.outcome() == StartupCheck::Refused) {
+        check.showBox();
+        return 1;
+    }
 
     MainWindow window;
     window.show();

@@ -460,4 +460,23 @@ Replace them?</source>
         <translation>照片</translation>
     </message>
 </context>
+<context>
+    <name>StartupCheck</name>
+    <message>
+        <source>The scanning application is not installed: the folder %1 is missing. Please ask the administrator to install it.</source>
+        <translation>扫描程序未安装：缺少文件夹 %1。请联系管理员安装。</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the scanning application is missing. Please ask the administrator to install the application again.</source>
+        <translation>缺少扫描程序的文件夹 %1。请联系管理员重新安装该程序。</translation>
+    </message>
+    <message>
+        <source>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</source>
+        <translation>本机已有一个扫描程序在运行，可能属于其他用户（它持有 %1 上的锁）。同一时间只能运行一个。</translation>
+    </message>
+    <message>
+        <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>
+        <translation>无法打开共享文件 %1（%2）。请联系管理员检查该文件。</translation>
+    </message>
+</context>
 </TS>

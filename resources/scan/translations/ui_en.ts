@@ -460,4 +460,23 @@ Replace them?</translation>
         <translation>Picture</translation>
     </message>
 </context>
+<context>
+    <name>StartupCheck</name>
+    <message>
+        <source>The scanning application is not installed: the folder %1 is missing. Please ask the administrator to install it.</source>
+        <translation>The scanning application is not installed: the folder %1 is missing. Please ask the administrator to install it.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the scanning application is missing. Please ask the administrator to install the application again.</source>
+        <translation>The folder %1 of the scanning application is missing. Please ask the administrator to install the application again.</translation>
+    </message>
+    <message>
+        <source>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</source>
+        <translation>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</translation>
+    </message>
+    <message>
+        <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>
+        <translation>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</translation>
+    </message>
+</context>
 </TS>

@@ -460,4 +460,23 @@ Replace them?</source>
         <translation>фотография</translation>
     </message>
 </context>
+<context>
+    <name>StartupCheck</name>
+    <message>
+        <source>The scanning application is not installed: the folder %1 is missing. Please ask the administrator to install it.</source>
+        <translation>Программа сканирования не установлена: отсутствует папка %1. Обратитесь к администратору для установки.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the scanning application is missing. Please ask the administrator to install the application again.</source>
+        <translation>Отсутствует папка %1 программы сканирования. Обратитесь к администратору для повторной установки программы.</translation>
+    </message>
+    <message>
+        <source>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</source>
+        <translation>На этом компьютере уже запущена программа сканирования, возможно, другого пользователя (она удерживает блокировку %1). Одновременно может работать только одна.</translation>
+    </message>
+    <message>
+        <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>
+        <translation>Не удаётся открыть общий файл %1 (%2). Обратитесь к администратору для проверки.</translation>
+    </message>
+</context>
 </TS>

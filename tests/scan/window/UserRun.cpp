@@ -78,6 +78,8 @@ bool UserRun::run(const SystemUser &user, const QStringList &arguments, QProcess
     out = process.readAllStandardOutput();
     normalExit = ended && process.exitStatus() == QProcess::NormalExit;
     exitCode = process.exitCode();
+    QFile errorsRead(errorFile);
+    errors = errorsRead.open(QIODevice::ReadOnly) ? errorsRead.readAll() : QByteArray();
     if (succeeded())
         QFile::remove(errorFile);
     return ended;

@@ -28,6 +28,8 @@ public:
     int exitCode = -1;
     bool normalExit = false;
     QByteArray out;
+    // The whole standard error.
+    QByteArray errors;
     // Where the whole standard error is; failure() names it and keeps it.
     QString errorFile;
     bool succeeded() const { return normalExit && exitCode == 0; }

@@ -3,13 +3,20 @@
 #include "SingleInstance.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
-    if (already_running(argv[1])) {
+    std::string why;
+    const int running = already_running(argv[1], &why);
+    if (running < 0) {
+        std::fprintf(stderr, "cannot take the lock: %s\n", why.c_str());
+        return 1;
+    }
+    if (running) {
         std::puts("running");
         return 0;
     }

@@ -1,4 +1,4 @@
-// The built scanApp as a whole: refused start without scan/, the second
+// The built scanApp as a whole: refused start without scan/ (its box), the second
 // start while one runs, a clean close through the window manager's request
 // under xvfb-run, the profile it leaves, and a feeder scan driven by clicks
 // into the page panel's thumbnails.
@@ -107,24 +107,30 @@ class TestScanAppProgram : public QObject
     Q_OBJECT
 
 private slots:
-    void missingScanFolderExitsOne();
+    void missingScanFolderSaysWhy();
     void runsAndClosesCleanly();
     void nonUtf8DeviceName();
     void scansFeederPagesByClicks();
 };
 
-void TestScanAppProgram::missingScanFolderExitsOne()
+// Not installed (no scan/): a box says so (closed here as a window manager
+// would), the start ends with 1 and makes nothing.
+void TestScanAppProgram::missingScanFolderSaysWhy()
 {
-    QTemporaryDir root;
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VONU_M9T4_ROOT"), root.path());
-    app.setProcessEnvironment(env);
-    app.start(built(QStringLiteral("scan/client/scanApp")), QStringList());
-    QVERIFY(app.waitForFinished(30000));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 1);
-    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("scan"))));
+    const QString missing = missingXTool();
+    VONU_REQUIRE(missing.isEmpty(), QStringLiteral("%1 is not installed").arg(missing));
+    TestRoot root;
+    QTemporaryDir steps;
+    QProcess session;
+    startInXvfb(session, {QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+                          built(QStringLiteral("bench/vonu-wmclose")), steps.path()});
+    QVERIFY(session.waitForStarted());
+    QVERIFY2(waitForFile(steps.filePath(QStringLiteral("ready")), 60000), "the box did not come up");
+    QVERIFY(touch(steps.filePath(QStringLiteral("close"))));
+    QVERIFY(session.waitForFinished(60000));
+    QCOMPARE(session.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.exitCode(), 1);
+    QVERIFY(!QFileInfo::exists(root.path(QStringLiteral("scan"))));
 }
 
 void TestScanAppProgram::runsAndClosesCleanly()
@@ -159,6 +165,7 @@ void TestScanAppProgram::runsAndClosesCleanly()
     second.start(built(QStringLiteral("scan/client/scanApp")), QStringList());
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardError().contains("scanApp: Another scanning application is already running"));
     QCOMPARE(readAll(pidFile), before);
 
     QFile close(fx.path(QStringLiteral("close")));

@@ -22,6 +22,7 @@
 
 #include "BgWidget.h"
 #include "MainWindow.h"
+#include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include "MyProgressBar.h"
 #include "PaintingWidget.h"
@@ -74,11 +75,12 @@ private slots:
     void pagesOfUnknownLength_data();
     void pagesOfUnknownLength();
     void controlFilesFollowTheFamily();
+    void leftoverInTheWayStopsTheScan_data();
     void leftoverInTheWayStopsTheScan();
     void controlFilesGoWithTheJob_data();
     void controlFilesGoWithTheJob();
-    void fifoInTheWay_data();
-    void fifoInTheWay();
+    void notAFileInTheWay_data();
+    void notAFileInTheWay();
     void cleanupStaysInOwnFolders();
     void cleanupLeavesOtherUsersFiles();
     void instanceGoesWithTheWindow();
@@ -371,20 +373,34 @@ void TestScanJob::controlFilesFollowTheFamily()
     QVERIFY(!QFileInfo::exists(https));
 }
 
-// Something that cannot be removed where the file must not be (another
-// user's leftover in the sticky folder; here a folder of that name, which
-// unlink refuses even for root): no scan, and the user is told which file.
+void TestScanJob::leftoverInTheWayStopsTheScan_data()
+{
+    QTest::addColumn<int>("device");
+    // The file must not be there: it cannot be removed.
+    QTest::newRow("another family") << 0;
+    // It must be written, after tamsu_ctrl.cfg was: that one goes again.
+    QTest::newRow("Tamsu over HTTPS") << 1;
+}
+
+// Something where https_ctrl.cfg goes that can be neither removed nor
+// written (another user's leftover in the sticky folder; here a folder of
+// that name, which unlink refuses even for root): no scan, the user is told
+// which file, and no control file of ours stays to stop the next user's scans.
 void TestScanJob::leftoverInTheWayStopsTheScan()
 {
+    QFETCH(int, device);
     QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
     MainWindow &w = *m_window;
     const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
     QVERIFY(QDir().mkdir(https));
+    w.ui->cbx_scanners->setCurrentIndex(device);
+    QTRY_COMPARE(w.currentModel, device == 0 ? QStringLiteral("Vonu VP4108") : QStringLiteral("Vonu TS1102"));
     w.ui->cbx_scanSource->setCurrentIndex(0);
     scanAndWait();
     QVERIFY(startLines(*m_fx).isEmpty());
     QCOMPARE(m_dialogs->messageBoxes.size(), 1);
     QVERIFY(m_dialogs->messageBoxes.first().text.contains(https));
+    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"))));
     QVERIFY(w.ui->cover_widget->isHidden());
     QVERIFY(w.ui->cbx_scanners->isEnabled());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
@@ -423,22 +439,32 @@ void TestScanJob::controlFilesGoWithTheJob()
         QVERIFY2(!QFileInfo::exists(m_fx->path(QString::fromLatin1(name))), name);
 }
 
-void TestScanJob::fifoInTheWay_data()
+void TestScanJob::notAFileInTheWay_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("tamsu") << "scan/tamsu_ctrl.cfg";
-    QTest::newRow("https") << "scan/https_ctrl.cfg";
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("FIFO at tamsu") << "scan/tamsu_ctrl.cfg" << true;
+    QTest::newRow("FIFO at https") << "scan/https_ctrl.cfg" << true;
+    QTest::newRow("second name at tamsu") << "scan/tamsu_ctrl.cfg" << false;
+    QTest::newRow("second name at https") << "scan/https_ctrl.cfg" << false;
 }
 
 // A FIFO where a control file goes neither hangs the window nor is taken
-// for the file: the scan stops with the message naming it.
-void TestScanJob::fifoInTheWay()
+// for the file, and a second name of another file (a hard link) is not
+// written through: the scan stops with the message naming it.
+void TestScanJob::notAFileInTheWay()
 {
     QFETCH(QString, name);
+    QFETCH(bool, fifo);
     QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
     MainWindow &w = *m_window;
     const QString path = m_fx->path(name);
-    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    const QString victim = m_fx->dataFile(QStringLiteral("victim"), "secret");
+    QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    else
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
     w.ui->cbx_scanners->setCurrentIndex(1);
     QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
     scanAndWait();
@@ -446,6 +472,10 @@ void TestScanJob::fifoInTheWay()
     QCOMPARE(m_dialogs->messageBoxes.size(), 1);
     QVERIFY(m_dialogs->messageBoxes.first().text.contains(path));
     QCOMPARE(w.imageprocess.getImageCount(), 0);
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("secret"));
+    QCOMPARE(int(file.permissions() & 0x0777), 0x0600);
     ::unlink(QFile::encodeName(path).constData());
 }
 
@@ -552,25 +582,31 @@ void TestScanJob::instanceGoesWithTheWindow()
 
 void TestScanJob::anotherUsersLeftover_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("device");
     QTest::addColumn<bool>("stops");
     // Another family must remove the file: the sticky folder refuses.
-    QTest::newRow("cannot remove") << 0666 << 0 << true;
+    QTest::newRow("cannot remove") << "tamsu_ctrl.cfg" << 0666 << 0 << true;
     // A Tamsu model must write "1": the owner kept it to himself.
-    QTest::newRow("cannot write") << 0644 << 1 << true;
-    // Open to all: written in place, the scan runs.
-    QTest::newRow("written in place") << 0666 << 1 << false;
+    QTest::newRow("cannot write") << "tamsu_ctrl.cfg" << 0644 << 1 << true;
+    // Open to all: written in place (never opened O_CREAT, which the
+    // kernel's protected_regular refuses on another user's file), the scan runs.
+    QTest::newRow("written in place") << "tamsu_ctrl.cfg" << 0666 << 1 << false;
+    // Refused after tamsu_ctrl.cfg was written: ours goes again.
+    QTest::newRow("https in the way") << "https_ctrl.cfg" << 0644 << 1 << true;
 }
 
-// tamsu_ctrl.cfg left by one unprivileged user (nobody), the job run as
+// A control file left by one unprivileged user (nobody), the job run as
 // another (daemon) in a process of its own: root could remove anything.
 void TestScanJob::anotherUsersLeftover()
 {
+    QFETCH(QString, name);
     QFETCH(int, mode);
     QFETCH(int, device);
     QFETCH(bool, stops);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as two other users");
+    VONU_REQUIRE_LINK_PROTECTIONS();
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     VONU_REQUIRE(!setpriv.isEmpty(), "setpriv (util-linux) is not installed");
     const SystemUser first = systemUser("nobody");
@@ -593,13 +629,13 @@ void TestScanJob::anotherUsersLeftover()
     QVERIFY(QDir().mkpath(home));
     QCOMPARE(::chown(QFile::encodeName(home).constData(), second.uid, second.gid), 0);
 
-    const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
+    const QString leftover = m_fx->path(QStringLiteral("scan/") + name);
     QProcess make;
     make.start(setpriv, setprivArguments(first, {QStringLiteral("install"), QStringLiteral("-m"),
-                                                 QString::number(mode, 8), QStringLiteral("/dev/null"), tamsu}));
+                                                 QString::number(mode, 8), QStringLiteral("/dev/null"), leftover}));
     QVERIFY(make.waitForFinished(10000));
     QCOMPARE(make.exitCode(), 0);
-    QCOMPARE(QFileInfo(tamsu).ownerId(), first.uid);
+    QCOMPARE(QFileInfo(leftover).ownerId(), first.uid);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -618,14 +654,19 @@ void TestScanJob::anotherUsersLeftover()
     QVERIFY2(job.succeeded(), qPrintable(job.failure()));
 
     const QString message = QStringLiteral("box: The file %1 is in the way and cannot be replaced. "
-                                           "Please ask the administrator to remove it.\n").arg(tamsu);
-    QFile left(tamsu);
+                                           "Please ask the administrator to remove it.\n").arg(leftover);
+    QFile left(leftover);
     QVERIFY(left.open(QIODevice::ReadOnly));
-    QCOMPARE(QFileInfo(tamsu).ownerId(), first.uid);
+    QCOMPARE(QFileInfo(leftover).ownerId(), first.uid);
     if (stops) {
         QCOMPARE(out, message + QStringLiteral("pages: 0\n"));
         QVERIFY(startLines(*m_fx).isEmpty());
         QCOMPARE(left.readAll(), QByteArray());
+        // None of the second user's stays to stop the next user's scans.
+        for (const char *other : {"scan/tamsu_ctrl.cfg", "scan/https_ctrl.cfg"}) {
+            const QFileInfo file(m_fx->path(QString::fromLatin1(other)));
+            QVERIFY2(!file.exists() || file.ownerId() == first.uid, other);
+        }
     } else {
         QVERIFY2(!out.contains(QStringLiteral("box:")), qPrintable(out));
         QCOMPARE(startLines(*m_fx), QStringList{"start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""});

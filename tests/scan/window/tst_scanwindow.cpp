@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
@@ -84,6 +85,8 @@ private slots:
     void init();
     void cleanup();
     void startStateAndSharedFiles();
+    void sharedFileWithSecondName_data();
+    void sharedFileWithSecondName();
     void discoveryFollowsPrinterListTime();
     void lastScannerIsSelectedAgain();
     void policiesOfTheSelectedScanner();
@@ -164,6 +167,42 @@ void TestScanWindow::startStateAndSharedFiles()
     struct stat tmp;
     QCOMPARE(stat(QFile::encodeName(m_fx->path(QStringLiteral("scan/tmp"))).constData(), &tmp), 0);
     QVERIFY(S_ISDIR(tmp.st_mode));
+}
+
+void TestScanWindow::sharedFileWithSecondName_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"scan/auth", "scan/scanAppLog.log", "scan/vonuLogDaemon.pid", "scan/vonudaemon.pid"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A shared name that is a second name of another file (a hard link, which
+// another user can make where the kernel allows it): that file is neither
+// opened to everybody nor written, and the user is told which and why; the
+// window starts all the same.
+void TestScanWindow::sharedFileWithSecondName()
+{
+    QFETCH(QString, name);
+    QVERIFY(prepareScanWindow(*m_fx, kThreeDevices));
+    const QString victim = m_fx->dataFile(QStringLiteral("victim"), "secret");
+    QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString path = m_fx->path(name);
+    QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
+    m_window = new MainWindow;
+    m_window->show();
+    QVERIFY(waitForDevices(*m_window, 3));
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text,
+             QStringLiteral("The shared file %1 cannot be opened (the file has another name (hard link)). "
+                            "Please ask the administrator to check it.")
+                 .arg(path));
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(int(QFileInfo(victim).permissions() & 0x0777), 0x0600);
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("secret"));
 }
 
 void TestScanWindow::discoveryFollowsPrinterListTime()

@@ -47,7 +47,8 @@ private slots:
     void secondStartLeavesFileAlone();
     void staleFileAfterKillDoesNotBlock();
     void missingFolderExitsOne();
-    void linkIsNotFollowed();
+    void linkIsRefused_data();
+    void linkIsRefused();
 };
 
 void TestSingleInstance::firstHolderWritesPidAndNul()
@@ -59,7 +60,8 @@ void TestSingleInstance::firstHolderWritesPidAndNul()
     QCOMPARE(readAll(path), pidText(holder.processId()));
     struct stat info;
     QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, mode_t(0644) & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    // Every user's scanApp must be able to lock it after this one.
+    QCOMPARE(info.st_mode & 07777, mode_t(0666));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
 }
@@ -112,24 +114,43 @@ void TestSingleInstance::missingFolderExitsOne()
     QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
     QCOMPARE(holder.exitCode(), 1);
     QVERIFY(holder.readAllStandardOutput().isEmpty());
+    QCOMPARE(holder.readAllStandardError(), QByteArray("cannot take the lock: No such file or directory\n"));
 }
 
-// The pid file lies in a folder every user writes into.
-void TestSingleInstance::linkIsNotFollowed()
+void TestSingleInstance::linkIsRefused_data()
 {
+    QTest::addColumn<bool>("hard");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("symbolic link") << false << QByteArray("Too many levels of symbolic links");
+    QTest::newRow("second name (hard link)") << true << QByteArray("the file has another name (hard link)");
+}
+
+// The pid file lies in a folder every user writes into: neither a link nor
+// a second name of another file is written or opened to everybody.
+void TestSingleInstance::linkIsRefused()
+{
+    QFETCH(bool, hard);
+    QFETCH(QByteArray, reason);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("victim"));
     QFile victim(target);
     QVERIFY(victim.open(QIODevice::WriteOnly));
     victim.write("keep");
     victim.close();
+    QVERIFY(victim.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString path = dir.filePath(QStringLiteral("vonudaemon.pid"));
-    QVERIFY(QFile::link(target, path));
+    const QByteArray from = QFile::encodeName(target);
+    const QByteArray to = QFile::encodeName(path);
+    QCOMPARE(hard ? ::link(from.constData(), to.constData()) : ::symlink(from.constData(), to.constData()), 0);
     QProcess holder;
     holder.start(holderProgram(), {path});
     QVERIFY(holder.waitForFinished(10000));
     QCOMPARE(holder.exitCode(), 1);
+    QCOMPARE(holder.readAllStandardError(), "cannot take the lock: " + reason + '\n');
     QCOMPARE(readAll(target), QByteArray("keep"));
+    struct stat info;
+    QCOMPARE(::stat(from.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -1,0 +1,86 @@
+#include "StartupCheck.h"
+
+#include "DialogRequests.h"
+#include "Dialogs.h"
+#include "SingleInstance.h"
+#include "VonuPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <string>
+
+StartupCheck StartupCheck::run()
+{
+    StartupCheck check;
+    // Each missing folder would otherwise only show as a pid file that
+    // cannot be made.
+    const QString root = VonuPaths::installRoot();
+    const QString scan = VonuPaths::path(QStringLiteral("scan"));
+    const QString pidFile = VonuPaths::path(QStringLiteral("scan/vonudaemon.pid"));
+    std::string why;
+    if (!QFileInfo(root).isDir()) {
+        check.m_reason = NoInstallRoot;
+        check.m_path = root;
+    } else if (!QFileInfo(scan).isDir()) {
+        check.m_reason = NoScanFolder;
+        check.m_path = scan;
+    } else {
+        check.m_path = pidFile;
+        const int running = already_running(QFile::encodeName(pidFile).constData(), &why);
+        check.m_reason = running == 0 ? None : running == 1 ? LockHeld : PidFile;
+        check.m_why = QString::fromLocal8Bit(why.c_str());
+    }
+    check.m_outcome = check.m_reason == None ? Go : check.m_reason == LockHeld ? AnotherInstance : Refused;
+    return check;
+}
+
+QString StartupCheck::message() const
+{
+    switch (m_reason) {
+    case None:
+        break;
+    case NoInstallRoot:
+        return tr("The scanning application is not installed: the folder %1 is missing. "
+                  "Please ask the administrator to install it.")
+            .arg(m_path);
+    case NoScanFolder:
+        return tr("The folder %1 of the scanning application is missing. "
+                  "Please ask the administrator to install the application again.")
+            .arg(m_path);
+    case PidFile:
+        return cannotOpen(m_path, m_why);
+    case LockHeld:
+        // The lock is machine-wide: it may be another user's scanApp.
+        return tr("Another scanning application is already running on this computer, "
+                  "perhaps of another user (it holds the lock on %1). Only one can run at a time.")
+            .arg(m_path);
+    }
+    return QString();
+}
+
+void StartupCheck::showBox() const
+{
+    MessageBoxRequest box;
+    box.icon = QMessageBox::Critical;
+    // The window's error title.
+    box.title = QCoreApplication::translate("MainWindow", "ERROR");
+    box.text = message();
+    box.textFormat = Qt::PlainText;
+    box.buttons = {{QMessageBox::Ok, QString()}};
+    Dialogs::messageBox(box);
+}
+
+QString StartupCheck::cannotOpen(const QString &path, const QString &why)
+{
+    return tr("The shared file %1 cannot be opened (%2). Please ask the administrator to check it.").arg(path, why);
+}
+
+bool StartupCheck::canShowBox()
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}

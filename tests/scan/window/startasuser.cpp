@@ -1,0 +1,37 @@
+// scanApp's start as whoever runs it (the several-user test starts it as
+// other users through setpriv): the start-up check as main runs it, then the
+// window against the stand-in until its first listing, then its teardown.
+// The install root and the stand-in's script come from the environment.
+// Prints "start: go", "start: another" or "start: refused", one line per
+// message box ("box: TEXT"); exit 0 once the window was up and gone, 0 when
+// another instance runs, 1 when refused, 2 when no scanner was listed.
+#include "MainWindow.h"
+#include "ScanWindowStart.h"
+#include "ScriptedDialogs.h"
+#include "StartupCheck.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    const StartupCheck check = StartupCheck::run();
+    if (check.outcome() != StartupCheck::Go) {
+        const bool another = check.outcome() == StartupCheck::AnotherInstance;
+        std::printf("start: %s\n", another ? "another" : "refused");
+        std::fprintf(stderr, "%s\n", check.message().toUtf8().constData());
+        return another ? 0 : 1;
+    }
+    std::printf("start: go\n");
+    QApplication app(argc, argv);
+    ScriptedDialogs dialogs;
+    auto *window = new MainWindow;
+    window->show();
+    const bool listed = waitForDevices(*window, 1);
+    delete window;
+    for (const MessageBoxRequest &box : dialogs.messageBoxes)
+        std::printf("box: %s\n", box.text.toUtf8().constData());
+    std::fflush(stdout);
+    return listed ? 0 : 2;
+}

@@ -1,0 +1,245 @@
+// scanApp's start before its window: a missing install root or scan/ and a
+// pid file that cannot be opened are said on standard error and in a box;
+// another user's running instance is said and the start ends with 0; real
+// users start one after another with the kernel's link protections in force.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "LinkProtections.h"
+#include "MissingPrecondition.h"
+#include "ScanWindowStart.h"
+#include "ScriptedDialogs.h"
+#include "SharedInstall.h"
+#include "SingleInstance.h"
+#include "StandinFixture.h"
+#include "StartupCheck.h"
+#include "UserRun.h"
+
+namespace {
+
+QString builtScanApp()
+{
+    return qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/scan/client/scanApp");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A start where no box can show: what it says goes to standard error only.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+// The root every user enters, scan/ and scan/tmp/ as the install leaves them.
+bool openToUsers(const TestRoot &root)
+{
+    if (::chmod(QFile::encodeName(root.path(QString())).constData(), 0755) != 0)
+        return false;
+    for (const char *folder : {"scan", "scan/tmp"}) {
+        const QString path = root.path(QString::fromLatin1(folder));
+        if (!QDir().mkpath(path) || ::chmod(QFile::encodeName(path).constData(), 01777) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestStartupCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusals_data();
+    void refusals();
+    void anotherUsersInstance();
+    void usersStartInTurn_data();
+    void usersStartInTurn();
+};
+
+void TestStartupCheck::refusals_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("no install root") << "root";
+    QTest::newRow("no scan folder") << "scan";
+    QTest::newRow("pid file with a second name") << "hard link";
+    QTest::newRow("pid file a FIFO") << "fifo";
+}
+
+// Each refusal names what is wrong: in a box (answered here through the
+// dialog seam) and, by the built program with no display, on standard error.
+void TestStartupCheck::refusals()
+{
+    QFETCH(QString, what);
+    TestRoot root;
+    QVERIFY(root.isValid());
+    const QString pidFile = root.path(QStringLiteral("scan/vonudaemon.pid"));
+    const QString victim = root.path(QStringLiteral("victim"));
+    QString expected;
+    if (what == QLatin1String("root")) {
+        const QString missing = root.path(QStringLiteral("not installed"));
+        qputenv("VONU_M9T4_ROOT", QFile::encodeName(missing));
+        expected = QStringLiteral("The scanning application is not installed: the folder %1/ is missing. "
+                                  "Please ask the administrator to install it.")
+                       .arg(missing);
+    } else if (what == QLatin1String("scan")) {
+        expected = QStringLiteral("The folder %1 of the scanning application is missing. "
+                                  "Please ask the administrator to install the application again.")
+                       .arg(root.path(QStringLiteral("scan")));
+    } else {
+        QVERIFY(QDir().mkpath(root.path(QStringLiteral("scan"))));
+        const QByteArray pid = QFile::encodeName(pidFile);
+        QString reason;
+        if (what == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(pid.constData(), 0666), 0);
+            reason = QStringLiteral("not a regular file");
+        } else {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(::link(QFile::encodeName(victim).constData(), pid.constData()), 0);
+            reason = QStringLiteral("the file has another name (hard link)");
+        }
+        expected = QStringLiteral("The shared file %1 cannot be opened (%2). "
+                                  "Please ask the administrator to check it.")
+                       .arg(pidFile, reason);
+    }
+
+    const StartupCheck check = StartupCheck::run();
+    QCOMPARE(check.outcome(), StartupCheck::Refused);
+    QCOMPARE(check.message(), expected);
+    ScriptedDialogs dialogs;
+    check.showBox();
+    QCOMPARE(dialogs.messageBoxes.size(), 1);
+    QCOMPARE(dialogs.messageBoxes.first().text, expected);
+    QCOMPARE(dialogs.messageBoxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(dialogs.messageBoxes.first().textFormat, Qt::PlainText);
+
+    QProcess app;
+    app.setProcessEnvironment(withoutDisplay());
+    app.start(builtScanApp(), QStringList());
+    QVERIFY(app.waitForFinished(30000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 1);
+    const QByteArray errors = app.readAllStandardError();
+    QVERIFY2(errors.contains("scanApp: " + expected.toLocal8Bit() + '\n'), errors.constData());
+    if (what == QLatin1String("hard link")) {
+        QCOMPARE(readAll(victim), QByteArray("keep"));
+        QCOMPARE(int(QFileInfo(victim).permissions() & 0x0777), 0x0600);
+    }
+}
+
+// The lock is machine-wide: another user's scanApp ends with 0, as before,
+// but says why instead of vanishing without a word.
+void TestStartupCheck::anotherUsersInstance()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as another user");
+    VONU_REQUIRE_LINK_PROTECTIONS();
+    const SystemUser other = systemUser("daemon");
+    VONU_REQUIRE(other.found, "the system user daemon is missing");
+    TestRoot root;
+    QVERIFY(openToUsers(root));
+    const QString pidFile = root.path(QStringLiteral("scan/vonudaemon.pid"));
+    // This process holds it for the rest of its life, as root's scanApp would.
+    QCOMPARE(already_running(QFile::encodeName(pidFile).constData()), 0);
+    const QByteArray before = readAll(pidFile);
+
+    UserRun app;
+    QString why;
+    QVERIFY2(app.prepare(builtScanApp(), &why), qPrintable(why));
+    QVERIFY(app.run(other, {}, withoutDisplay(), 30000));
+    QVERIFY2(app.succeeded(), qPrintable(app.failure()));
+    const QByteArray expected = QStringLiteral("scanApp: Another scanning application is already running on this "
+                                               "computer, perhaps of another user (it holds the lock on %1). "
+                                               "Only one can run at a time.\n")
+                                    .arg(pidFile)
+                                    .toLocal8Bit();
+    QVERIFY2(app.errors.contains(expected), app.errors.constData());
+    QCOMPARE(readAll(pidFile), before);
+}
+
+void TestStartupCheck::usersStartInTurn_data()
+{
+    QTest::addColumn<bool>("installed");
+    // The first user's start makes every shared file, that user's.
+    QTest::newRow("made by the first user") << false;
+    // The install step made them, root's.
+    QTest::newRow("made by the install") << true;
+}
+
+// One user starts, then a second user and root: each start gets its window,
+// with no box, and the shared files stay single regular files open to all.
+void TestStartupCheck::usersStartInTurn()
+{
+    QFETCH(bool, installed);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
+    VONU_REQUIRE_LINK_PROTECTIONS();
+    const SystemUser first = systemUser("nobody");
+    const SystemUser second = systemUser("daemon");
+    const SystemUser root = systemUser("root");
+    VONU_REQUIRE(first.found && second.found && root.found, "the system users nobody and daemon are missing");
+    const QString child = qEnvironmentVariable("VONU_START_AS_USER");
+    QVERIFY2(QFileInfo(child).isExecutable(), "VONU_START_AS_USER does not name the built vonu-startasuser");
+
+    StandinFixture fx;
+    QVERIFY(prepareScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n")));
+    QVERIFY(openToUsers(fx.root()));
+    QFile log(fx.path(QStringLiteral("calls.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    QVERIFY(log.setPermissions(QFileDevice::Permissions(0x6666)));
+    if (installed) {
+        QProcess install;
+        install.start(qEnvironmentVariable("VONU_INSTALL_SHARED"), {fx.path(QStringLiteral("scan"))});
+        QVERIFY(install.waitForFinished(10000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    }
+
+    UserRun start;
+    QString why;
+    QVERIFY2(start.prepare(child, &why), qPrintable(why));
+    const std::pair<const char *, SystemUser> users[] = {{"nobody", first}, {"daemon", second}, {"root", root}};
+    for (const auto &user : users) {
+        const QString home = fx.path(QStringLiteral("home-") + QLatin1String(user.first));
+        QVERIFY(QDir().mkpath(home));
+        QCOMPARE(::chown(QFile::encodeName(home).constData(), user.second.uid, user.second.gid), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        QVERIFY(start.run(user.second, {}, env, 60000));
+        QVERIFY2(start.succeeded(), qPrintable(QLatin1String(user.first) + QStringLiteral(": ") + start.failure()));
+        QString said;
+        for (const QString &line : QString::fromUtf8(start.out).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("start: ")) || line.startsWith(QStringLiteral("box: ")))
+                said += line + QLatin1Char('\n');
+        }
+        QVERIFY2(said == QStringLiteral("start: go\n"), qPrintable(QLatin1String(user.first) + QStringLiteral(": ") + said));
+    }
+
+    for (const char *name : helper::kSharedFileNames) {
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(fx.path(QStringLiteral("scan/") + QLatin1String(name))).constData(), &info), 0);
+        QVERIFY2(S_ISREG(info.st_mode) && info.st_nlink == 1, name);
+        QCOMPARE(info.st_mode & 07777, mode_t(0666));
+        // The profile is rewritten at each exit by its own store.
+        if (qstrcmp(name, "scanApp.conf") != 0)
+            QCOMPARE(info.st_uid, installed ? root.uid : first.uid);
+    }
+}
+
+QTEST_MAIN(TestStartupCheck)
+#include "tst_startupcheck.moc"
