@@ -196,6 +196,11 @@ void MainWindow::initSignalAndSlot()
     // The window is back before the text is offered for saving.
     connect(this, &MainWindow::genOCRFinished, this, [this] { lockForRecognition(false); });
     connect(this, &MainWindow::genOCRFinished, this, &MainWindow::saveOcr);
+    ui->cover_widget->installEventFilter(this);
+    // The page panel's Cancel leaves the panel only once its pages may go
+    // (the start state switches the panels).
+    for (QWidget *panel : {ui->widget_mainFrame, ui->widget_imageProcess, ui->wgt_advancedSettings})
+        disconnect(ui->btn_widget_imageprocess_cancel, nullptr, panel, nullptr);
 }
 
 void MainWindow::startDiscovery()

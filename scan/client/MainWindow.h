@@ -199,6 +199,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Follows the cover: the window under it is locked while it is up.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void applyDevices(std::vector<SANE_Device> devices);
@@ -323,8 +325,14 @@ public:
     // OCR
     // Recognises the page of that index on the recognition thread.
     void genOCRFile(int page);
-    // Disables every part of the window beside the cover, or enables it.
+    // Disables every part of the window beside the cover, or enables it
+    // again once no other reason holds it.
     void lockForRecognition(bool locked);
+    // Reasons the parts of the window beside the cover are disabled; they
+    // are enabled again only when none is left.
+    enum LockReason { LockCover = 0x1, LockRecognition = 0x2 };
+    void setLockReason(LockReason reason, bool on);
+    int lockReasons = 0;
     void showOcrFailed();
     // Waits for the recognition thread to end and deletes it; the work quits
     // the thread's loop itself when it is done.
@@ -351,6 +359,11 @@ public:
     // the file's path in *inTheWay when it cannot be made as wanted.
     // The page list holds scanned pages (a preview is not one).
     bool holdsScannedPages();
+    // Asks whether to save the scanned pages, as the close does; false when
+    // they stay (a failed or cancelled save), true when none are held, the
+    // user let them go or they were saved (the window then is in its start
+    // state).
+    bool heldPagesMayGo();
     // After a refused start: pages waiting behind the keep-scanning cover
     // get it back, so they stay in sight.
     void coverWaitingPages();

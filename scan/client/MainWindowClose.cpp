@@ -1,4 +1,4 @@
-// Whether the scan window may close.
+// Whether the scan window may close, and whether scanned pages may go.
 #include "MainWindow.h"
 
 #include "VonuScanSDK.h"
@@ -19,19 +19,24 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Whatever panel shows them (or none does), scanned pages are asked about.
-    if (holdsScannedPages()) {
-        if (askYesNo(QMessageBox::Question, tr(" "), tr("save before quit?"))) {
-            on_btn_widget_imageprocess_saveAs_clicked();
-            while (!saveAsFinished)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            // A failed save, or a file dialog cancelled after the user asked
-            // to save, keeps the pages and the window.
-            if (saveAsFailed || holdsScannedPages()) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!heldPagesMayGo()) {
+        event->ignore();
+        return;
     }
     event->accept();
+}
+
+bool MainWindow::heldPagesMayGo()
+{
+    // Whatever panel shows them (or none does), scanned pages are asked about.
+    if (!holdsScannedPages())
+        return true;
+    if (!askYesNo(QMessageBox::Question, tr(" "), tr("save before quit?")))
+        return true;
+    on_btn_widget_imageprocess_saveAs_clicked();
+    while (!saveAsFinished)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    // A failed save, or a file dialog cancelled after the user asked to
+    // save, keeps the pages.
+    return !saveAsFailed && !holdsScannedPages();
 }

@@ -7,6 +7,7 @@
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -41,6 +42,32 @@ void MainWindow::fitCoverFrame()
         const int left = qMax(0, kCoverFrame.center().x() - needed / 2);
         ui->cover_frame_center->setGeometry(left, kCoverFrame.y(), needed, kCoverFrame.height());
     }
+}
+
+void MainWindow::setLockReason(LockReason reason, bool on)
+{
+    lockReasons = on ? (lockReasons | reason) : (lockReasons & ~reason);
+    // Only the panels: a control disabled for its own reason (the scanner box
+    // during a job, OCR without its program) keeps that state when they come
+    // back.
+    const QList<QWidget *> parts = ui->centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *part : parts) {
+        if (part != ui->cover_widget)
+            part->setEnabled(lockReasons == 0);
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The cover stops only the mouse: keys would reach Scan, Cancel or the
+    // page tools under it.
+    if (ui && watched == ui->cover_widget) {
+        if (event->type() == QEvent::ShowToParent)
+            setLockReason(LockCover, true);
+        else if (event->type() == QEvent::HideToParent)
+            setLockReason(LockCover, false);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::initCoverWidget()

@@ -139,22 +139,60 @@ void MainWindow::setTipForCombox(int lastIndex)
         // whether on the page panel or behind the keep-scanning cover.
         if (holdsScannedPages())
             return;
-        ui->btn_widget_imageprocess_cancel->click();
+        // What the page panel's Cancel does; its button is locked under the
+        // searching cover.
+        initUIData();
         return;
     }
     ui->cbx_scanners->setCurrentIndex(lastIndex == -1 ? 0 : lastIndex);
 }
+
+namespace {
+
+// One line on why the backend is not in use, or empty when the engine does
+// not know of a fault.
+QString backendFaultText(VonuScanSDK::BackendFault fault)
+{
+    const QString path = VonuScanSDK::backendPath();
+    switch (fault) {
+    case VonuScanSDK::BackendMissing:
+        return MainWindow::tr("The scanner driver %1 is not installed.").arg(path);
+    case VonuScanSDK::BackendUnreadable:
+        return MainWindow::tr("The scanner driver %1 cannot be read.").arg(path);
+    case VonuScanSDK::BackendNotInstalledByAdmin:
+        return MainWindow::tr("The scanner driver %1 was not installed by the administrator.").arg(path);
+    case VonuScanSDK::BackendWritableByOthers:
+        return MainWindow::tr("The scanner driver %1 was not loaded: other users can change it.").arg(path);
+    case VonuScanSDK::BackendNotLoadable:
+        return MainWindow::tr("The scanner driver %1 cannot be loaded.").arg(path);
+    case VonuScanSDK::BackendLacksEntries:
+        return MainWindow::tr("The scanner driver %1 lacks functions this program needs.").arg(path);
+    case VonuScanSDK::BackendInitFailed:
+        return MainWindow::tr("The scanner driver %1 could not be started.").arg(path);
+    case VonuScanSDK::BackendNotTried:
+    case VonuScanSDK::BackendInUse:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
 
 void MainWindow::noAvilableScanner()
 {
     // A listing dropped during a job, or one that found devices after all.
     if (!vDevices.empty() || scanning || pScanSDK->isRunning())
         return;
-    if (!noScannerShown) {
-        noScannerShown = true;
-        showOkBox(QMessageBox::Information, tr("no avilable scanner"),
-                  tr("please try again later"));
-    }
+    // The end of the same listing calls again while the box is up: quitting
+    // then would end the box's loop too, and the box would never be seen.
+    if (noScannerShown)
+        return;
+    noScannerShown = true;
+    QString text = tr("please try again later");
+    const QString why = backendFaultText(pScanSDK->backendFault());
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    showOkBox(QMessageBox::Information, tr("no avilable scanner"), text);
     // Unsaved pages keep the window: the user can still save them, and the
     // close question guards them.
     if (holdsScannedPages())

@@ -71,11 +71,7 @@ void MainWindow::on_pb_ocr_clicked()
 
 void MainWindow::lockForRecognition(bool locked)
 {
-    const QList<QWidget *> parts = ui->centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *part : parts) {
-        if (part != ui->cover_widget)
-            part->setEnabled(!locked);
-    }
+    setLockReason(LockRecognition, locked);
 }
 
 void MainWindow::genOCRFile(int page)

@@ -274,6 +274,9 @@ void MainWindow::on_pb_ElimBorder_clicked()
 
 void MainWindow::on_btn_widget_imageprocess_cancel_clicked()
 {
-    // The form has already switched back to the settings panel.
+    // Every unsaved page goes: asked as deleting one page is.
+    if (holdsScannedPages() && !askYesNo(QMessageBox::Warning, tr("tip"), tr("confirm_operation")))
+        return;
+    // Back to the settings panel.
     initUIData();
 }

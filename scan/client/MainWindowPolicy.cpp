@@ -9,6 +9,7 @@
 #include "PaintingWidget.h"
 #include "VonuCombBoxItem.h"
 #include "VonuCombobox.h"
+#include "VonuScanSDK.h"
 #include "apputils.h"
 #include "ui_MainWindow.h"
 
@@ -267,7 +268,16 @@ void MainWindow::on_pb_scan_clicked()
         return;
     }
     qDebug() << "addingPolicy is false do scan";
+    // The pages of a running job are not this press's to clear.
+    if (scanning || pScanSDK->isRunning()) {
+        showOkBox(QMessageBox::Warning, errorTitle, tr("Device busy"));
+        return;
+    }
     forgetEndedPreview();
+    // Unsaved pages go only after the close's question; once saved, the
+    // window is back in its start state and this press ends there.
+    if (holdsScannedPages() && (!heldPagesMayGo() || !holdsScannedPages()))
+        return;
     pageCounter = 1;
     ui->cbx_scanners->setEnabled(false);
     addingPolicy = false;

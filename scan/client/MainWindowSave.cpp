@@ -201,8 +201,9 @@ void MainWindow::on_btn_widget_imageprocess_saveAs_clicked()
         saveAsFinished = true;
         return;
     }
-    const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + name + QLatin1Char('.')
-        + ui->cbx_saveType->currentText().toLower();
+    // The format the pages were scanned for, which the page list writes; the
+    // type box may have changed since.
+    const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + name + imageprocess.saveExtension();
     QString answer = Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
     if (answer.isEmpty()) {
         saveAsFinished = true;

@@ -140,6 +140,8 @@ public:
     // extensions, the text file); the writers take their names from the
     // same functions. Each file is a new one renamed over its name.
     QStringList saveNames(const QString &path) const;
+    // The extension, with its dot, of the format save() writes.
+    QString saveExtension() const;
     bool save(QString path);
     bool saveImages(QString path, int quality, vonu_color_format format);
     bool saveImagesToSingleFile(QString path, const char *formatName, int quality,

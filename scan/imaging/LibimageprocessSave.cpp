@@ -174,6 +174,11 @@ QStringList Libimageprocess::saveNames(const QString &path) const
     return names;
 }
 
+QString Libimageprocess::saveExtension() const
+{
+    return extensionOf(m_imageFormat);
+}
+
 bool Libimageprocess::save(QString path)
 {
     if (path.isEmpty())

@@ -8,7 +8,21 @@
 // /proc/self/fd, so the file cannot be swapped between check and load.
 namespace TrustedLibrary {
 
-// The dlopen handle (RTLD_NOW), or null with the reason in *why.
-void* open(const std::string& path, std::string* why);
+// Why a file was not loaded.
+enum class Refusal {
+    None,
+    Missing,
+    Unreadable,
+    // A link, a folder, a FIFO: nothing the administrator installed.
+    NotRegular,
+    ForeignOwner,
+    WritableByOthers,
+    // The loader refused it (not a library, a missing dependency).
+    NotLoadable,
+};
+
+// The dlopen handle (RTLD_NOW), or null with the reason in *why (and, when
+// given, in *refusal).
+void* open(const std::string& path, std::string* why, Refusal* refusal = nullptr);
 
 } // namespace TrustedLibrary

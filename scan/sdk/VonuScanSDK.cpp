@@ -89,6 +89,25 @@ int percentOf(uint64_t written, int64_t expected)
     return percent > 100 ? 100 : int(percent);
 }
 
+VonuScanSDK::BackendFault faultOf(TrustedLibrary::Refusal refusal)
+{
+    switch (refusal) {
+    case TrustedLibrary::Refusal::Missing:
+        return VonuScanSDK::BackendMissing;
+    case TrustedLibrary::Refusal::Unreadable:
+        return VonuScanSDK::BackendUnreadable;
+    case TrustedLibrary::Refusal::NotRegular:
+    case TrustedLibrary::Refusal::ForeignOwner:
+        return VonuScanSDK::BackendNotInstalledByAdmin;
+    case TrustedLibrary::Refusal::WritableByOthers:
+        return VonuScanSDK::BackendWritableByOthers;
+    case TrustedLibrary::Refusal::NotLoadable:
+    case TrustedLibrary::Refusal::None:
+        break;
+    }
+    return VonuScanSDK::BackendNotLoadable;
+}
+
 void putLE(unsigned char* at, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -121,14 +140,21 @@ VonuScanSDK::~VonuScanSDK()
         *e.pointer = nullptr;
 }
 
+QString VonuScanSDK::backendPath()
+{
+    return VonuPaths::path(QLatin1String(kBackendPath));
+}
+
 int VonuScanSDK::InitContext()
 {
     if (backendLibrary)
         return bound ? SANE_STATUS_GOOD : SANE_STATUS_IO_ERROR;
-    const std::string path = QFile::encodeName(VonuPaths::path(QLatin1String(kBackendPath))).toStdString();
+    const std::string path = QFile::encodeName(backendPath()).toStdString();
     std::string why;
-    backendLibrary = TrustedLibrary::open(path, &why);
+    TrustedLibrary::Refusal refusal = TrustedLibrary::Refusal::None;
+    backendLibrary = TrustedLibrary::open(path, &why, &refusal);
     if (!backendLibrary) {
+        fault = faultOf(refusal);
         print(stderr, "[ScanSDK] backend not loaded: %s\n", why.c_str());
         print(stderr, "dlopen err\n");
         return SANE_STATUS_IO_ERROR;
@@ -138,6 +164,7 @@ int VonuScanSDK::InitContext()
         *e.pointer = dlsym(backendLibrary, e.symbol);
         const char* error = dlerror();
         if (error || !*e.pointer) {
+            fault = BackendLacksEntries;
             print(stderr, "dlsym:%s\n", error ? error : e.symbol);
             return SANE_STATUS_IO_ERROR;
         }
@@ -146,6 +173,7 @@ int VonuScanSDK::InitContext()
     SANE_Int version = 0;
     const SANE_Status status = sane_vonu_init(&version, nullptr);
     bound = status == SANE_STATUS_GOOD;
+    fault = bound ? BackendInUse : BackendInitFailed;
     return status;
 }
 

@@ -25,9 +25,26 @@ public:
     explicit VonuScanSDK(QObject* parent = nullptr);
     virtual ~VonuScanSDK();
 
+    // Why the backend is not in use, as far as the engine knows.
+    enum BackendFault {
+        BackendNotTried,
+        BackendInUse,
+        BackendMissing,
+        BackendUnreadable,
+        // A link, no regular file, or a file of another user.
+        BackendNotInstalledByAdmin,
+        BackendWritableByOthers,
+        BackendNotLoadable,
+        BackendLacksEntries,
+        BackendInitFailed,
+    };
+
+    // The backend file below the install root.
+    static QString backendPath();
     // Loads and binds the backend, then calls its init; 9 when it cannot be
     // loaded or bound.
     int InitContext();
+    BackendFault backendFault() const { return fault; }
     // Appends a record per device. Its strings are the engine's own copies
     // and stay valid as long as the engine lives.
     int GetAllDevice(std::vector<SANE_Device>& devices);
@@ -61,6 +78,7 @@ private:
     // Every entry was bound and the backend's init succeeded; nothing is
     // called in the backend otherwise.
     bool bound = false;
+    BackendFault fault = BackendNotTried;
     // Device strings copied out of the backend's lists (which live only
     // until its next listing); a set, so each text is kept once.
     std::set<std::string> deviceStrings;

@@ -317,6 +317,34 @@
         <translation>扫描仪未添加，请添加扫描仪后再次启动扫描应用</translation>
     </message>
     <message>
+        <source>The scanner driver %1 is not installed.</source>
+        <translation>扫描驱动 %1 未安装。</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 cannot be read.</source>
+        <translation>无法读取扫描驱动 %1。</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 was not installed by the administrator.</source>
+        <translation>扫描驱动 %1 不是由管理员安装的。</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 was not loaded: other users can change it.</source>
+        <translation>扫描驱动 %1 可被其他用户修改，未加载。</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 cannot be loaded.</source>
+        <translation>无法加载扫描驱动 %1。</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 lacks functions this program needs.</source>
+        <translation>扫描驱动 %1 缺少本程序所需的功能。</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 could not be started.</source>
+        <translation>无法启动扫描驱动 %1。</translation>
+    </message>
+    <message>
         <source>policy name is empty!</source>
         <translation>策略名为空!</translation>
     </message>

@@ -317,6 +317,34 @@
         <translation>No scanner has been added. Add a scanner and restart the scanning application.</translation>
     </message>
     <message>
+        <source>The scanner driver %1 is not installed.</source>
+        <translation>The scanner driver %1 is not installed.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 cannot be read.</source>
+        <translation>The scanner driver %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 was not installed by the administrator.</source>
+        <translation>The scanner driver %1 was not installed by the administrator.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 was not loaded: other users can change it.</source>
+        <translation>The scanner driver %1 was not loaded: other users can change it.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 cannot be loaded.</source>
+        <translation>The scanner driver %1 cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 lacks functions this program needs.</source>
+        <translation>The scanner driver %1 lacks functions this program needs.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 could not be started.</source>
+        <translation>The scanner driver %1 could not be started.</translation>
+    </message>
+    <message>
         <source>policy name is empty!</source>
         <translation>Policy name cannot be empty!</translation>
     </message>

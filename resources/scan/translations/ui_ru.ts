@@ -317,6 +317,34 @@
         <translation>Сканеры не добавлены. Добавьте сканер и перезапустите приложение для сканирования.</translation>
     </message>
     <message>
+        <source>The scanner driver %1 is not installed.</source>
+        <translation>Драйвер сканера %1 не установлен.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 cannot be read.</source>
+        <translation>Не удаётся прочитать драйвер сканера %1.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 was not installed by the administrator.</source>
+        <translation>Драйвер сканера %1 установлен не администратором.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 was not loaded: other users can change it.</source>
+        <translation>Драйвер сканера %1 не загружен: его могут изменить другие пользователи.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 cannot be loaded.</source>
+        <translation>Не удаётся загрузить драйвер сканера %1.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 lacks functions this program needs.</source>
+        <translation>В драйвере сканера %1 нет функций, нужных этой программе.</translation>
+    </message>
+    <message>
+        <source>The scanner driver %1 could not be started.</source>
+        <translation>Не удалось запустить драйвер сканера %1.</translation>
+    </message>
+    <message>
         <source>policy name is empty!</source>
         <translation>Название политики не может быть пустым.</translation>
     </message>

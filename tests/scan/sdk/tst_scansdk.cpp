@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -461,21 +462,25 @@ private slots:
     void backendRefused_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("group-writable") << "chmod 0775";
-        QTest::newRow("world-writable") << "chmod 0757";
-        QTest::newRow("another owner") << "chown";
-        QTest::newRow("link to a good copy") << "link";
-        QTest::newRow("missing") << "remove";
-        QTest::newRow("a folder") << "folder";
+        QTest::addColumn<int>("fault");
+        QTest::newRow("group-writable") << "chmod 0775" << int(VonuScanSDK::BackendWritableByOthers);
+        QTest::newRow("world-writable") << "chmod 0757" << int(VonuScanSDK::BackendWritableByOthers);
+        QTest::newRow("another owner") << "chown" << int(VonuScanSDK::BackendNotInstalledByAdmin);
+        QTest::newRow("link to a good copy") << "link" << int(VonuScanSDK::BackendNotInstalledByAdmin);
+        QTest::newRow("missing") << "remove" << int(VonuScanSDK::BackendMissing);
+        QTest::newRow("a folder") << "folder" << int(VonuScanSDK::BackendNotInstalledByAdmin);
         // Opening it would block until a writer came.
-        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a FIFO") << "fifo" << int(VonuScanSDK::BackendNotInstalledByAdmin);
+        QTest::newRow("unreadable for this user") << "unreadable" << int(VonuScanSDK::BackendUnreadable);
+        QTest::newRow("not a library") << "text" << int(VonuScanSDK::BackendNotLoadable);
     }
 
     // A backend another user could have planted or changed is not loaded;
-    // nothing in it is called, before or at destruction.
+    // nothing in it is called, before or at destruction. The engine knows why.
     void backendRefused()
     {
         QFETCH(QString, change);
+        QFETCH(int, fault);
         StandinFixture f;
         QString why;
         QVERIFY2(f.install(&why), qPrintable(why));
@@ -483,11 +488,14 @@ private slots:
         const QByteArray path = QFile::encodeName(f.backend());
         if (change.startsWith("chmod")) {
             QCOMPARE(::chmod(path.constData(), change.mid(6).toUInt(nullptr, 8)), 0);
-        } else if (change == "chown") {
+        } else if (change == "chown" || change == "unreadable") {
             if (geteuid() != 0) {
-                VONU_SKIP_OR_FAIL("giving the file another owner needs root");
+                VONU_SKIP_OR_FAIL("another owner or another user's view needs root");
             }
-            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+            if (change == "chown")
+                QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+            else
+                QCOMPARE(::chmod(path.constData(), 0700), 0);
         } else if (change == "link") {
             QVERIFY(QFile::rename(f.backend(), f.path("good.so")));
             QVERIFY(QFile::link(f.path("good.so"), f.backend()));
@@ -496,13 +504,30 @@ private slots:
         } else if (change == "fifo") {
             QVERIFY(QFile::remove(f.backend()));
             QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        } else if (change == "text") {
+            QVERIFY(QFile::remove(f.backend()));
+            QFile text(f.backend());
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a library\n");
+            text.close();
+            QCOMPARE(::chmod(path.constData(), 0755), 0);
         } else {
             QVERIFY(QFile::remove(f.backend()));
             QVERIFY(QDir().mkdir(f.backend()));
         }
         {
             VonuScanSDK engine;
-            QCOMPARE(engine.InitContext(), 9);
+            QCOMPARE(engine.backendFault(), VonuScanSDK::BackendNotTried);
+            if (change == "unreadable") {
+                // The file system as an ordinary user sees it (this thread only).
+                setfsuid(65534);
+                const int status = engine.InitContext();
+                setfsuid(0);
+                QCOMPARE(status, 9);
+            } else {
+                QCOMPARE(engine.InitContext(), 9);
+            }
+            QCOMPARE(int(engine.backendFault()), fault);
             std::vector<SANE_Device> devices;
             QVERIFY(engine.GetAllDevice(devices) != 0);
             QCOMPARE(int(devices.size()), 0);
@@ -511,6 +536,32 @@ private slots:
             QCOMPARE(engine.StartScan(jobSettings(), f.pageBase().toStdString()), 4);
         }
         QCOMPARE(f.calls(), QStringList());
+    }
+
+    // A backend whose init fails is not used, and the engine says so; a good
+    // one is in use.
+    void backendInit_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("fault");
+        QTest::newRow("init fails") << "fail init 1 9\n" << 9 << int(VonuScanSDK::BackendInitFailed);
+        QTest::newRow("init succeeds") << "" << 0 << int(VonuScanSDK::BackendInUse);
+    }
+
+    void backendInit()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, status);
+        QFETCH(int, fault);
+        StandinFixture f;
+        QString why;
+        QVERIFY2(f.install(&why), qPrintable(why));
+        QVERIFY(f.script(QString("mode scripted\n") + kDevices + script));
+        VonuScanSDK engine;
+        QCOMPARE(engine.InitContext(), status);
+        QCOMPARE(int(engine.backendFault()), fault);
+        QCOMPARE(VonuScanSDK::backendPath(), f.backend());
     }
 
     // A library without every entry is not used at all.
@@ -527,6 +578,7 @@ private slots:
         {
             VonuScanSDK engine;
             QCOMPARE(engine.InitContext(), 9);
+            QCOMPARE(engine.backendFault(), VonuScanSDK::BackendLacksEntries);
             std::vector<SANE_Device> devices;
             engine.GetAllDevice(devices);
             QCOMPARE(int(devices.size()), 0);

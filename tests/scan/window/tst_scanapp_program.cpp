@@ -1,7 +1,8 @@
 // The built scanApp as a whole: refused start without scan/ (its box), the second
 // start while one runs, a clean close through the window manager's request
-// under xvfb-run, the profile it leaves, and a feeder scan driven by clicks
-// into the page panel's thumbnails.
+// under xvfb-run, the profile it leaves, a feeder scan driven by clicks
+// into the page panel's thumbnails, and the no-scanner box that waits for the
+// user.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,6 +112,7 @@ private slots:
     void runsAndClosesCleanly();
     void nonUtf8DeviceName();
     void scansFeederPagesByClicks();
+    void noScannerBoxWaitsForTheUser();
 };
 
 // Not installed (no scan/): a box says so (closed here as a window manager
@@ -277,6 +279,42 @@ void TestScanAppProgram::scansFeederPagesByClicks()
     QVERIFY2(handle > 150 && handle < 230, qPrintable(QString::number(handle)));
     // The pages went with the window.
     QVERIFY(fx.pageFiles().isEmpty());
+}
+
+// The backend is missing: the "No scanner added" box stays up, with the
+// reason, until the user closes it; only then does the program end, with 0.
+void TestScanAppProgram::noScannerBoxWaitsForTheUser()
+{
+    const QString missing = missingXTool();
+    VONU_REQUIRE(missing.isEmpty(), QStringLiteral("%1 is not installed").arg(missing));
+    StandinFixture fx;
+    QString why;
+    QVERIFY2(fx.install(&why), qPrintable(why));
+    QVERIFY(fx.script(QString()));
+    QVERIFY(QFile::remove(fx.backend()));
+    QVERIFY(QDir().mkpath(fx.path(QStringLiteral("cfg"))));
+    QVERIFY(touch(fx.path(QStringLiteral("cfg/printerlist.ini"))));
+
+    QProcess session;
+    startInXvfb(session, {QFINDTESTDATA("noscanner_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+                          built(QStringLiteral("bench/vonu-wmclose")), built(QStringLiteral("bench/vonu-screengrab")),
+                          fx.path(QString())});
+    QVERIFY(session.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(fx.path(QStringLiteral("box"))) && session.state() != QProcess::NotRunning
+           && clock.elapsed() < 60000)
+        QTest::qWait(100);
+    QVERIFY2(QFileInfo::exists(fx.path(QStringLiteral("box"))),
+             qPrintable(QStringLiteral("no box; the session ended with %1").arg(session.exitCode())));
+    // The box waits for the user, and so does the program.
+    QVERIFY(!session.waitForFinished(3000));
+    QVERIFY(touch(fx.path(QStringLiteral("close"))));
+    QVERIFY(session.waitForFinished(60000));
+    QCOMPARE(session.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.exitCode(), 0);
+    // A picture of the box for whoever looks into a failure.
+    QVERIFY(!QImage(fx.path(QStringLiteral("box.png"))).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestScanAppProgram)

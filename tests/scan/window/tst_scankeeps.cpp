@@ -1,9 +1,13 @@
 // The scan window keeps the user's pages and settings: scanned pages survive
 // a refused "continue scan", listings without a scanner, a vanished scanner
 // and a close question whose file dialog was cancelled; a listing that
-// arrives during a job is dropped; recognition locks the window; a stored
-// policy the device does not offer selects an offered entry.
+// arrives during a job is dropped; every cover and recognition lock the
+// window under them; the Scan button leaves held pages alone during a job and
+// asks before dropping them; a stored policy the device does not offer
+// selects an offered entry.
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -59,9 +63,33 @@ QString keepScanningText()
 
 enum Event { RefusedContinue, Listing, CloseYesThenCancel };
 
+enum Cover { KeepScanning, Scanning, FindingDevices };
+
+// The parts of the window beside the cover.
+QList<QWidget *> partsUnderCover(MainWindow &w)
+{
+    QList<QWidget *> parts;
+    for (QWidget *part : w.ui->centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (part != w.ui->cover_widget)
+            parts << part;
+    }
+    return parts;
+}
+
+// Empty when every part under the cover is as wanted, else the first that is not.
+QString partsEnabled(MainWindow &w, bool enabled)
+{
+    for (QWidget *part : partsUnderCover(w)) {
+        if (part->isEnabled() != enabled)
+            return part->objectName();
+    }
+    return QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Event)
+Q_DECLARE_METATYPE(Cover)
 
 class TestScanKeeps : public QObject
 {
@@ -74,6 +102,11 @@ private slots:
     void pagesSurvive();
     void listingDuringJobIsDropped();
     void recognitionLocksTheWindow();
+    void coverLocksTheWindow_data();
+    void coverLocksTheWindow();
+    void scanButtonAsksBeforeDroppingPages_data();
+    void scanButtonAsksBeforeDroppingPages();
+    void scanButtonLeavesPagesOfARunningJob();
     void storedPolicyNotOffered_data();
     void storedPolicyNotOffered();
 
@@ -288,6 +321,167 @@ void TestScanKeeps::recognitionLocksTheWindow()
     QVERIFY(w.ui->btn_widget_imageprocess_cancel->isEnabled());
     QCOMPARE(w.imageprocess.getImageCount(), 1);
     QCOMPARE(countCalls(*m_fx, QStringLiteral("start ")), 1);
+}
+
+void TestScanKeeps::coverLocksTheWindow_data()
+{
+    QTest::addColumn<Cover>("cover");
+    QTest::newRow("keep-scanning") << KeepScanning;
+    QTest::newRow("scanning") << Scanning;
+    QTest::newRow("finding devices") << FindingDevices;
+}
+
+// Under any cover, keys and programmatic clicks reach nothing beside it (Space
+// on Scan cleared the held pages and started another job). Covers overlap
+// with recognition: the window comes back when the last reason goes, and a
+// control disabled for its own reason (OCR without its program, the scanner
+// box during a job) stays disabled.
+void TestScanKeeps::coverLocksTheWindow()
+{
+    QFETCH(Cover, cover);
+    // A slow job, so keys land while it runs.
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("block 600\ndelay 300\npage pattern 3600\n")));
+    MainWindow &w = *m_window;
+    QVERIFY(!w.ui->pb_ocr->isEnabled()); // no OCR program here
+    QCOMPARE(partsEnabled(w, true), QString());
+    switch (cover) {
+    case KeepScanning:
+        scanOnePage();
+        break;
+    case Scanning:
+        w.ui->cbx_scanSource->setCurrentIndex(0);
+        w.ui->cbx_saveType->setCurrentIndex(vonu::VONU_IMAGE_TIF);
+        QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+        QVERIFY(w.scanning);
+        break;
+    case FindingDevices:
+        emit w.sigStartFindDev();
+        QTRY_VERIFY(w.ui->cover_widget->isVisible());
+        break;
+    }
+    QVERIFY(w.ui->cover_widget->isVisible());
+    QCOMPARE(partsEnabled(w, false), QString());
+    QVERIFY(w.ui->cover_widget->isEnabled());
+
+    const int starts = countCalls(*m_fx, QStringLiteral("start "));
+    const int pages = w.imageprocess.getImageCount();
+    w.activateWindow();
+    QTest::qWait(50);
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(&w, Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(!focus || w.ui->cover_widget->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QString()));
+    }
+    QWidget *const controls[] = {w.ui->pb_scan, w.ui->cbx_scanSource, w.ui->pb_advancedSettings,
+                                 w.ui->btn_widget_imageprocess_cancel, w.ui->btn_widget_imageProcess_scan};
+    for (QWidget *control : controls) {
+        QTest::keyClick(control, Qt::Key_Space);
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+    w.ui->pb_scan->click();
+    QTest::qWait(100);
+    QCOMPARE(w.imageprocess.getImageCount(), pages);
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("start ")), starts);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+
+    // A recognition that ends under the cover does not unlock the window.
+    w.lockForRecognition(true);
+    w.lockForRecognition(false);
+    QCOMPARE(partsEnabled(w, false), QString());
+
+    switch (cover) {
+    case Scanning:
+        QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+        QTRY_COMPARE(w.ui->cover_text_center->text(), keepScanningText());
+        QCOMPARE(partsEnabled(w, false), QString());
+        Q_FALLTHROUGH();
+    case KeepScanning:
+        w.ui->pb_coverRight_2->click(); // "finish": the page panel
+        QVERIFY(w.ui->widget_imageProcess->isVisible());
+        break;
+    case FindingDevices:
+        emit w.sigStopFindDev();
+        QTRY_VERIFY(w.ui->cover_widget->isHidden());
+        break;
+    }
+    QCOMPARE(partsEnabled(w, true), QString());
+    QVERIFY(!w.ui->pb_ocr->isEnabled());
+    QCOMPARE(w.ui->cbx_scanners->isEnabled(), cover == FindingDevices);
+
+    // A cover that comes and goes during a recognition leaves it locked.
+    w.lockForRecognition(true);
+    w.ui->cover_widget->show();
+    w.ui->cover_widget->hide();
+    QCOMPARE(partsEnabled(w, false), QString());
+    w.lockForRecognition(false);
+    QCOMPARE(partsEnabled(w, true), QString());
+    QVERIFY(!w.ui->pb_ocr->isEnabled());
+}
+
+void TestScanKeeps::scanButtonAsksBeforeDroppingPages_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("scans");
+    QTest::newRow("No: the pages go, a new job") << int(QMessageBox::No) << false << true;
+    QTest::newRow("Yes, the file dialog cancelled: the pages stay") << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("Yes and saved: the start state, no job") << int(QMessageBox::Yes) << true << false;
+}
+
+// Held pages with the settings panel free to use (however it came to that):
+// Scan asks what the close asks before it drops them.
+void TestScanKeeps::scanButtonAsksBeforeDroppingPages()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, scans);
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    scanOnePage();
+    w.ui->cover_widget->hide();
+    QVERIFY(w.ui->pb_scan->isEnabled());
+    const QString target = m_fx->path(QStringLiteral("home/kept.tif"));
+    QVERIFY(QDir().mkpath(m_fx->path(QStringLiteral("home"))));
+    m_dialogs->queueButton(answer);
+    m_dialogs->queueFile(saved ? target : QString());
+
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    QCOMPARE(m_dialogs->messageBoxes.size(), saved ? 2 : 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("save before quit?"));
+    QCOMPARE(m_dialogs->fileDialogs.size(), answer == QMessageBox::Yes ? 1 : 0);
+    QCOMPARE(QFileInfo(target).isFile(), saved);
+    if (scans) {
+        QTRY_VERIFY_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("start ")) == 2 && !w.scanning
+                                     && !w.pScanSDK->isRunning(),
+                                 20000);
+        QTRY_COMPARE(w.ui->cover_text_center->text(), keepScanningText());
+        QCOMPARE(w.ui->cover_text_bottom->text(), QStringLiteral("Has been scaned 1 pages"));
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(countCalls(*m_fx, QStringLiteral("start ")), 1);
+        QCOMPARE(w.imageprocess.getImageCount(), saved ? 0 : 1);
+    }
+}
+
+// "Continue scan" runs: the Scan button (however it is reached) neither clears
+// the page already taken nor touches the job, whose end counts both pages.
+void TestScanKeeps::scanButtonLeavesPagesOfARunningJob()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("block 600\ndelay 200\npage pattern 3600\n")));
+    MainWindow &w = *m_window;
+    scanOnePage();
+    w.ui->pb_coverLeft->click(); // "continue scan"
+    QVERIFY(w.scanning);
+    w.on_pb_scan_clicked();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("Device busy"));
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(w.scanning);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+    QTRY_COMPARE(w.ui->cover_text_center->text(), keepScanningText());
+    QCOMPARE(w.ui->cover_text_bottom->text(), QStringLiteral("Has been scaned 2 pages"));
+    QCOMPARE(w.imageprocess.getImageCount(), 2);
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("start ")), 2);
 }
 
 void TestScanKeeps::storedPolicyNotOffered_data()

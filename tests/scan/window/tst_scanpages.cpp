@@ -31,6 +31,7 @@
 
 #include "AddFunctionDialog.h"
 #include "BgWidget.h"
+#include "DialogRequests.h"
 #include "ImageView.h"
 #include "ImgDetailWidget.h"
 #include "MainWindow.h"
@@ -121,6 +122,8 @@ private slots:
     void viewerTurnUpdatesEveryPicture();
     void viewerHidesTurnAtResolutionSix();
     void failedCoverSaveShowsPages();
+    void cancelAsksBeforeDroppingPages_data();
+    void cancelAsksBeforeDroppingPages();
     void badIndexStopsTheProgram();
 
 private:
@@ -601,6 +604,58 @@ void TestScanPages::failedCoverSaveShowsPages()
 
 // A page index the window does not hold is a programming error: the
 // program stops with the assertion's text.
+void TestScanPages::cancelAsksBeforeDroppingPages_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No: the pages and the panel stay") << 2 << int(QMessageBox::No);
+    QTest::newRow("Yes: the start state") << 2 << int(QMessageBox::Yes);
+    QTest::newRow("every page deleted: nothing to ask") << 0 << -1;
+}
+
+// Cancel on the page panel drops every unsaved page: it asks what deleting
+// one page asks, and No leaves everything as it was.
+void TestScanPages::cancelAsksBeforeDroppingPages()
+{
+    QFETCH(int, pages);
+    QFETCH(int, answer);
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages({{300, 400}, {310, 400}});
+    // The question deleting a page asks, answered No.
+    m_dialogs->queueButton(QMessageBox::No);
+    w.ui->delete_current_page_btn->click();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    const MessageBoxRequest deleteOne = m_dialogs->messageBoxes.takeFirst();
+    for (int i = pages; i < 2; ++i) {
+        m_dialogs->queueButton(QMessageBox::Yes);
+        w.ui->delete_current_page_btn->click();
+    }
+    m_dialogs->messageBoxes.clear();
+    QCOMPARE(w.imageprocess.getImageCount(), pages);
+
+    if (answer >= 0)
+        m_dialogs->queueButton(answer);
+    QTest::mouseClick(w.ui->btn_widget_imageprocess_cancel, Qt::LeftButton);
+    if (answer < 0) {
+        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+        const MessageBoxRequest &asked = m_dialogs->messageBoxes.first();
+        QCOMPARE(asked.icon, deleteOne.icon);
+        QCOMPARE(asked.title, deleteOne.title);
+        QCOMPARE(asked.text, deleteOne.text);
+        QCOMPARE(asked.buttons.size(), deleteOne.buttons.size());
+        for (int i = 0; i < asked.buttons.size(); ++i)
+            QCOMPARE(asked.buttons[i].button, deleteOne.buttons[i].button);
+    }
+    const bool kept = answer == QMessageBox::No;
+    QCOMPARE(w.imageprocess.getImageCount(), kept ? pages : 0);
+    QCOMPARE(w.ui->widget_imageProcess->isVisible(), kept);
+    QCOMPARE(w.ui->widget_mainFrame->isVisible(), !kept);
+    QCOMPARE(w.selectedPage, kept ? 1 : -1);
+}
+
 void TestScanPages::badIndexStopsTheProgram()
 {
     QVERIFY(startWindow());

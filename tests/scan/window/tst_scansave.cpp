@@ -30,6 +30,7 @@
 #include "../policy/ProfileTestSetup.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
+#include "VonuScanSDK.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -97,6 +98,8 @@ private slots:
     void ocrTextReplacesKeepingMode();
     void saveAsStripsSuffixFromFileNameOnly();
     void saveAsCancelledKeepsPages();
+    void saveAsProposesTheWrittenFormat_data();
+    void saveAsProposesTheWrittenFormat();
     void closeQuestionKeepsWindowOnFailedSave();
     void unitTable();
     void customLimitsAndLabels();
@@ -588,6 +591,55 @@ void TestScanSave::saveAsCancelledKeepsPages()
     QCOMPARE(w.imageprocess.getImageCount(), 2);
     QVERIFY(w.ui->widget_imageProcess->isVisible());
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
+void TestScanSave::saveAsProposesTheWrittenFormat_data()
+{
+    QTest::addColumn<int>("scanned");
+    QTest::addColumn<int>("boxAfter");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("TIF scanned, JPG in the box") << int(vonu::VONU_IMAGE_TIF) << int(vonu::VONU_IMAGE_JPG) << ".tif";
+    QTest::newRow("PDF scanned, PNG in the box") << int(vonu::VONU_IMAGE_PDF) << int(vonu::VONU_IMAGE_PNG) << ".pdf";
+    QTest::newRow("JPG scanned, OFD in the box") << int(vonu::VONU_IMAGE_JPG) << int(vonu::VONU_IMAGE_OFD) << ".jpg";
+}
+
+// A job scanned for one format, then the type box changed (another scanner's
+// profile): Save as proposes the format the page list writes, and taking the
+// proposal writes exactly that file.
+void TestScanSave::saveAsProposesTheWrittenFormat()
+{
+    QFETCH(int, scanned);
+    QFETCH(int, boxAfter);
+    QFETCH(QString, extension);
+    QVERIFY(startScanWindow(*m_fx, QString::fromLatin1(kOneDevice) + QStringLiteral("page pattern 30000\n"), m_window, 1));
+    MainWindow &w = *m_window;
+    w.ui->txt_saveFilePath->setText(saveFolder());
+    QVERIFY(QDir().mkpath(saveFolder()));
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    w.ui->cbx_saveType->setCurrentIndex(scanned);
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning() && w.imageprocess.getImageCount() == 1, 20000);
+    if (w.ui->cover_widget->isVisible())
+        w.ui->pb_coverRight_2->click(); // "finish" on the keep-scanning cover
+    QTRY_VERIFY(w.ui->widget_imageProcess->isVisible());
+    w.ui->cbx_saveType->setCurrentIndex(boxAfter);
+
+    // The user takes the proposed name as it stands.
+    class TakeProposal : public ScriptedDialogs
+    {
+    public:
+        QString answerFileDialog(const FileDialogRequest &request) override
+        {
+            ScriptedDialogs::answerFileDialog(request);
+            return request.dir;
+        }
+    } dialogs;
+    w.ui->btn_widget_imageprocess_saveAs->click();
+    QCOMPARE(dialogs.fileDialogs.size(), 1);
+    const QString proposed = dialogs.fileDialogs.first().dir;
+    QVERIFY2(proposed.endsWith(extension), qPrintable(proposed));
+    QCOMPARE(QDir(saveFolder()).entryList(QDir::Files), QStringList{QFileInfo(proposed).fileName()});
+    QCOMPARE(dialogs.messageBoxes.last().text, QStringLiteral("save Finished"));
 }
 
 void TestScanSave::closeQuestionKeepsWindowOnFailedSave()

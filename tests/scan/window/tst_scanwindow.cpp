@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
@@ -75,7 +77,30 @@ private:
     QLabel *m_centre;
 };
 
+// Answers message boxes as a real modal box does: a loop of its own runs
+// while the box is up, and whatever ends that loop early is noted.
+class ModalDialogs : public ScriptedDialogs
+{
+public:
+    int answerMessageBox(const MessageBoxRequest &request) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(800, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 1)
+            ++endedEarly;
+        ++closed;
+        return ScriptedDialogs::answerMessageBox(request);
+    }
+
+    int endedEarly = 0;
+    int closed = 0;
+};
+
+enum Backend { Good, Missing, WritableByOthers, InitFails };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Backend)
 
 class TestScanWindow : public QObject
 {
@@ -92,7 +117,8 @@ private slots:
     void policiesOfTheSelectedScanner();
     void vanishedScannerWarnsOnceAsPlainText();
     void vanishedScannerKeepsUnsavedPages();
-    void noScannerSaysSoOnceAndQuits();
+    void noScannerBoxWaitsAndSaysWhy_data();
+    void noScannerBoxWaitsAndSaysWhy();
     void ocrProbe_data();
     void ocrProbe();
     void closeRules();
@@ -343,20 +369,79 @@ void TestScanWindow::vanishedScannerKeepsUnsavedPages()
     QCOMPARE(w.ui->cbx_scanners->count(), 3);
 }
 
-void TestScanWindow::noScannerSaysSoOnceAndQuits()
+void TestScanWindow::noScannerBoxWaitsAndSaysWhy_data()
 {
-    QVERIFY(startWindow(QStringLiteral("parameters rgb 10 10\n"), 0));
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(99); });
-    QCOMPARE(loop.exec(), 0);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Information);
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no device") << Good << QString();
+    QTest::newRow("backend missing") << Missing << QStringLiteral("The scanner driver %1 is not installed.");
+    QTest::newRow("backend writable by others")
+        << WritableByOthers << QStringLiteral("The scanner driver %1 was not loaded: other users can change it.");
+    QTest::newRow("backend's init fails") << InitFails << QStringLiteral("The scanner driver %1 could not be started.");
+}
+
+// With no scanner the box stays up as long as the user leaves it (the end of
+// the same listing once ended its loop and the program), says in one more
+// line why the backend is not in use where that is known, and the program
+// quits only once it is closed. A later empty listing shows nothing more.
+void TestScanWindow::noScannerBoxWaitsAndSaysWhy()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, why);
+    delete m_dialogs;
+    auto *dialogs = new ModalDialogs;
+    m_dialogs = dialogs;
+    QVERIFY(prepareScanWindow(*m_fx, backend == InitFails ? QStringLiteral("fail init 1 9\n") : QString()));
+    const QByteArray file = QFile::encodeName(m_fx->backend());
+    if (backend == Missing)
+        QVERIFY(QFile::remove(m_fx->backend()));
+    else if (backend == WritableByOthers)
+        QCOMPARE(::chmod(file.constData(), 0757), 0);
+    m_window = new MainWindow;
+    m_window->show();
+
+    // Runs the application's loop, as main does, until something exits it,
+    // or 99 after timeoutMs. Unlike a plain event loop, it starts afresh after
+    // an exit.
+    const auto run = [](int timeoutMs, const std::function<void()> &start) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        limit.start(timeoutMs);
+        if (start)
+            QTimer::singleShot(0, &limit, start);
+        return QCoreApplication::exec();
+    };
+    QCOMPARE(run(10000, nullptr), 0);
+    QCOMPARE(dialogs->closed, 1);
+    QCOMPARE(dialogs->endedEarly, 0);
+    QCOMPARE(dialogs->messageBoxes.size(), 1);
+    const MessageBoxRequest box = dialogs->messageBoxes.first();
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.title, QStringLiteral("no avilable scanner"));
+    QString text = QStringLiteral("please try again later");
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why.arg(m_fx->backend());
+    QCOMPARE(box.text, text);
     QVERIFY(m_window->noScannerShown);
-    // A later empty listing shows nothing more.
+
+    // A later call returns at once: no box, no quit.
+    QCOMPARE(run(500, [this] { emit m_window->noScanneravilable(); }), 99);
+    QCOMPARE(dialogs->messageBoxes.size(), 1);
+    if (backend != Good)
+        return;
+    // So does a later empty listing.
     touchPrinterList(*m_fx, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
-    QTest::qWait(300);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (countCalls(*m_fx, QStringLiteral("get_devices")) < 2)
+            return;
+        poll.stop();
+        QTimer::singleShot(300, &poll, [] { QCoreApplication::exit(1); });
+    });
+    poll.start(50);
+    QCOMPARE(run(8000, nullptr), 1);
+    QCOMPARE(dialogs->messageBoxes.size(), 1);
 }
 
 void TestScanWindow::ocrProbe_data()
