@@ -79,9 +79,7 @@ MainWindow::~MainWindow()
     finishOcrThread();
     if (!ocrRunDir.isEmpty())
         QDir(ocrRunDir).removeRecursively();
-    const QString profilePath = VonuPaths::path(QStringLiteral("scan/scanApp.conf"));
-    profile.save(QFile::encodeName(profilePath).constData());
-    chmodFileTo777(profilePath);
+    saveProfile();
     // Nothing may still run on the objects about to go, and a QThread
     // destroyed while running ends the process.
     stopThreads();
@@ -136,7 +134,7 @@ void MainWindow::initVonusdk()
 
 void MainWindow::initUI()
 {
-    profile.load(QFile::encodeName(VonuPaths::path(QStringLiteral("scan/scanApp.conf"))).constData());
+    loadProfile();
 
     QWidget *const hidden[] = {ui->wgt_advancedSettings, ui->widget_imageProcess, ui->changeBgColor_label,
                                ui->gpx_bgFade,          ui->Quality_widget,      ui->jiupianCheckBox,

@@ -113,6 +113,9 @@ public:
     Ui_MainWindow *ui = nullptr;
     int currentPaperUnit = vonu::VONU_PAPER_MM;
     vonu::profile profile;
+    // False when the profile file was there but could neither be read nor
+    // copied aside: saving over it would lose every user's policies.
+    bool profileSavable = true;
     std::atomic<long> printerListMtime{0};
     std::atomic<bool> scanning{false};
     std::atomic<bool> findingDevices{false};
@@ -270,6 +273,10 @@ private:
     void toPolicy(vonu::policy_ptr policy, QString name);
     void setPolicy(vonu::policy_ptr policy);
     vonu::scanner_ptr scannerOfCombo();
+    // The profile file at start and at exit; a file that does not load is
+    // copied aside before anything is saved over it, and the user is told.
+    void loadProfile();
+    void saveProfile();
 
     void genWaitingDialog();
     // OCR, the all-pages buttons and the background box of the page panel.

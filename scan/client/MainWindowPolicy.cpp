@@ -9,11 +9,14 @@
 #include "PaintingWidget.h"
 #include "VonuCombBoxItem.h"
 #include "VonuCombobox.h"
+#include "VonuPaths.h"
 #include "VonuScanSDK.h"
 #include "apputils.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +48,41 @@ vonu::scanner_ptr MainWindow::scannerOfCombo()
     if (ui->cbx_scanners->currentIndex() < 0 || raw.isEmpty())
         return vonu::scanner_ptr();
     return profile.get_scanner(raw.constData());
+}
+
+void MainWindow::loadProfile()
+{
+    const QString path = VonuPaths::path(QStringLiteral("scan/scanApp.conf"));
+    std::string copy;
+    QString text;
+    switch (profile.load_keeping(QFile::encodeName(path).constData(), copy)) {
+    case vonu::profile::file_state::loaded:
+    case vonu::profile::file_state::missing:
+        return;
+    case vonu::profile::file_state::kept:
+        text = tr("The scan settings file %1 could not be read, so the default settings are used. "
+                  "Its text was kept in %2.")
+                   .arg(path, QFile::decodeName(copy.c_str()));
+        break;
+    case vonu::profile::file_state::not_kept:
+        profileSavable = false;
+        text = tr("The scan settings file %1 could not be read, so the default settings are used. "
+                  "It is left as it is, and the settings will not be saved when the program closes.")
+                   .arg(path);
+        break;
+    }
+    qWarning().noquote() << text;
+    // Told once the window is up.
+    QTimer::singleShot(0, this, [this, text] { showOkBox(QMessageBox::Warning, tr("warning"), text); });
+}
+
+void MainWindow::saveProfile()
+{
+    if (!profileSavable)
+        return;
+    const QString path = VonuPaths::path(QStringLiteral("scan/scanApp.conf"));
+    profile.save(QFile::encodeName(path).constData());
+    chmodFileTo777(path);
 }
 
 vonu::policy_ptr MainWindow::getLastPolicy()

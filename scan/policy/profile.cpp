@@ -147,12 +147,29 @@ bool profile::load(const Json::Value &document)
 bool profile::load(const char *path)
 {
     const std::string file = path_or_default(path);
+    std::string content;
+    return profile_file::read_all(file, content) == profile_file::read_status::read && load_text(content, file);
+}
+
+profile::file_state profile::load_keeping(const char *path, std::string &copy)
+{
+    copy.clear();
+    const std::string file = path_or_default(path);
+    std::string content;
+    const profile_file::read_status status = profile_file::read_all(file, content);
+    if (status == profile_file::read_status::missing
+        || (status == profile_file::read_status::read && content.empty()))
+        return file_state::missing;
+    if (status == profile_file::read_status::read && load_text(content, file))
+        return file_state::loaded;
+    return profile_file::keep_copy(file, copy) ? file_state::kept : file_state::not_kept;
+}
+
+bool profile::load_text(const std::string &content, const std::string &file)
+{
     Json::Value document;
-    // Json::Reader throws past its nesting limit; that file does not parse,
-    // nor does one too large to hold.
+    // Json::Reader throws past its nesting limit; that text does not parse.
     const bool parsed = json_rules::guarded([&] {
-        std::string content;
-        profile_file::read_all(file, content);
         if (content.empty())
             throw json_rules::bad_document("empty");
         Json::Reader reader;

@@ -59,12 +59,26 @@ public:
     // half of it; false when it cannot be written completely.
     bool save(const char *path) const;
 
+    // What load_keeping found at the path.
+    enum class file_state {
+        loaded,   // read and loaded (an outdated document too)
+        missing,  // no file, or an empty one: the profile is unchanged
+        kept,     // there but not loaded: its bytes are now in the copy
+        not_kept, // there, not loaded and not copied: must not be saved over
+    };
+    // load(path), and for a file that is there but does not load (does not
+    // parse, has the wrong shape, is too large or cannot be read) a copy of
+    // its bytes beside it (profile_file::keep_copy), named in copy, so that
+    // a later save over it loses nothing.
+    file_state load_keeping(const char *path, std::string &copy);
+
     vonu::config config;
     std::vector<scanner_ptr> scanners;
     int policy_index;
     std::string version;
 
 private:
+    bool load_text(const std::string &content, const std::string &file);
     bool load_document(const Json::Value &document, const std::string &outdated_file);
 };
 

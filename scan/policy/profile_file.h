@@ -3,14 +3,28 @@
 #include <string>
 
 // Reading and writing the profile file, which lies in a folder every user
-// writes into: no link is followed, nothing but a regular file is read, and
-// a save never leaves half a profile behind where it can be avoided.
+// writes into: no link is followed, nothing but a regular file with one name
+// is read, and a save never leaves half a profile behind where it can be
+// avoided.
 namespace vonu {
 namespace profile_file {
 
-// The whole content of the regular file at path; false (and no content)
-// when it cannot be opened or read, or holds more than 1 MiB.
-bool read_all(const std::string &path, std::string &content);
+enum class read_status {
+    read,       // content holds the whole file (which may be empty)
+    missing,    // nothing at path
+    too_large,  // more than 1 MiB: not read
+    unreadable, // cannot be opened or read (not a regular file, a link, no permission)
+};
+
+// The whole content of the file at path; no content unless read.
+read_status read_all(const std::string &path, std::string &content);
+
+// Copies the bytes of the file at path to a new file beside it,
+// "<path>.unreadable-XXXXXX" (made exclusively, never more open than the
+// file itself and writable by its maker only), whose name goes to copy.
+// False, with nothing left behind, when the file cannot be read or the copy
+// cannot be made or written completely.
+bool keep_copy(const std::string &path, std::string &copy);
 
 // Writes text to a new file beside path (mode 0666) and renames it over
 // path. Where no new file can be made there or the rename is refused (the

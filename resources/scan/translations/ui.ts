@@ -440,6 +440,14 @@ Replace them?</source>
         <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
         <translation>文件名规则不能为空，也不能包含「/」或「..」，未保存任何文件。</translation>
     </message>
+    <message>
+        <source>The scan settings file %1 could not be read, so the default settings are used. Its text was kept in %2.</source>
+        <translation>无法读取扫描设置文件 %1，将使用默认设置。其原有内容已保存到 %2。</translation>
+    </message>
+    <message>
+        <source>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</source>
+        <translation>无法读取扫描设置文件 %1，将使用默认设置。该文件保持不变，程序关闭时不会保存设置。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

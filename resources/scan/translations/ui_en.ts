@@ -440,6 +440,14 @@ Replace them?</translation>
         <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
         <translation>The file name rule cannot be empty or contain &quot;/&quot; or &quot;..&quot;. Nothing was saved.</translation>
     </message>
+    <message>
+        <source>The scan settings file %1 could not be read, so the default settings are used. Its text was kept in %2.</source>
+        <translation>The scan settings file %1 could not be read, so the default settings are used. Its text was kept in %2.</translation>
+    </message>
+    <message>
+        <source>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</source>
+        <translation>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

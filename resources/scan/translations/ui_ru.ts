@@ -440,6 +440,14 @@ Replace them?</source>
         <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
         <translation>Правило имени файла не может быть пустым или содержать «/» или «..». Ничего не сохранено.</translation>
     </message>
+    <message>
+        <source>The scan settings file %1 could not be read, so the default settings are used. Its text was kept in %2.</source>
+        <translation>Не удалось прочитать файл настроек сканирования %1, поэтому используются настройки по умолчанию. Его содержимое сохранено в %2.</translation>
+    </message>
+    <message>
+        <source>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</source>
+        <translation>Не удалось прочитать файл настроек сканирования %1, поэтому используются настройки по умолчанию. Файл оставлен без изменений, и настройки не будут сохранены при закрытии программы.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

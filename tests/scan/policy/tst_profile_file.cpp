@@ -2,10 +2,12 @@
 // hand-edited and older files, files that must not load, and saving that
 // never leaves half a profile behind.
 
+#include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,6 +128,28 @@ private slots:
         QVERIFY(QDir().mkpath(m_root.path()));
     }
 
+private:
+    // A copy of the fixture in the test's folder: a load opens the profile
+    // to everybody when it is the user's own, which the checkout's files
+    // must not be.
+    QString copied(const QString &name)
+    {
+        const QString path = m_root.filePath("fixture-" + QFileInfo(name).fileName());
+        QFile::remove(path);
+        return QFile::copy(fixture(name), path) ? path : QString();
+    }
+
+    // The test's scan/ as a shared folder of that mode, below a folder
+    // every user may pass, so that another user reaches it.
+    bool makeSharedFolder(mode_t mode)
+    {
+        const QByteArray dir = m_root.filePath("scan").toLocal8Bit();
+        return QDir().mkpath(m_root.filePath("scan")) && chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0
+            && chmod(dir.constData(), mode) == 0;
+    }
+
+private slots:
+
     // Byte for byte: sorted keys, three-blank indent, " : ", escapes, final
     // line feed; the default path's folder is made on the way.
     void saveWritesTheLayout_data()
@@ -160,7 +184,7 @@ private slots:
     {
         QFETCH(QString, golden);
         profile p;
-        QVERIFY(p.load(fixture(golden).toLocal8Bit().constData()));
+        QVERIFY(p.load(copied(golden).toLocal8Bit().constData()));
         QCOMPARE(p.version, std::string("1.0"));
         QCOMPARE(savedBy(p, m_root.filePath("again.conf")), readFile(fixture(golden)));
         if (golden.contains("profile")) {
@@ -232,7 +256,7 @@ private slots:
             QCOMPARE(QFileInfo::exists(file), !removed);
         } else {
             profile p;
-            QVERIFY(p.load(fixture("golden/profile.conf").toLocal8Bit().constData()));
+            QVERIFY(p.load(copied("golden/profile.conf").toLocal8Bit().constData()));
             p.version = "kept";
             QVERIFY(!p.load(file.toLocal8Bit().constData()));
             QCOMPARE(p.version, std::string("kept"));
@@ -246,7 +270,7 @@ private slots:
     void conversions()
     {
         profile p;
-        QVERIFY(p.load(fixture("load/policy_values.conf").toLocal8Bit().constData()));
+        QVERIFY(p.load(copied("load/policy_values.conf").toLocal8Bit().constData()));
         const std::vector<policy_ptr> &list = p.scanners.at(0)->policies;
         QCOMPARE(list.size(), size_t(9));
         const int dpi[] = {200, 300, 300, 1, 200, -75, -2, 300, 200};
@@ -260,7 +284,7 @@ private slots:
         QCOMPARE(p.scanners[0]->last->dpi, 200);
         QCOMPARE(p.scanners[0]->last->name, std::string());
 
-        QVERIFY(p.load(fixture("load/config_values.conf").toLocal8Bit().constData()));
+        QVERIFY(p.load(copied("load/config_values.conf").toLocal8Bit().constData()));
         QVERIFY(p.config.use_deskew && p.config.use_erase_black);
         QVERIFY(!p.config.use_erase_background && !p.config.use_detectOrientation);
         QCOMPARE(p.config.paper_width, std::string("210.000000"));
@@ -271,7 +295,7 @@ private slots:
         QCOMPARE(p.config.light, 1);
         QCOMPARE(p.scanners.size(), size_t(0));
 
-        QVERIFY(p.load(fixture("load/no_config.conf").toLocal8Bit().constData()));
+        QVERIFY(p.load(copied("load/no_config.conf").toLocal8Bit().constData()));
         QCOMPARE(p.config.file_rule, std::string("vonu_%datetime%"));
         QCOMPARE(p.config.save_directory, std::string("/home/user/vonuScan"));
         QCOMPARE(p.policy_index, 12);
@@ -450,9 +474,7 @@ private slots:
             VONU_SKIP_OR_FAIL("needs root to act as another user");
         }
         const QString dir = m_root.filePath("scan");
-        QVERIFY(QDir().mkpath(dir));
-        QVERIFY(chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0);
-        QVERIFY(chmod(dir.toLocal8Bit().constData(), 0755) == 0);
+        QVERIFY(makeSharedFolder(0755));
         // The old profile is the longer one, so a tail of it stays.
         QVERIFY(goldenProfile().save(nullptr));
         QVERIFY(chmod(m_defaultFile.toLocal8Bit().constData(), 0666) == 0);
@@ -496,25 +518,29 @@ private slots:
     {
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("owner");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("sticky shared folder") << 01777 << 0666 << true;
-        QTest::newRow("folder not writable") << 0755 << 0666 << true;
-        QTest::newRow("nothing writable") << 0755 << 0644 << false;
+        QTest::newRow("sticky shared folder") << 01777 << 0666 << 0 << true;
+        QTest::newRow("folder not writable") << 0755 << 0666 << 0 << true;
+        QTest::newRow("nothing writable") << 0755 << 0644 << 0 << false;
+        // protected_regular refuses O_CREAT on it, root's folder being sticky.
+        QTest::newRow("a third user's profile, sticky folder") << 01777 << 0666 << 1 << true;
     }
     void saveAsAnotherUser()
     {
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
+        QFETCH(int, owner);
         QFETCH(bool, saved);
         if (geteuid() != 0) {
             VONU_SKIP_OR_FAIL("needs root to act as another user");
         }
+        VONU_REQUIRE_LINK_PROTECTIONS();
         const QString dir = m_root.filePath("scan");
-        QVERIFY(QDir().mkpath(dir));
-        QVERIFY(chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0);
-        QVERIFY(chmod(dir.toLocal8Bit().constData(), mode_t(folderMode)) == 0);
+        QVERIFY(makeSharedFolder(mode_t(folderMode)));
         QVERIFY(profile().save(nullptr));
         QVERIFY(chmod(m_defaultFile.toLocal8Bit().constData(), mode_t(fileMode)) == 0);
+        QCOMPARE(chown(m_defaultFile.toLocal8Bit().constData(), uid_t(owner), gid_t(owner)), 0);
         const QByteArray before = readFile(m_defaultFile);
         struct stat was;
         QCOMPARE(stat(m_defaultFile.toLocal8Bit().constData(), &was), 0);
@@ -534,7 +560,7 @@ private slots:
         struct stat now;
         QCOMPARE(stat(m_defaultFile.toLocal8Bit().constData(), &now), 0);
         QCOMPARE(now.st_ino, was.st_ino); // the same file, written in place
-        QCOMPARE(now.st_uid, uid_t(0));
+        QCOMPARE(now.st_uid, uid_t(owner));
         QCOMPARE(readFile(m_defaultFile), saved ? readFile(fixture("golden/profile.conf")) : before);
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"scanApp.conf"});
@@ -583,6 +609,143 @@ private slots:
         QVERIFY(document["scanners"][0]["name"].isString());
         if (!hex)
             QCOMPARE(QByteArray::fromStdString(document["scanners"][0]["name"].asString()), name);
+    }
+
+    // A profile that is there but does not load is copied aside byte for
+    // byte, so that saving over it loses nothing; an empty or missing one is
+    // no loss, and one that cannot even be read is not copied.
+    void loadKeeping_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("state");
+        const QByteArray golden = readFile(fixture("golden/profile.conf"));
+        QVERIFY(golden.contains("scan_%datetime%") && golden.contains("Invoices"));
+        QByteArray commaMissing = golden;
+        commaMissing.remove(commaMissing.indexOf(",\n"), 1);
+        QByteArray random(4096, 0);
+        QRandomGenerator generator(20261214);
+        for (char &c : random)
+            c = char(generator.bounded(256));
+        QByteArray oversize = golden;
+        oversize.append(QByteArray(1024 * 1024, ' '));
+        const int loaded = int(profile::file_state::loaded);
+        const int missing = int(profile::file_state::missing);
+        const int kept = int(profile::file_state::kept);
+        const int notKept = int(profile::file_state::not_kept);
+        QTest::newRow("good profile") << "file" << golden << loaded;
+        QTest::newRow("one comma missing") << "file" << commaMissing << kept;
+        QTest::newRow("random bytes") << "file" << random << kept;
+        QTest::newRow("over the size cap") << "file" << oversize << kept;
+        QTest::newRow("wrong shape") << "file" << QByteArray("[1]") << kept;
+        QTest::newRow("empty file") << "file" << QByteArray() << missing;
+        QTest::newRow("missing") << "missing" << QByteArray() << missing;
+        QTest::newRow("hard link") << "hard link" << commaMissing << notKept;
+        QTest::newRow("named pipe") << "fifo" << QByteArray() << notKept;
+    }
+    void loadKeeping()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(int, state);
+        const QString dir = m_root.filePath("scan");
+        QVERIFY(QDir().mkpath(dir));
+        const QByteArray local = m_defaultFile.toLocal8Bit();
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(local.constData(), 0666), 0);
+        } else if (kind != "missing") {
+            QVERIFY(writeFile(m_defaultFile, content));
+            QCOMPARE(chmod(local.constData(), 0666), 0);
+        }
+        if (kind == "hard link")
+            QCOMPARE(link(local.constData(), (dir + "/other").toLocal8Bit().constData()), 0);
+        const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+        profile p;
+        p.config.file_rule = "before";
+        std::string copy = "stale";
+        QCOMPARE(int(p.load_keeping(nullptr, copy)), state);
+        QCOMPARE(p.config.file_rule, std::string(state == int(profile::file_state::loaded) ? "scan_%datetime%" : "before"));
+        QStringList after = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (state != int(profile::file_state::kept)) {
+            QCOMPARE(copy, std::string());
+            QCOMPARE(after, before);
+            return;
+        }
+        const QString kept = QString::fromStdString(copy);
+        QCOMPARE(QFileInfo(kept).absolutePath(), dir);
+        QVERIFY2(QFileInfo(kept).fileName().startsWith("scanApp.conf.unreadable-"), qPrintable(kept));
+        QCOMPARE(after, QStringList(before) << QFileInfo(kept).fileName());
+        QCOMPARE(readFile(kept), content);
+        // As readable as the profile, changed by nobody else.
+        struct stat info;
+        QCOMPARE(lstat(kept.toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0644);
+        QCOMPARE(info.st_nlink, nlink_t(1));
+
+        // Now it may be saved over; the copy stays.
+        QVERIFY(p.save(nullptr));
+        QVERIFY(profile().load(nullptr));
+        QCOMPARE(readFile(kept), content);
+    }
+
+    // The shared folder as installed: root's and sticky, the profile root's
+    // (or left by a first user) and open to all. Another user's start finds
+    // it broken, keeps a copy of its own beside it and saves over it in
+    // place, since nobody else may rename it.
+    void keptAsAnotherUser_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::newRow("root's profile") << 0;
+        QTest::newRow("a third user's profile") << 1;
+    }
+    void keptAsAnotherUser()
+    {
+        QFETCH(int, owner);
+        if (geteuid() != 0) {
+            VONU_SKIP_OR_FAIL("needs root to act as another user");
+        }
+        VONU_REQUIRE_LINK_PROTECTIONS();
+        const QString dir = m_root.filePath("scan");
+        QVERIFY(makeSharedFolder(01777));
+        const QByteArray broken = "{ \"config\" : { \"file_rule\" : \"mine\" \"light\" : 1 } }\n";
+        QVERIFY(writeFile(m_defaultFile, broken));
+        const QByteArray local = m_defaultFile.toLocal8Bit();
+        QVERIFY(chmod(local.constData(), 0666) == 0);
+        QCOMPARE(chown(local.constData(), uid_t(owner), gid_t(owner)), 0);
+        struct stat was;
+        QCOMPARE(stat(local.constData(), &was), 0);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            profile p;
+            std::string copy;
+            if (p.load_keeping(nullptr, copy) != profile::file_state::kept)
+                _exit(4);
+            _exit(p.save(nullptr) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+
+        struct stat now;
+        QCOMPARE(stat(local.constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_uid, uid_t(owner));
+        QVERIFY(profile().load(nullptr));
+        const QStringList copies = QDir(dir).entryList({"scanApp.conf.unreadable-*"}, QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), 1);
+        const QString kept = dir + "/" + copies.first();
+        QCOMPARE(readFile(kept), broken);
+        struct stat info;
+        QCOMPARE(stat(kept.toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(int(info.st_mode & 07777), 0644);
+        chmod(dir.toLocal8Bit().constData(), 0700);
     }
 };
 

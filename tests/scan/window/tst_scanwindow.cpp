@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QThread>
@@ -125,6 +126,8 @@ private slots:
     void teardownStopsCountAndListing();
     void profileHoldsScannersAfterTeardown();
     void latin1DeviceNameKeepsItsSettings();
+    void unreadableProfileIsKeptAside_data();
+    void unreadableProfileIsKeptAside();
     void delDir();
 
 private:
@@ -582,6 +585,101 @@ void TestScanWindow::latin1DeviceNameKeepsItsSettings()
     QCOMPARE(scanners.size(), 1);
     QCOMPARE(scanners.first().toObject().value("name_hex").toString(), QString::fromLatin1(raw.toHex()));
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
+// A profile that is there but does not load (every user's policies in one
+// file) is copied aside byte for byte before the exit saves over it, and the
+// user is told once where its text is. An empty file is no loss; one that
+// cannot be read (another name for it) is neither copied nor saved over.
+void TestScanWindow::unreadableProfileIsKeptAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("one comma missing") << "comma";
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("over the size cap") << "oversize";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("a second name (hard link)") << "hardlink";
+}
+
+void TestScanWindow::unreadableProfileIsKeptAside()
+{
+    QFETCH(QString, kind);
+    QString why;
+    QVERIFY2(m_fx->install(&why), qPrintable(why));
+    const QString conf = m_fx->path(QStringLiteral("scan/scanApp.conf"));
+    const QByteArray confName = QFile::encodeName(conf);
+    vonu::profile stored;
+    stored.config.file_rule = "mine_%datetime%";
+    stored.config.save_directory = "/home/someone/scans";
+    bool existed = false;
+    vonu::policy_ptr invoices = std::make_shared<vonu::policy>();
+    invoices->name = "Invoices";
+    stored.add_scanner("vonu:first", existed)->policies.push_back(invoices);
+    QVERIFY(stored.save(confName.constData()));
+    QFile file(conf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    if (kind == "comma" || kind == "hardlink") {
+        content.remove(content.indexOf(",\n"), 1);
+    } else if (kind == "random") {
+        QRandomGenerator generator(4711);
+        content = QByteArray(4096, 0);
+        for (char &c : content)
+            c = char(generator.bounded(256));
+    } else if (kind == "oversize") {
+        content.append(QByteArray(1024 * 1024, ' '));
+    } else {
+        content.clear();
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    if (kind == "hardlink")
+        QCOMPARE(::link(confName.constData(), QFile::encodeName(m_fx->path(QStringLiteral("scan/other"))).constData()), 0);
+
+    const bool told = kind != "empty";
+    const bool kept = told && kind != "hardlink";
+    QVERIFY(startWindow(kThreeDevices));
+    QTRY_COMPARE(m_dialogs->messageBoxes.size(), told ? 1 : 0);
+    const QDir scan(m_fx->path(QStringLiteral("scan")));
+    const QStringList copies = scan.entryList({QStringLiteral("scanApp.conf.unreadable-*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(copies.size(), kept ? 1 : 0);
+    if (kept) {
+        QFile copy(scan.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == content);
+    }
+    if (told) {
+        const MessageBoxRequest box = m_dialogs->messageBoxes.first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains(conf), qPrintable(box.text));
+        if (kept)
+            QVERIFY2(box.text.contains(scan.filePath(copies.first())), qPrintable(box.text));
+    }
+
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(m_dialogs->messageBoxes.size(), told ? 1 : 0);
+    vonu::profile saved;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    file.close();
+    if (kind == "hardlink") {
+        QVERIFY(after == content);
+        return;
+    }
+    QVERIFY(saved.load(confName.constData()));
+    QCOMPARE(saved.scanners.size(), size_t(3));
+
+    // The next start finds it good: nothing more to tell or to copy.
+    m_window = new MainWindow;
+    m_window->show();
+    QVERIFY(waitForDevices(*m_window, 3));
+    QTest::qWait(200);
+    QCOMPARE(m_dialogs->messageBoxes.size(), told ? 1 : 0);
+    QCOMPARE(scan.entryList({QStringLiteral("scanApp.conf.unreadable-*")}, QDir::Files | QDir::Hidden).size(),
+             kept ? 1 : 0);
 }
 
 void TestScanWindow::delDir()
