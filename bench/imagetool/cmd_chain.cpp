@@ -57,7 +57,7 @@ int runCost(const QStringList& args)
 
     for (int threads : pools) {
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
-        vonu::ScanImage page;
+        vonu::ScanImage page(root.path());
         QImage image = source;
         page.setImage(&image, unsigned(dpi), quality);
         page.setResetBGColor(!o.has("no-reset"), 0xFFFFFFFF);

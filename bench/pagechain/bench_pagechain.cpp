@@ -40,7 +40,7 @@ struct TempRoot {
 void BM_Chain(benchmark::State &state)
 {
     TempRoot root;
-    vonu::ScanImage scan;
+    vonu::ScanImage scan(root.dir.path());
     QImage image = page();
     scan.setImage(&image, 300, 70);
     const int steps = int(state.range(0));

@@ -20,6 +20,7 @@ BUILD=$(cd "$BUILD" && pwd)
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/vonu-windowbench.XXXXXX")
 trap 'rm -rf "$ROOT"' EXIT
 mkdir -p "$ROOT/scan/tmp" "$ROOT/cfg" "$ROOT/home"
+chmod 1777 "$ROOT/scan" "$ROOT/scan/tmp"
 install -m 0755 "$BUILD/scan/standin/sane-vonu-m9t4.so" "$ROOT/scan/"
 printf '[Main]\nCount=0\n' > "$ROOT/cfg/printerlist.ini"
 cat > "$ROOT/script" <<EOT

@@ -96,6 +96,9 @@ MainWindow::~MainWindow()
         if (QFile::exists(file))
             QFile::remove(file);
     }
+    // The jobs' folders go with whatever the page list did not take.
+    jobFolder.reset();
+    keptJobFolders.clear();
     DelDir(VonuPaths::path(QStringLiteral("scan/tmp/")));
     qDebug() << "tmpFile deleted";
     chmodFileTo777(VonuPaths::path(QStringLiteral("scan/scanAppLog.log")));

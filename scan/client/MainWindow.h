@@ -2,6 +2,7 @@
 
 #include "ImageFormats.h"
 #include "Libimageprocess.h"
+#include "PrivateFolder.h"
 #include "libpolicy.h"
 #include "tagSettingInfo.h"
 
@@ -16,6 +17,7 @@
 #include <sane/sane.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,10 +58,6 @@ public:
     // our own, refused as a link or with a second name). On failure says
     // which file and why on standard error and in *problem; false.
     bool chmodFileTo777(QString path, QString *problem = nullptr);
-    // Despite the name, no mode change at all: creates the user's save
-    // folder with its parents when missing, only below a folder of this
-    // user's or root's, and leaves its mode alone.
-    void chmodDirTo777(QString path);
     // Removes every file below path, links as links; folders stay.
     bool DelDir(const QString &path);
 
@@ -92,6 +90,11 @@ public:
     BgWidget *bgWidget = nullptr;
     vonu::Libimageprocess imageprocess;
     QList<QString> leftPageFiles;
+    // The running job's page files go into a folder of its own below
+    // scan/tmp/; folders of earlier jobs that still hold pages the page list
+    // did not take stay until teardown.
+    std::unique_ptr<helper::PrivateFolder> jobFolder;
+    std::vector<std::unique_ptr<helper::PrivateFolder>> keptJobFolders;
     QString lastScannerName;
     int selectedPage = -1;
     bool previewRunning = false;
@@ -306,15 +309,19 @@ public:
     bool verifySaveDir();
     void showSaveFinishDialog();
     void showSaveUnsuccsessDialog();
-    // Asks for a folder and takes it only when a file can be made in it.
+    // Asks for a folder and takes it only when it passes the save folder
+    // check (SaveFolder) and a file can be made in it.
     void chooseSaveDir();
+    // The stored save folder, else the default one, whichever passes the
+    // check first; empty when neither does.
+    QString checkedSaveFolder();
     // The file name of the rule with its time filled in; empty (and the user
     // told) when the rule would lead outside the save folder.
     QString fileNameOfRule();
     // The last Save as wrote nothing although a file was chosen.
     bool saveAsFailed = false;
-    // The save folder as verifySaveDir() found it (a folder of this user),
-    // or -1; Save writes relative to it.
+    // The save folder as verifySaveDir() found it (one that passed the
+    // check), or -1; Save writes relative to it.
     int saveDirFd = -1;
     // Asks once when saving to path would replace files other than asked
     // (which the file dialog asked about); true to go on.
@@ -375,6 +382,12 @@ public:
     // get it back, so they stay in sight.
     void coverWaitingPages();
     static bool setControlFile(const QString &name, bool wanted, QString *inTheWay);
+    // Closes the cover on a scan that cannot start, tells why and brings
+    // back what the window showed before.
+    void refuseScan(const QString &why);
+    // The job's folder goes once its pages are in the page list; one still
+    // holding a page is kept until teardown.
+    void releaseJobFolder();
     static void removeControlFiles();
     bool controlFilesHooked = false;
 };

@@ -4,6 +4,7 @@
 
 #include "BgWidget.h"
 #include "PaintingWidget.h"
+#include "ScanPaths.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -180,6 +181,12 @@ void MainWindow::dealwithErr(int code)
         break;
     case 7:
         text = tr("feeder is out");
+        break;
+    case 11:
+        // The engine could not make a page file in the job's folder.
+        text = tr("The scanned page could not be stored in %1. Free some disk space there or ask the "
+                  "administrator, then scan again.")
+                   .arg(vonu::ScanPaths::tempDir());
         break;
     case 2: {
         auto *box = new QMessageBox(this);

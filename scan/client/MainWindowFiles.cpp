@@ -56,23 +56,6 @@ bool MainWindow::chmodFileTo777(QString path, QString *problem)
     return false;
 }
 
-void MainWindow::chmodDirTo777(QString path)
-{
-    // The save folder's path comes from the shared profile, which another
-    // user can edit: never open a folder to everybody, and make a missing
-    // one only below a folder of this user's or root's, since the owner of
-    // the folder above could move it away or look inside.
-    if (path.isEmpty() || QFileInfo(path).isDir())
-        return;
-    QString above = QFileInfo(path).absoluteFilePath();
-    while (!QFileInfo::exists(above) && above != QFileInfo(above).absolutePath())
-        above = QFileInfo(above).absolutePath();
-    struct stat info;
-    if (::stat(QFile::encodeName(above).constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && (info.st_uid == ::geteuid() || info.st_uid == 0))
-        QDir().mkpath(path);
-}
-
 namespace {
 
 // Empties the folder open at fd (and takes fd) by descriptor: no link is

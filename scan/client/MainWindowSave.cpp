@@ -3,6 +3,7 @@
 
 #include "DialogRequests.h"
 #include "Dialogs.h"
+#include "SaveFolder.h"
 #include "policy_functions.h"
 #include "ui_MainWindow.h"
 
@@ -19,23 +20,6 @@
 
 namespace {
 
-// The folder opened when it is one this user owns, else -1. The owner is
-// checked on the descriptor and the save goes through it, so a parent
-// folder swapped after the check changes nothing: the folder comes from the
-// shared profile, and a folder of another user could hold planted links.
-int openOwnFolder(const QString &folder)
-{
-    if (folder.isEmpty())
-        return -1;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    struct stat info;
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 QString throughDescriptor(int fd)
 {
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
@@ -51,14 +35,26 @@ bool folderTakesFiles(const QString &folder)
     return probe.open();
 }
 
-// A folder of this user that takes files.
+// The folder opened when it passes the save folder check and takes files,
+// else -1. The save goes through the descriptor, so a folder swapped after
+// the check changes nothing.
+int openUsableFolder(const QString &folder)
+{
+    const int fd = SaveFolder::open(folder);
+    if (fd >= 0 && !folderTakesFiles(throughDescriptor(fd))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether folder passes the check and takes files (made when missing).
 bool usableFolder(const QString &folder)
 {
-    const int fd = openOwnFolder(folder);
-    const bool usable = fd >= 0 && folderTakesFiles(throughDescriptor(fd));
+    const int fd = openUsableFolder(folder);
     if (fd >= 0)
         ::close(fd);
-    return usable;
+    return fd >= 0;
 }
 
 // The page list adds "_color", "_gray" or "_mono" and a page number to the
@@ -100,19 +96,35 @@ QString MainWindow::fileNameOfRule()
 bool MainWindow::verifySaveDir()
 {
     const QString folder = ui->txt_saveFilePath->text();
-    chmodDirTo777(folder);
     if (saveDirFd >= 0)
         ::close(saveDirFd);
-    saveDirFd = openOwnFolder(folder);
-    if (saveDirFd >= 0 && folderTakesFiles(throughDescriptor(saveDirFd)))
+    saveDirFd = openUsableFolder(folder);
+    if (saveDirFd >= 0)
         return true;
-    if (saveDirFd >= 0)
-        ::close(saveDirFd);
-    saveDirFd = -1;
-    ui->txt_saveFilePath->setText(toLocalQString(vonu::get_default_vonu_scan_doucments_directory()));
+    const QString fallback = toLocalQString(vonu::get_default_vonu_scan_doucments_directory());
+    ui->txt_saveFilePath->setText(fallback);
     saveAdvanceSetting();
-    showOkBox(QMessageBox::Information, tr("path cant reach"), tr("path cant reach,reset save path"));
+    if (fallback != folder && usableFolder(fallback)) {
+        showOkBox(QMessageBox::Information, tr("path cant reach"), tr("path cant reach,reset save path"));
+    } else {
+        // A home in /tmp, say: no folder to fall back on.
+        showOkBox(QMessageBox::Warning, errorTitle,
+                  tr("Nothing was saved: the save folder %1 cannot be used. It must be a folder of your own "
+                     "that you can write, and no other user may write to it or to any folder above it "
+                     "(such as /tmp). Please choose another folder.")
+                      .arg(fallback));
+    }
     return false;
+}
+
+QString MainWindow::checkedSaveFolder()
+{
+    for (const QString &folder :
+         {ui->txt_saveFilePath->text(), toLocalQString(vonu::get_default_vonu_scan_doucments_directory())}) {
+        if (usableFolder(folder))
+            return folder;
+    }
+    return QString();
 }
 
 void MainWindow::chooseSaveDir()
@@ -201,9 +213,12 @@ void MainWindow::on_btn_widget_imageprocess_saveAs_clicked()
         saveAsFinished = true;
         return;
     }
-    // The format the pages were scanned for, which the page list writes; the
-    // type box may have changed since.
-    const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + name + imageprocess.saveExtension();
+    // Proposed in a folder that passed the check (none when none did), with
+    // the format the pages were scanned for, which the page list writes; the
+    // type box may have changed since. What the user picks is used as picked.
+    const QString folder = checkedSaveFolder();
+    const QString proposed =
+        (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + name + imageprocess.saveExtension();
     QString answer = Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
     if (answer.isEmpty()) {
         saveAsFinished = true;

@@ -9,19 +9,23 @@
 #include "Dialogs.h"
 #include "ModelsCapability.h"
 #include "PaintingWidget.h"
+#include "ScanPaths.h"
 #include "ScanStyleSheet.h"
 #include "SharedFile.h"
 #include "VonuPaths.h"
 #include "VonuScanSDK.h"
 #include "apputils.h"
+#include "utils.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +43,18 @@ const char kHttpsCtrl[] = "https_ctrl.cfg";
 QString controlPath(const QString &name)
 {
     return VonuPaths::path(QStringLiteral("scan/") + name);
+}
+
+// Why no folder for a job's pages could be made.
+QString jobFolderRefusal(const helper::PrivateFolder &folder)
+{
+    const QString tmp = vonu::ScanPaths::tempDir();
+    if (folder.failure() == helper::PrivateFolder::UnsafeParent)
+        return MainWindow::tr("The folder %1 is not safe for scanned pages: it must belong to root and have the "
+                              "sticky bit (mode 1777). Please ask the administrator to fix it.")
+            .arg(tmp);
+    return MainWindow::tr("No folder for the scanned pages can be made in %1: %2")
+        .arg(tmp, QString::fromLocal8Bit(std::strerror(folder.error())));
 }
 
 // Halves away from zero, as std::lround does.
@@ -183,6 +199,13 @@ void MainWindow::scan(int)
         coverWaitingPages();
         return;
     }
+    // Page names are easy to guess: another user's files at them would stop
+    // the job, so each job writes into a folder of its own.
+    std::unique_ptr<helper::PrivateFolder> folder = vonu::ScanPaths::privateFolder(QStringLiteral("job-"));
+    if (!folder->isValid()) {
+        refuseScan(jobFolderRefusal(*folder));
+        return;
+    }
     // Both files must be as the job needs them, or the backend scans in the
     // wrong mode: a leftover of another user stops the job instead.
     QString inTheWay;
@@ -191,14 +214,8 @@ void MainWindow::scan(int)
                            &inTheWay)) {
         // One written before the refusal would stop the next user's scans.
         removeControlFiles();
-        emit closeDialog();
-        showOkBox(QMessageBox::Warning, errorTitle,
-                  tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
+        refuseScan(tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
                        .arg(inTheWay));
-        if (previewRunning)
-            initUIData();
-        ui->cbx_scanners->setEnabled(true);
-        coverWaitingPages();
         return;
     }
     // The next user of the machine must find none of ours.
@@ -208,11 +225,16 @@ void MainWindow::scan(int)
     }
     scanning = true;
     unreadPages = 0;
-    const int status = pScanSDK->StartScan(info, QFile::encodeName(VonuPaths::path(QStringLiteral("scan/tmp/vonuscane"))).toStdString());
+    // A folder of an earlier job whose end has not come yet is not reused.
+    if (jobFolder)
+        keptJobFolders.push_back(std::move(jobFolder));
+    jobFolder = std::move(folder);
+    const int status = pScanSDK->StartScan(info, jobFolder->path() + "/vonuscane");
     if (status != 0) {
         qDebug() << "ERROR=========================ERROR";
         pScanSDK->CancelScan();
         scanning = false;
+        releaseJobFolder();
         // Written for this start only; the next user's scan must not find them.
         removeControlFiles();
         emit callbackWasErr(status);
@@ -225,6 +247,23 @@ void MainWindow::scan(int)
     progressCtrl->announceStart();
     emit sigScanProgressCtrlStart();
     pScanSDK->start(QThread::InheritPriority);
+}
+
+void MainWindow::refuseScan(const QString &why)
+{
+    emit closeDialog();
+    showOkBox(QMessageBox::Warning, errorTitle, why);
+    if (previewRunning)
+        initUIData();
+    ui->cbx_scanners->setEnabled(true);
+    coverWaitingPages();
+}
+
+void MainWindow::releaseJobFolder()
+{
+    if (jobFolder && !jobFolder->removeIfEmpty())
+        keptJobFolders.push_back(std::move(jobFolder));
+    jobFolder.reset();
 }
 
 bool MainWindow::holdsScannedPages()
@@ -291,9 +330,14 @@ void MainWindow::loadPic(QString path, int width, int height)
     if (!appended && noSize)
         ++unreadPages;
     if (QFile::exists(path)) {
-        const QString kept = VonuPaths::path(QStringLiteral("scan/tmp/vonuscane")) + QLatin1Char('_')
-            + QString::number(width) + QLatin1Char('_') + QString::number(height) + QStringLiteral(".rgb");
-        leftPageFiles.append(QFile::rename(path, kept) ? kept : path);
+        // Kept beside it in the job's folder, never over anything there (a
+        // copy would write through a link).
+        const QString kept = QFileInfo(path).absolutePath() + QStringLiteral("/vonuscane_") + QString::number(width)
+            + QLatin1Char('_') + QString::number(height) + QStringLiteral(".rgb");
+        leftPageFiles.append(
+            helper::rename_no_replace(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData())
+                ? kept
+                : path);
     }
 }
 
@@ -310,6 +354,7 @@ void MainWindow::scanFinishedslot()
         return;
     }
     scanning = false;
+    releaseJobFolder();
     qDebug() << "into scanFinished slot";
     emit closeDialog();
     if (unreadPages > 0) {

@@ -1,6 +1,8 @@
 #include "Libimageprocess.h"
 
+#include "PrivateFolder.h"
 #include "ScanImage.h"
+#include "ScanPaths.h"
 
 #include <QDebug>
 
@@ -64,7 +66,13 @@ int Libimageprocess::clearList()
 {
     qDeleteAll(m_imageList);
     m_imageList.clear();
+    m_pageFolder.reset();
     return 0;
+}
+
+QString Libimageprocess::pageFolder() const
+{
+    return m_pageFolder ? ScanPaths::pathOf(*m_pageFolder) : QString();
 }
 
 int Libimageprocess::getImageCount()

@@ -10,7 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace helper {
+class PrivateFolder;
+}
 
 namespace vonu {
 
@@ -38,6 +43,10 @@ public:
     // --- the list and the selection ---
     int clearList();
     int getImageCount();
+    // The folder of this list's page files, private to this process: made
+    // below scan/tmp/ with the first page, removed when the list is emptied.
+    // Empty while there is none.
+    QString pageFolder() const;
     // Whether any page is still being made (appended from a scan engine
     // file, see appendRGBDataImage).
     bool intakePending() const;
@@ -175,6 +184,7 @@ public:
 
 private:
     QList<ScanImage *> m_imageList;
+    std::unique_ptr<helper::PrivateFolder> m_pageFolder;
     int m_selectedIndex = -1;
     vonu_image_format m_imageFormat = VONU_IMAGE_JPG;
     vonu_medium_type m_mediumType = VONU_MEDIUM_PAPER;

@@ -1,7 +1,9 @@
 // Taking scanned pages into the list.
 #include "Libimageprocess.h"
 
+#include "PrivateFolder.h"
 #include "ScanImage.h"
+#include "ScanPaths.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -69,7 +71,10 @@ void Libimageprocess::prepare(QImage *image, vonu_color_format colour, bool upri
 
 ScanImage *Libimageprocess::appendNewPage()
 {
-    auto *page = new ScanImage;
+    // Page names are easy to guess: they go into a folder of this list alone.
+    if (!m_pageFolder || !m_pageFolder->isValid())
+        m_pageFolder = ScanPaths::privateFolder(QStringLiteral("pages-"));
+    auto *page = new ScanImage(pageFolder());
     page->setMedianBlur(m_medianBlur, m_medianBlurSize);
     m_imageList.append(page);
     m_selectedIndex = m_imageList.size() - 1;

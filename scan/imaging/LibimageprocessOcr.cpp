@@ -3,12 +3,12 @@
 // private folder that goes away with the run.
 #include "Libimageprocess.h"
 
+#include "PrivateFolder.h"
 #include "ReplacingFile.h"
 #include "ScanImage.h"
 #include "ScanPaths.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,10 +29,9 @@ QStringList dataDirArgs()
 
 // A private folder for the files of one run, below the scan temporary
 // folder; null when it cannot be made.
-std::unique_ptr<QTemporaryDir> makeRunDir()
+std::unique_ptr<helper::PrivateFolder> makeRunDir()
 {
-    QDir().mkpath(ScanPaths::tempDir());
-    std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir(ScanPaths::tempDir() + QStringLiteral("ocr-XXXXXX")));
+    std::unique_ptr<helper::PrivateFolder> dir = ScanPaths::privateFolder(QStringLiteral("ocr-"));
     if (!dir->isValid())
         dir.reset();
     return dir;
@@ -118,8 +117,8 @@ bool recognise(const QImage &image, const QString &dir, int quality, const QStri
 
 bool Libimageprocess::getOCREnable(QString &version)
 {
-    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
-    const QString out = dir ? dir->filePath(QStringLiteral("version")) : QString();
+    const std::unique_ptr<helper::PrivateFolder> dir = makeRunDir();
+    const QString out = dir ? ScanPaths::pathOf(*dir, QStringLiteral("version")) : QString();
     const int status = dir ? systemsh(ScanPaths::ocrProgram(), dataDirArgs() << QStringLiteral("-v"), out)
                            : -1;
     bool ok = false;
@@ -140,9 +139,9 @@ QStringList Libimageprocess::getOCRSupportLang()
     QString version;
     if (!getOCREnable(version))
         return langs;
-    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    const std::unique_ptr<helper::PrivateFolder> dir = makeRunDir();
     if (dir) {
-        const QString out = dir->filePath(QStringLiteral("langs"));
+        const QString out = ScanPaths::pathOf(*dir, QStringLiteral("langs"));
         if (systemsh(ScanPaths::ocrProgram(), dataDirArgs() << QStringLiteral("--list-langs"), out) == 0) {
             QFile f(out);
             if (f.open(QIODevice::ReadOnly)) {
@@ -164,13 +163,13 @@ bool Libimageprocess::ocr(int index, QString outFile, QString language, bool app
     if (!page)
         return false;
     const std::unique_ptr<QImage> image(page->getSaveImage(VONU_COLOR_COLOR));
-    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    const std::unique_ptr<helper::PrivateFolder> dir = makeRunDir();
     bool ok = dir != nullptr;
     if (ok) {
-        const QString stdOut = dir->filePath(QStringLiteral("stdout"));
-        const QString stdErr = dir->filePath(QStringLiteral("stderr"));
-        ok = recognise(image ? *image : QImage(), dir->path(), 100, language, stdOut, stdErr);
-        if (ok && !copyText(dir->filePath(QStringLiteral("page.txt")), outFile, append, stdErr)) {
+        const QString stdOut = ScanPaths::pathOf(*dir, QStringLiteral("stdout"));
+        const QString stdErr = ScanPaths::pathOf(*dir, QStringLiteral("stderr"));
+        ok = recognise(image ? *image : QImage(), ScanPaths::pathOf(*dir), 100, language, stdOut, stdErr);
+        if (ok && !copyText(ScanPaths::pathOf(*dir, QStringLiteral("page.txt")), outFile, append, stdErr)) {
             logFile(stdErr);
             ok = false;
         }
@@ -189,11 +188,11 @@ bool Libimageprocess::saveImagesToTxt(QString path, int quality, QString languag
                              ? path
                              : path + QStringLiteral(".txt");
 
-    const std::unique_ptr<QTemporaryDir> dir = makeRunDir();
+    const std::unique_ptr<helper::PrivateFolder> dir = makeRunDir();
     if (!dir)
         return false;
-    const QString stdOut = dir->filePath(QStringLiteral("stdout"));
-    const QString stdErr = dir->filePath(QStringLiteral("stderr"));
+    const QString stdOut = ScanPaths::pathOf(*dir, QStringLiteral("stdout"));
+    const QString stdErr = ScanPaths::pathOf(*dir, QStringLiteral("stderr"));
     if (systemsh(ScanPaths::ocrProgram(), dataDirArgs() << QStringLiteral("-v"), stdOut) != 0) {
         qDebug("system unsuport ocr");
         return false;
@@ -206,7 +205,7 @@ bool Libimageprocess::saveImagesToTxt(QString path, int quality, QString languag
     bool allPages = true;
     for (int i = 0; i < m_imageList.size(); ++i) {
         QImage *image = getSaveImage(i, VONU_COLOR_COLOR);
-        QTemporaryDir pageDir(dir->filePath(QStringLiteral("page-XXXXXX")));
+        QTemporaryDir pageDir(ScanPaths::pathOf(*dir, QStringLiteral("page-XXXXXX")));
         bool pageDone = false;
         if (pageDir.isValid()
             && recognise(image ? *image : QImage(), pageDir.path(), quality, language, stdOut, stdErr)) {

@@ -2,6 +2,7 @@
 // BMP, and one document for TIFF, PDF and OFD.
 #include "Libimageprocess.h"
 
+#include "PrivateFolder.h"
 #include "ReplacingFile.h"
 #include "ScanPaths.h"
 #include "TiffHandler.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <cstdio>
@@ -411,9 +411,8 @@ bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_form
 
     // Page files go to a private folder of this call, under names nobody
     // can plant in advance; the folder goes away with everything in it.
-    QDir().mkpath(ScanPaths::tempDir());
-    QTemporaryDir work(ScanPaths::tempDir() + QStringLiteral("ofdpages-XXXXXX"));
-    if (!work.isValid())
+    const std::unique_ptr<helper::PrivateFolder> work = ScanPaths::privateFolder(QStringLiteral("ofdpages-"));
+    if (!work->isValid())
         return false;
 
     const QByteArray creator("Pelorin-OFDMaker");
@@ -432,7 +431,7 @@ bool Libimageprocess::saveImagesToOFD(QString path, int quality, vonu_color_form
     // fails.
     QVector<int> leftOut;
     for (int i = 0; i < m_imageList.size(); ++i) {
-        const QString page = work.filePath(QString::asprintf("ofd%d.jpg", i));
+        const QString page = ScanPaths::pathOf(*work, QString::asprintf("ofd%d.jpg", i));
         qDebug() << page;
         QImage *image = getSaveImage(i, format);
         const bool added = image && image->save(page, "jpg", quality)

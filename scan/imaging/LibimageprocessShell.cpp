@@ -2,10 +2,10 @@
 #include "Libimageprocess.h"
 
 #include "PageFile.h"
+#include "PrivateFolder.h"
 #include "ScanPaths.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -63,8 +63,14 @@ bool Libimageprocess::correctOrientation(QImage *image)
     if (!image || image->isNull())
         return false;
 
-    const QString tmpDir = ScanPaths::tempDir();
-    QDir().mkpath(tmpDir);
+    // The run's files go into a folder of its own, removed with everything
+    // in it when the run ends.
+    const std::unique_ptr<helper::PrivateFolder> folder = ScanPaths::privateFolder(QStringLiteral("osd-"));
+    if (!folder->isValid()) {
+        qDebug("can't make temporary files in %s", qPrintable(ScanPaths::tempDir()));
+        return false;
+    }
+    const QString tmpDir = ScanPaths::pathOf(*folder) + QLatin1Char('/');
     const QString program = ScanPaths::ocrProgram();
     const QString dataDir = ScanPaths::ocrDataDir();
 
@@ -93,9 +99,8 @@ bool Libimageprocess::correctOrientation(QImage *image)
         return false;
     jpeg.close();
     base.close();
-    // The program writes its result next to the base name in a folder every
-    // user writes into: own that name first, so nothing planted there is
-    // written through. The result stays, as the program's results do.
+    // The program writes its result next to the base name: own that name
+    // first, so nothing there is ever written through.
     const QString osdName = base.fileName() + QStringLiteral(".osd");
     if (!PageFile::claim(osdName)) {
         qDebug("can't make %s", qPrintable(osdName));

@@ -5,14 +5,11 @@
 #include "ImageHelper.h"
 #include "PageFile.h"
 #include "PoolTask.h"
-#include "ScanPaths.h"
 #include "SkewManager.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <utility>
@@ -38,12 +35,12 @@ thread_local const ScanImage *t_intakeOf = nullptr;
 
 } // namespace
 
-ScanImage::ScanImage()
+ScanImage::ScanImage(const QString &folder)
+    : m_folder(folder)
 {
     chooseFileNames();
-    // Claimed now so no other page or user can take the names meanwhile.
-    if (QDir().mkpath(QFileInfo(qstr(m_fileName)).absolutePath()))
-        m_filesClaimed = claimFileNames();
+    // Claimed now so no other page can take the names meanwhile.
+    m_filesClaimed = claimFileNames();
     qDebug("scan image temp file name %s", m_fileName.c_str());
     qDebug("scan image temp show file name %s", m_showFileName.c_str());
     qDebug("scan image temp handle file name %s", m_handleFileName.c_str());
@@ -66,15 +63,18 @@ void ScanImage::chooseFileNames()
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const quint32 n = QRandomGenerator::global()->bounded(1000u);
-    m_fileName = (ScanPaths::tempDir() + stamp + QLatin1Char('r') + QString::number(n)).toStdString();
+    m_fileName = (m_folder + QLatin1Char('/') + stamp + QLatin1Char('r') + QString::number(n)).toStdString();
     m_showFileName = m_fileName + "show";
     m_handleFileName = m_fileName + "handle";
 }
 
-// Pages made in the same second may draw the same number, and the folder is
-// shared: take the first free set of three names.
+// Pages made in the same second may draw the same number: take the first
+// free set of three names.
 bool ScanImage::claimFileNames()
 {
+    // Without its folder (the page list could not make one) a page has no files.
+    if (m_folder.isEmpty())
+        return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (attempt > 0)
             chooseFileNames();
@@ -126,12 +126,10 @@ void ScanImage::setImage(QImage *image, unsigned dpi, int quality)
     m_imageWidth = image->width();
     m_imageHeight = image->height();
 
-    const QString dir = QFileInfo(qstr(m_fileName)).absolutePath();
-    const bool dirMade = QDir().mkpath(dir);
-    if (dirMade && !m_filesClaimed)
+    if (!m_filesClaimed)
         m_filesClaimed = claimFileNames();
-    if (!dirMade || !m_filesClaimed) {
-        qDebug("save image path [%s] can't make", qPrintable(dir));
+    if (!m_filesClaimed) {
+        qDebug("save image path [%s] can't make", qPrintable(m_folder));
         return;
     }
 

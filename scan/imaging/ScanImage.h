@@ -17,15 +17,17 @@ namespace vonu {
 
 class PoolTask;
 
-// One scanned page, kept on disk as three JPEG files in the scan folder: the
-// page as scanned (after the median step), the processed page and a
+// One scanned page, kept on disk as three JPEG files in a folder of its page
+// list: the page as scanned (after the median step), the processed page and a
 // 300-pixel-wide preview. Geometry edits re-run the processing chain from the
 // unprocessed file; tone edits and gray/mono rendering are applied only when
 // an image is handed out.
 class ScanImage
 {
 public:
-    ScanImage();
+    // The files go into folder, which must exist and be private to this
+    // process (the page list's own folder).
+    explicit ScanImage(const QString &folder);
     ~ScanImage();
     ScanImage(const ScanImage &) = delete;
     ScanImage &operator=(const ScanImage &) = delete;
@@ -114,7 +116,8 @@ private:
     bool m_ocrOut = false;
     int m_medianBlurSize = 3;
     QRgb m_bgColor = 0xFFFFFFFF;
-    // The three names were claimed in the scan folder, so the files are ours.
+    QString m_folder;
+    // The three names were claimed in the folder, so the files are ours.
     bool m_filesClaimed = false;
     // Luma of the chain's working image while preHandle runs (empty
     // otherwise), so its steps share one pass; m_workLumaKey is the cache key

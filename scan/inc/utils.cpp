@@ -190,6 +190,20 @@ bool delete_file(const char *file)
     return remove(file) == 0;
 }
 
+bool rename_no_replace(const char *from, const char *to)
+{
+    assert(from && to);
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // link() refuses any existing name, links included.
+    if (::link(from, to) != 0)
+        return false;
+    ::unlink(from);
+    return true;
+}
+
 bool delete_directory(const char *dir)
 {
     assert(dir);

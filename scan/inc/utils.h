@@ -36,6 +36,12 @@ bool write_buffer_to_file(const char *file, const unsigned char *buff, unsigned 
 
 bool delete_file(const char *file);
 
+// Gives the file at from the name to, only where nothing (not even a
+// dangling link) stands at to yet: renameat2 with RENAME_NOREPLACE, or link
+// and unlink where the file system lacks it. Never a copy, so nothing is
+// ever written through a link. False with errno set otherwise.
+bool rename_no_replace(const char *from, const char *to);
+
 // Removes dir with everything below it. Symbolic links inside are removed as
 // links; whatever they point at is left alone.
 bool delete_directory(const char *dir);

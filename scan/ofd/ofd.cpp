@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CXmlReader.h"
+#include "PrivateFolder.h"
 #include "ReplacingFile.h"
 #include "VonuPaths.h"
 #include "ZipCompress.h"
@@ -475,24 +476,17 @@ int create_document(ofd_context ctx, const char *out_ofd_file, bool replace)
         p.media_file = "image_" + fmt_uint(p.res_id) + ".jpg";
     }
 
-    // A private build folder with an unguessable name: nobody else can plant
-    // files or links in it.
-    const std::string tmpDir = VonuPaths::path("scan/tmp").toStdString();
-    helper::create_directory(tmpDir.c_str());
-    std::string pattern = tmpDir + "/ofd-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
+    // A private build folder: nobody else can plant files or links in it.
+    const helper::PrivateFolder root(VonuPaths::path("scan/tmp").toStdString(), "ofd-");
+    if (!root.isValid()) {
         builder.fail(-8, "create res directory error");
         builder.send("cleaup tmp files");
         return c->last_error;
     }
-    const std::string root = buf.data();
 
-    builder.build(root, out_ofd_file, replace);
+    builder.build(root.path(), out_ofd_file, replace);
 
     builder.send("cleaup tmp files");
-    helper::delete_directory(root.c_str());
     return c->last_error;
 }
 

@@ -52,7 +52,7 @@ else
     rm -f "$SHOT" "$PAGES_SHOT"
     # Inside the virtual display: the program, a screenshot once its first
     # scanner listing is done, then a click on Scan (form position 245,500)
-    # and, once the page is in the page list (three more files in scan/tmp/),
+    # and, once the page is in the page list (three more files below scan/tmp/),
     # a screenshot of the page panel.
     setsid nohup xvfb-run -a -s "-screen 0 800x600x24" sh -c '
         "$1" & app=$!
@@ -60,10 +60,10 @@ else
         sleep 8
         "$2" "$3" || echo "no screenshot" >&2
         if [ -n "$window" ]; then
-            files=$(ls "$5" 2>/dev/null | wc -l)
+            files=$(find "$5" -type f 2>/dev/null | wc -l)
             xdotool mousemove --window "$window" 245 500 click 1
             n=0
-            while [ "$n" -lt 120 ] && [ "$(ls "$5" 2>/dev/null | wc -l)" -lt $((files + 3)) ]; do
+            while [ "$n" -lt 120 ] && [ "$(find "$5" -type f 2>/dev/null | wc -l)" -lt $((files + 3)) ]; do
                 sleep 0.5
                 n=$((n + 1))
             done

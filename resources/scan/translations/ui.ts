@@ -313,6 +313,10 @@
         <translation>图片存储路径无写入权限,设置为默认路径</translation>
     </message>
     <message>
+        <source>Nothing was saved: the save folder %1 cannot be used. It must be a folder of your own that you can write, and no other user may write to it or to any folder above it (such as /tmp). Please choose another folder.</source>
+        <translation>未保存任何内容：无法使用保存文件夹 %1。它必须是您自己的、您可以写入的文件夹，并且其他用户不能写入该文件夹或其上层的任何文件夹（例如 /tmp）。请选择其他文件夹。</translation>
+    </message>
+    <message>
         <source>please try again later</source>
         <translation>扫描仪未添加，请添加扫描仪后再次启动扫描应用</translation>
     </message>
@@ -411,6 +415,18 @@
     <message>
         <source>unknown error</source>
         <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not safe for scanned pages: it must belong to root and have the sticky bit (mode 1777). Please ask the administrator to fix it.</source>
+        <translation>文件夹 %1 不能安全地存放扫描页面：它必须属于 root 并设置粘滞位（权限 1777）。请联系管理员修复。</translation>
+    </message>
+    <message>
+        <source>No folder for the scanned pages can be made in %1: %2</source>
+        <translation>无法在 %1 中创建存放扫描页面的文件夹：%2</translation>
+    </message>
+    <message>
+        <source>The scanned page could not be stored in %1. Free some disk space there or ask the administrator, then scan again.</source>
+        <translation>扫描的页面无法存放到 %1。请释放该处的磁盘空间或联系管理员，然后重新扫描。</translation>
     </message>
     <message>
         <source>warning</source>

@@ -313,6 +313,10 @@
         <translation>You do not have write permission for the image save location. The default location will be used.</translation>
     </message>
     <message>
+        <source>Nothing was saved: the save folder %1 cannot be used. It must be a folder of your own that you can write, and no other user may write to it or to any folder above it (such as /tmp). Please choose another folder.</source>
+        <translation>Nothing was saved: the save folder %1 cannot be used. It must be a folder of your own that you can write, and no other user may write to it or to any folder above it (such as /tmp). Please choose another folder.</translation>
+    </message>
+    <message>
         <source>please try again later</source>
         <translation>No scanner has been added. Add a scanner and restart the scanning application.</translation>
     </message>
@@ -411,6 +415,18 @@
     <message>
         <source>unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not safe for scanned pages: it must belong to root and have the sticky bit (mode 1777). Please ask the administrator to fix it.</source>
+        <translation>The folder %1 is not safe for scanned pages: it must belong to root and have the sticky bit (mode 1777). Please ask the administrator to fix it.</translation>
+    </message>
+    <message>
+        <source>No folder for the scanned pages can be made in %1: %2</source>
+        <translation>No folder for the scanned pages can be made in %1: %2</translation>
+    </message>
+    <message>
+        <source>The scanned page could not be stored in %1. Free some disk space there or ask the administrator, then scan again.</source>
+        <translation>The scanned page could not be stored in %1. Free some disk space there or ask the administrator, then scan again.</translation>
     </message>
     <message>
         <source>warning</source>

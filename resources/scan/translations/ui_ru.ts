@@ -313,6 +313,10 @@
         <translation>У вас нет прав на запись в папку для сохранения изображений. Будет использовано расположение по умолчанию.</translation>
     </message>
     <message>
+        <source>Nothing was saved: the save folder %1 cannot be used. It must be a folder of your own that you can write, and no other user may write to it or to any folder above it (such as /tmp). Please choose another folder.</source>
+        <translation>Ничего не сохранено: папку сохранения %1 нельзя использовать. Это должна быть ваша собственная папка, доступная вам для записи, и никакой другой пользователь не должен иметь права записи в неё или в любую папку над ней (например, /tmp). Выберите другую папку.</translation>
+    </message>
+    <message>
         <source>please try again later</source>
         <translation>Сканеры не добавлены. Добавьте сканер и перезапустите приложение для сканирования.</translation>
     </message>
@@ -411,6 +415,18 @@
     <message>
         <source>unknown error</source>
         <translation>Неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not safe for scanned pages: it must belong to root and have the sticky bit (mode 1777). Please ask the administrator to fix it.</source>
+        <translation>Папка %1 небезопасна для отсканированных страниц: она должна принадлежать root и иметь бит sticky (режим 1777). Попросите администратора исправить это.</translation>
+    </message>
+    <message>
+        <source>No folder for the scanned pages can be made in %1: %2</source>
+        <translation>Не удалось создать папку для отсканированных страниц в %1: %2</translation>
+    </message>
+    <message>
+        <source>The scanned page could not be stored in %1. Free some disk space there or ask the administrator, then scan again.</source>
+        <translation>Не удалось сохранить отсканированную страницу в %1. Освободите место на диске или обратитесь к администратору, затем повторите сканирование.</translation>
     </message>
     <message>
         <source>warning</source>

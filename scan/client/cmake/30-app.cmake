@@ -24,6 +24,7 @@ add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowScan.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowViewer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PageTurn.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SaveFolder.cpp
 )
 # The form header comes from vonu_scanform's build folder.
 set_target_properties(vonu_scanapp PROPERTIES AUTOUIC OFF)

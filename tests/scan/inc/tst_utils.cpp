@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -270,6 +271,47 @@ private slots:
         helper::delete_directory(s(topLink).c_str());
         QVERIFY(!QFileInfo(topLink).isSymLink());
         QCOMPARE(readFile(outside + "/precious"), QByteArray("keep"));
+    }
+
+    void renameNoReplace_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::newRow("free name") << "";
+        QTest::newRow("file") << "file";
+        // A copy would create the link's target: the name is taken all the same.
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("link to a file") << "link";
+    }
+
+    // The file moves only to a free name, and nothing at the name is
+    // replaced or written through.
+    void renameNoReplace()
+    {
+        QFETCH(QString, inTheWay);
+        QTemporaryDir tmp;
+        const QString from = tmp.filePath("page.rgb");
+        const QString to = tmp.filePath("kept.rgb");
+        const QString target = tmp.filePath("target");
+        writeFile(from, "page");
+        if (inTheWay == "file")
+            writeFile(to, "theirs");
+        if (inTheWay == "link")
+            writeFile(target, "theirs");
+        if (inTheWay == "dangling" || inTheWay == "link")
+            QVERIFY(QFile::link(target, to));
+
+        const bool moved = helper::rename_no_replace(s(from).c_str(), s(to).c_str());
+        QCOMPARE(moved, inTheWay.isEmpty());
+        if (moved) {
+            QVERIFY(!QFileInfo::exists(from));
+            QCOMPARE(readFile(to), QByteArray("page"));
+            return;
+        }
+        QCOMPARE(errno, EEXIST);
+        QCOMPARE(readFile(from), QByteArray("page"));
+        QCOMPARE(QFileInfo(to).isSymLink(), inTheWay != "file");
+        QCOMPARE(readFile(inTheWay == "file" ? to : target),
+                 inTheWay == "dangling" ? QByteArray("<missing>") : QByteArray("theirs"));
     }
 };
 

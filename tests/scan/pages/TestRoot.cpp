@@ -1,6 +1,7 @@
 #include "TestRoot.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -50,5 +51,11 @@ bool TestRoot::installOcr(bool withData)
 
 QStringList TestRoot::tempFiles() const
 {
-    return QDir(path(QStringLiteral("scan/tmp"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QDir tmp(path(QStringLiteral("scan/tmp")));
+    QStringList files;
+    QDirIterator it(tmp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << tmp.relativeFilePath(it.next());
+    files.sort();
+    return files;
 }

@@ -18,7 +18,8 @@ public:
     // data (or with an empty data folder, where every run that needs data
     // fails); false when this machine has no tesseract with "osd" data.
     bool installOcr(bool withData = true);
-    // Files in scan/tmp/, hidden ones included.
+    // Files below scan/tmp/ (in the private folders of page lists and jobs
+    // too) as paths relative to it, hidden ones included, sorted.
     QStringList tempFiles() const;
 
 private:

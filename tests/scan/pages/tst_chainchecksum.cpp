@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QThreadPool>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -217,7 +218,8 @@ void TestChainChecksum::sameResultsOnAnyPool()
 
     const QImage drawn = drawnPage(kind, colour, border, angle);
     QImage image = drawn;
-    auto page = std::make_unique<ScanImage>();
+    QVERIFY(QDir().mkpath(m_root.path(QStringLiteral("scan/tmp"))));
+    auto page = std::make_unique<ScanImage>(m_root.path(QStringLiteral("scan/tmp")));
     page->setMedianBlur(s.median > 0, s.median > 0 ? s.median : 3);
     page->setImage(&image, kDpi, 90);
     page->setResetBGColor(s.reset, s.colour);

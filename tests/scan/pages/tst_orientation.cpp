@@ -66,7 +66,7 @@ void TestOrientation::turnsPageUpright()
     QVERIFY2(upright < 5 && upright < upsideDown,
              qPrintable(QStringLiteral("%1 vs %2").arg(upright).arg(upsideDown)));
     // Only the page's own three files stay in the scan folder.
-    const QStringList pageFiles = root.tempFiles().filter(QRegularExpression("^\\d{14}r\\d+(show|handle)?$"));
+    const QStringList pageFiles = root.tempFiles().filter(QRegularExpression("(^|/)\\d{14}r\\d+(show|handle)?$"));
     QCOMPARE(pageFiles.size(), 3);
     for (const QString &file : root.tempFiles())
         QVERIFY2(pageFiles.contains(file) || file.endsWith(".osd"), qPrintable(file));

@@ -6,6 +6,7 @@
 #include "TestRoot.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <set>
 #include <QtTest>
@@ -20,6 +21,7 @@ class TestScanImage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void storesThreeFiles_data();
     void storesThreeFiles();
     void toneSettingsClampAndDoNotRerun_data();
@@ -44,13 +46,21 @@ private:
     static QString handle(const ScanImage &page) { return QString::fromStdString(page.getFileName() + "handle"); }
     static QString unprocessed(const ScanImage &page) { return QString::fromStdString(page.getFileName()); }
 
-    static std::unique_ptr<ScanImage> makePage(QImage image, unsigned dpi = 150)
+    // Where the pages of this test keep their files.
+    QString folder() const { return m_root.path("scan/tmp"); }
+
+    std::unique_ptr<ScanImage> makePage(QImage image, unsigned dpi = 150)
     {
-        auto page = std::make_unique<ScanImage>();
+        auto page = std::make_unique<ScanImage>(folder());
         page->setImage(&image, dpi, 95);
         return page;
     }
 };
+
+void TestScanImage::initTestCase()
+{
+    QVERIFY(QDir().mkpath(folder()));
+}
 
 void TestScanImage::storesThreeFiles_data()
 {
@@ -68,7 +78,7 @@ void TestScanImage::storesThreeFiles()
 
     // Half of an A4 page at 300 dpi: the preview keeps its proportions.
     QImage image = markedPage(1240, 1754);
-    ScanImage page;
+    ScanImage page(folder());
     QVERIFY(unprocessed(page).startsWith(m_root.path("scan/tmp/")));
     page.setImage(&image, unsigned(dpi), 90);
     QCOMPARE(image.dotsPerMeterX(), dotsPerMeter);
@@ -283,7 +293,7 @@ void TestScanImage::handsOutRenderedImages()
 void TestScanImage::missingFilesGiveNoImage()
 {
     // No image stored: the chain finds nothing to work on.
-    ScanImage empty;
+    ScanImage empty(folder());
     empty.setMedianBlur(false, 3);
     empty.setShowSize(100, 100, false);
     QVERIFY(!empty.getShowImage(vonu::VONU_COLOR_COLOR));
@@ -310,7 +320,7 @@ void TestScanImage::folderNotMadeLeavesPageEmpty()
     file.close();
 
     QImage image = markedPage(50, 50);
-    ScanImage page;
+    ScanImage page(blocked.path("scan/tmp"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("save image path \\[.*\\] can't make"));
     page.setImage(&image, 200, 70);
     page.setShowSize(50, 50, false);
@@ -328,7 +338,7 @@ void TestScanImage::destroyRemovesFiles()
     }
     QVERIFY(m_root.tempFiles().isEmpty());
     {
-        ScanImage neverWritten;
+        ScanImage neverWritten(folder());
     }
     QVERIFY(m_root.tempFiles().isEmpty());
 }
@@ -340,7 +350,7 @@ void TestScanImage::namesNeverShared()
     std::vector<std::unique_ptr<ScanImage>> pages;
     std::set<std::string> names;
     for (int i = 0; i < 150; ++i) {
-        pages.push_back(std::make_unique<ScanImage>());
+        pages.push_back(std::make_unique<ScanImage>(folder()));
         names.insert(pages.back()->getFileName());
     }
     QCOMPARE(names.size(), size_t(150));
@@ -358,7 +368,6 @@ void TestScanImage::plantedLinksAreSkipped()
     file.close();
 
     // Links under half of the names the next seconds can give.
-    QDir().mkpath(m_root.path("scan/tmp"));
     const QDateTime now = QDateTime::currentDateTime();
     QStringList planted;
     for (int s = 0; s < 3; ++s) {

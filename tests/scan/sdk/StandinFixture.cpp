@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 StandinFixture::StandinFixture()
     : m_oldScript(qgetenv("VONU_STANDIN_SCRIPT"))
 {
@@ -32,7 +34,11 @@ bool StandinFixture::install(QString* why)
         *why = "stand-in scanner not built: " + builtStandin();
         return false;
     }
+    // As the installer leaves them: every user writes into both, nobody
+    // removes another's files.
     QDir().mkpath(path("scan/tmp"));
+    for (const char* folder : {"scan", "scan/tmp"})
+        ::chmod(QFile::encodeName(path(QString::fromLatin1(folder))).constData(), 01777);
     QFile::remove(backend());
     if (!QFile::copy(builtStandin(), backend())) {
         *why = "cannot copy the stand-in to " + backend();

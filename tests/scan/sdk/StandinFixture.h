@@ -15,7 +15,7 @@ public:
     ~StandinFixture();
 
     // Copies the built stand-in to scan/sane-vonu-m9t4.so (mode 0755) and
-    // makes scan/tmp/; false with the reason in *why.
+    // makes scan/ and scan/tmp/ (1777, as installed); false with the reason in *why.
     bool install(QString* why);
     // Writes the script (a "log" line is put first) and points
     // VONU_STANDIN_SCRIPT at it.
@@ -27,7 +27,7 @@ public:
     QString pageBase() const { return path("scan/tmp/vonuscane"); }
     // Writes bytes into a file of the fixture (outside scan/) and returns its path.
     QString dataFile(const QString& name, const QByteArray& bytes) const;
-    // Files in scan/tmp/.
+    // Files below scan/tmp/, in the private folders of jobs and page lists too.
     QStringList pageFiles() const { return m_root.tempFiles(); }
 
     static QString builtStandin();

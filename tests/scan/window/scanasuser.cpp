@@ -2,8 +2,9 @@
 // two-user test starts it as a second unprivileged user through setpriv).
 // The install root and the stand-in's script come from the environment.
 // Arguments: the index of the scanner to scan from and its model. Prints one line per
-// message box ("box: TEXT") and the page count ("pages: N"); exit 0 once the
-// job has ended, 2 when the window found no scanners, 3 when it hung.
+// message box ("box: TEXT"), the page count ("pages: N") and how many pages
+// have their picture ("shown: N"); exit 0 once the job has ended, 2 when the
+// window found no scanners, 3 when it hung.
 #include "MainWindow.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
@@ -47,7 +48,15 @@ int main(int argc, char **argv)
     const bool ended = !window->scanning && !window->pScanSDK->isRunning();
     for (const MessageBoxRequest &box : dialogs.messageBoxes)
         std::printf("box: %s\n", box.text.toUtf8().constData());
-    std::printf("pages: %d\n", window->imageprocess.getImageCount());
+    const int pages = window->imageprocess.getImageCount();
+    std::printf("pages: %d\n", pages);
+    int shown = 0;
+    for (int i = 0; i < pages; ++i) {
+        QImage *image = window->imageprocess.getShowImage(i, 100, 100, vonu::VONU_COLOR_COLOR);
+        shown += image ? 1 : 0;
+        window->imageprocess.endImage(image);
+    }
+    std::printf("shown: %d\n", shown);
     std::fflush(stdout);
     delete window;
     return ended ? 0 : 3;

@@ -74,6 +74,7 @@ private slots:
     void feederJobFillsPageList();
     void pagesOfUnknownLength_data();
     void pagesOfUnknownLength();
+    void pagesGoThroughAJobFolder();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan_data();
     void leftoverInTheWayStopsTheScan();
@@ -267,6 +268,11 @@ void TestScanJob::feederJobFillsPageList()
     for (const QString &file : m_fx->pageFiles())
         QVERIFY2(!file.endsWith(QStringLiteral(".rgb")), qPrintable(file));
     QVERIFY(w.leftPageFiles.isEmpty());
+    // The job's folder went with the job; the page list's holds the pages.
+    QVERIFY(!w.jobFolder && w.keptJobFolders.empty());
+    QCOMPARE(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(w.imageprocess.pageFolder()).fileName()});
+    QCOMPARE(m_fx->pageFiles().size(), 9);
     // The count stays at rest after the job.
     const int value = w.ui->pgb_scanProgress->value();
     QTest::qWait(1200);
@@ -320,6 +326,38 @@ void TestScanJob::pagesOfUnknownLength()
         QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
         QVERIFY(w.ui->cover_widget->isHidden());
     }
+}
+
+// Each job writes its pages into a folder of its own below scan/tmp/ (0700),
+// gone at the job's end; a page the page list refused stays in it, under
+// its kept name, until the window goes.
+void TestScanJob::pagesGoThroughAJobFolder()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kDevices)
+                        + QStringLiteral("parameters rgb 0 30\nblock 1800\ndelay 300\npage pattern 3600\n")));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanSource->setCurrentIndex(0);
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    QVERIFY(w.scanning && w.jobFolder && w.jobFolder->isValid());
+    const QString folder = QFile::decodeName(w.jobFolder->path().c_str());
+    QCOMPARE(QFileInfo(folder).path() + QLatin1Char('/'), m_fx->path(QStringLiteral("scan/tmp/")));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.scanning && !w.pScanSDK->isRunning(), 20000);
+    QTest::qWait(100);
+    QVERIFY(!w.jobFolder);
+    const QString kept = folder + QStringLiteral("/vonuscane_0_30.rgb");
+    QCOMPARE(w.leftPageFiles, QStringList{kept});
+    QVERIFY(QFileInfo(kept).isFile());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(all), QStringList{QFileInfo(folder).fileName()});
+
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(all), QStringList());
 }
 
 void TestScanJob::controlFilesFollowTheFamily()
@@ -800,7 +838,11 @@ void TestScanJob::errorTexts_data()
     QTest::newRow("no documents 7") << "fail start 1 7" << "feeder is out";
     QTest::newRow("I/O 9") << "fail read 1 9" << "sane_start err:Error during device I/O";
     QTest::newRow("busy 3") << "fail start 1 3" << "Device busy";
-    QTest::newRow("other 11") << "fail start 1 11" << "unknown error:11";
+    // The engine could not make a page file: where, and what to do.
+    QTest::newRow("page file 11") << "fail start 1 11"
+                                  << "The scanned page could not be stored in <scan/tmp/>. Free some disk space "
+                                     "there or ask the administrator, then scan again.";
+    QTest::newRow("other 10") << "fail start 1 10" << "unknown error:10";
 }
 
 void TestScanJob::errorTexts()
@@ -813,6 +855,7 @@ void TestScanJob::errorTexts()
     w.ui->cbx_scanSource->setCurrentIndex(0);
     scanAndWait();
     QTRY_VERIFY(!m_dialogs->messageBoxes.isEmpty());
+    text.replace(QStringLiteral("<scan/tmp/>"), m_fx->path(QStringLiteral("scan/tmp/")));
     QCOMPARE(m_dialogs->messageBoxes.first().text, text);
     QCOMPARE(m_dialogs->messageBoxes.first().title, w.errorTitle);
     QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);

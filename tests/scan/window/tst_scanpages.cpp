@@ -35,11 +35,13 @@
 #include "ImageView.h"
 #include "ImgDetailWidget.h"
 #include "MainWindow.h"
+#include "MissingPrecondition.h"
 #include "PaintingWidget.h"
 #include "PreviewWidget.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
+#include "TrustedFolder.h"
 #include "VonuScanSDK.h"
 #include "ui_MainWindow.h"
 
@@ -135,12 +137,15 @@ private:
     QList<int> widths() const;
 
     StandinFixture *m_fx = nullptr;
+    // The save folder lies here: below /tmp none passes the check.
+    TrustedFolder *m_trusted = nullptr;
     ScriptedDialogs *m_dialogs = nullptr;
     MainWindow *m_window = nullptr;
 };
 
 void TestScanPages::init()
 {
+    m_trusted = new TrustedFolder;
     m_fx = new StandinFixture;
     m_dialogs = new ScriptedDialogs;
 }
@@ -148,13 +153,15 @@ void TestScanPages::init()
 void TestScanPages::cleanup()
 {
     destroyScanWindow(m_window, m_dialogs, m_fx);
+    delete m_trusted;
+    m_trusted = nullptr;
 }
 
 bool TestScanPages::startWindow(const QString &script)
 {
     const bool listed = startScanWindow(*m_fx, script, m_window, 1);
     if (m_window)
-        m_window->ui->txt_saveFilePath->setText(m_fx->path(QStringLiteral("home/saved")));
+        m_window->ui->txt_saveFilePath->setText(m_trusted->path(QStringLiteral("saved")));
     return listed;
 }
 
@@ -497,7 +504,7 @@ void TestScanPages::pageWithoutPreviewOpensNoDialog()
     MainWindow &w = *m_window;
     addPages({{300, 400}});
     // The page's files are gone (a cleaned folder): no preview to draw on.
-    QDir tmp(m_fx->path(QStringLiteral("scan/tmp")));
+    QDir tmp(w.imageprocess.pageFolder());
     for (const QString &name : tmp.entryList(QDir::Files))
         QVERIFY(tmp.remove(name));
     ModalAnswer answer([](QWidget *modal) { modal->close(); });
@@ -576,6 +583,7 @@ void TestScanPages::viewerHidesTurnAtResolutionSix()
 // a second try from there writes them.
 void TestScanPages::failedCoverSaveShowsPages()
 {
+    VONU_REQUIRE(m_trusted->isValid(), m_trusted->why());
     QVERIFY(startWindow(QString::fromLatin1(kOneDevice) + QStringLiteral("page pattern 30000\n")));
     MainWindow &w = *m_window;
     w.ui->cbx_saveType->setCurrentIndex(vonu::VONU_IMAGE_TIF);
@@ -584,7 +592,7 @@ void TestScanPages::failedCoverSaveShowsPages()
     QTRY_VERIFY(w.ui->pb_coverRight_1->isVisible());
     QCOMPARE(w.imageprocess.getImageCount(), 1);
 
-    const QString folder = m_fx->path(QStringLiteral("home/saved"));
+    const QString folder = m_trusted->path(QStringLiteral("saved"));
     w.ui->txt_saveFlieName->setText(QStringLiteral("taken"));
     QVERIFY(QDir().mkpath(QDir(folder).filePath(QStringLiteral("taken.tif"))));
     QTest::mouseClick(w.ui->pb_coverRight_1, Qt::LeftButton);

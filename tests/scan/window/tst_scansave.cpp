@@ -31,6 +31,7 @@
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuScanSDK.h"
+#include "TrustedFolder.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -88,7 +89,6 @@ private slots:
     void unsafeRuleIsRefused_data();
     void unsafeRuleIsRefused();
     void saveFolderChecks();
-    void unwritableFolderIsReplaced();
     void browseTakesOnlyWritableFolders();
     void failedSaveKeepsPages();
     void replaceQuestion_data();
@@ -100,6 +100,8 @@ private slots:
     void saveAsCancelledKeepsPages();
     void saveAsProposesTheWrittenFormat_data();
     void saveAsProposesTheWrittenFormat();
+    void saveAsProposesCheckedFolder_data();
+    void saveAsProposesCheckedFolder();
     void closeQuestionKeepsWindowOnFailedSave();
     void unitTable();
     void customLimitsAndLabels();
@@ -119,9 +121,13 @@ private:
     bool installFailingOcr(bool slow);
     // A window with one page whose recognition has started with that slow program.
     bool startSlowRecognition();
-    QString saveFolder() const { return m_fx->path(QStringLiteral("home/saved")); }
+    // The user's home and save folder: below /tmp no save folder passes the check.
+    QString home() const { return m_trusted->path(QStringLiteral("home")); }
+    QString saveFolder() const { return home() + QStringLiteral("/saved"); }
 
     QTemporaryDir m_locale;
+    TrustedFolder *m_trusted = nullptr;
+    QByteArray m_oldHome;
     StandinFixture *m_fx = nullptr;
     ScriptedDialogs *m_dialogs = nullptr;
     MainWindow *m_window = nullptr;
@@ -137,6 +143,12 @@ void TestScanSave::initTestCase()
 
 void TestScanSave::init()
 {
+    m_trusted = new TrustedFolder;
+    VONU_REQUIRE(m_trusted->isValid(), m_trusted->why());
+    QVERIFY(QDir().mkpath(home()));
+    // The default save folder is made in the home: never the real one.
+    m_oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home()));
     m_fx = new StandinFixture;
     m_dialogs = new ScriptedDialogs;
 }
@@ -144,6 +156,9 @@ void TestScanSave::init()
 void TestScanSave::cleanup()
 {
     destroyScanWindow(m_window, m_dialogs, m_fx);
+    qputenv("HOME", m_oldHome);
+    delete m_trusted;
+    m_trusted = nullptr;
 }
 
 bool TestScanSave::startWindow()
@@ -248,7 +263,7 @@ void TestScanSave::unsafeRuleIsRefused()
     QCOMPARE(w.imageprocess.getImageCount(), 1);
     QVERIFY(w.ui->widget_imageProcess->isVisible());
     QVERIFY(QDir(saveFolder()).entryList(QDir::Files).isEmpty());
-    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("home/escaped.jpg"))));
+    QVERIFY(!QFileInfo::exists(home() + QStringLiteral("/escaped.jpg")));
 
     // Save as is refused alike, and ends.
     w.ui->btn_widget_imageprocess_saveAs->click();
@@ -276,62 +291,40 @@ void TestScanSave::saveFolderChecks()
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
 }
 
-void TestScanSave::unwritableFolderIsReplaced()
-{
-    QVERIFY(startWindow());
-    MainWindow &w = *m_window;
-    addPages(1);
-    QVERIFY(QDir().mkpath(saveFolder()));
-    QVERIFY(QFile::setPermissions(saveFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                    | QFile::ReadOther | QFile::ExeOther));
-    // Home of the default folder: inside the test root.
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
-    m_dialogs->queueFile(QString()); // the folder choice cancelled
-    {
-        AsNobody nobody;
-        w.ui->btn_widget_imageprocess_save->click();
-    }
-    qputenv("HOME", oldHome);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.first().title, QStringLiteral("path cant reach"));
-    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
-    QCOMPARE(m_dialogs->fileDialogs.first().kind, FileDialogRequest::ExistingDirectory);
-    const QString fallback = m_fx->path(QStringLiteral("home/vonuScan"));
-    QCOMPARE(w.ui->txt_saveFilePath->text(), fallback);
-    QCOMPARE(QString::fromStdString(w.profile.config.save_directory), fallback);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QVERIFY(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-}
-
+// The chooser takes a folder only where a file can be made, and only one
+// no other user can write; its write test leaves nothing behind. (A folder
+// of the user's own that the user cannot write: tst_scanapp_users.)
 void TestScanSave::browseTakesOnlyWritableFolders()
 {
     QVERIFY(startWindow());
     MainWindow &w = *m_window;
-    const QString locked = m_fx->path(QStringLiteral("home/locked"));
-    const QString open = m_fx->path(QStringLiteral("home/open"));
-    QVERIFY(QDir().mkpath(locked) && QDir().mkpath(open));
-    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                              | QFile::ReadOther | QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
-    // Let the unprivileged user reach the folders.
-    for (const QString &folder : {m_fx->path(QString()), m_fx->path(QStringLiteral("home"))})
+    const QString locked = home() + QStringLiteral("/locked");
+    const QString everyones = home() + QStringLiteral("/everyones");
+    const QString open = home() + QStringLiteral("/open");
+    QVERIFY(QDir().mkpath(locked) && QDir().mkpath(everyones) && QDir().mkpath(open));
+    for (const QString &folder : {locked, open})
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                   | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(everyones, QFileDevice::Permissions(0x7777)));
     const QString before = w.ui->txt_saveFilePath->text();
     m_dialogs->queueFile(locked);
+    m_dialogs->queueFile(everyones);
     m_dialogs->queueFile(open);
     {
+        // The unprivileged user cannot write into root's folder.
         AsNobody nobody;
         w.ui->btn_selectSaveFilePath->click();
-        QCOMPARE(w.ui->txt_saveFilePath->text(), before);
-        w.ui->btn_selectSaveFilePath->click();
     }
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach"));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), before);
+    w.ui->btn_selectSaveFilePath->click();
+    QCOMPARE(w.ui->txt_saveFilePath->text(), before);
+    w.ui->btn_selectSaveFilePath->click();
+    QCOMPARE(m_dialogs->messageBoxes.size(), 2);
+    for (const MessageBoxRequest &box : m_dialogs->messageBoxes)
+        QCOMPARE(box.text, QStringLiteral("path cant reach"));
     QCOMPARE(w.ui->txt_saveFilePath->text(), open);
-    QVERIFY(QDir(open).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    for (const QString &folder : {locked, everyones, open})
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestScanSave::failedSaveKeepsPages()
@@ -454,8 +447,8 @@ void TestScanSave::foreignSaveFolderIsNotUsed()
     addPages(1);
     w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
     const QString shared = m_fx->path(QStringLiteral("shared"));
-    const QString victim = m_fx->path(QStringLiteral("home/.bashrc"));
-    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(m_fx->path(QStringLiteral("home"))));
+    const QString victim = home() + QStringLiteral("/.bashrc");
+    QVERIFY(QDir().mkpath(shared));
     QFile rc(victim);
     QVERIFY(rc.open(QIODevice::WriteOnly));
     rc.write("# mine\n");
@@ -468,16 +461,13 @@ void TestScanSave::foreignSaveFolderIsNotUsed()
     w.ui->txt_saveFilePath->setText(shared);
     w.ui->txt_saveFlieName->setText(QStringLiteral("victim"));
 
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
     m_dialogs->queueFile(shared); // chosen again in the folder chooser
     w.ui->btn_widget_imageprocess_save->click();
-    qputenv("HOME", oldHome);
 
     QCOMPARE(m_dialogs->messageBoxes.size(), 2);
     QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach,reset save path"));
     QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("path cant reach"));
-    QCOMPARE(w.ui->txt_saveFilePath->text(), m_fx->path(QStringLiteral("home/vonuScan")));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), home() + QStringLiteral("/vonuScan"));
     QVERIFY(rc.open(QIODevice::ReadOnly));
     QCOMPARE(rc.readAll(), QByteArray("# mine\n"));
     QVERIFY(QFileInfo(link).isSymLink());
@@ -493,20 +483,17 @@ void TestScanSave::missingFolderInAForeignFolderIsNotMade()
     MainWindow &w = *m_window;
     addPages(1);
     const QString shared = m_fx->path(QStringLiteral("shared"));
-    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(m_fx->path(QStringLiteral("home"))));
+    QVERIFY(QDir().mkpath(shared));
     QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
     w.ui->txt_saveFilePath->setText(shared + QStringLiteral("/docs/scans"));
 
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(m_fx->path(QStringLiteral("home"))));
     w.ui->btn_widget_imageprocess_save->click();
-    qputenv("HOME", oldHome);
 
     QVERIFY(!m_dialogs->messageBoxes.isEmpty());
     QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("path cant reach,reset save path"));
     QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/docs")));
-    QCOMPARE(w.ui->txt_saveFilePath->text(), m_fx->path(QStringLiteral("home/vonuScan")));
+    QCOMPARE(w.ui->txt_saveFilePath->text(), home() + QStringLiteral("/vonuScan"));
     QCOMPARE(w.imageprocess.getImageCount(), 1);
 }
 
@@ -532,7 +519,7 @@ void TestScanSave::ocrTextReplacesKeepingMode()
     old.write("old text");
     old.close();
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0600), 0);
-    const QString victim = m_fx->path(QStringLiteral("home/victim.txt"));
+    const QString victim = home() + QStringLiteral("/victim.txt");
     QFile mine(victim);
     QVERIFY(mine.open(QIODevice::WriteOnly));
     mine.write("mine");
@@ -567,7 +554,7 @@ void TestScanSave::saveAsStripsSuffixFromFileNameOnly()
     addPages(1);
     w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
     w.ui->txt_saveFlieName->setText(QStringLiteral("vonu_%datetime%"));
-    const QString folder = m_fx->path(QStringLiteral("home/my_gray_files"));
+    const QString folder = home() + QStringLiteral("/my_gray_files");
     m_dialogs->queueFile(folder + QStringLiteral("/a_color.jpg"));
     w.ui->btn_widget_imageprocess_saveAs->click();
     QVERIFY(w.saveAsFinished);
@@ -575,7 +562,7 @@ void TestScanSave::saveAsStripsSuffixFromFileNameOnly()
     QVERIFY(m_dialogs->fileDialogs.first().dir.startsWith(saveFolder() + QStringLiteral("/vonu_")));
     QVERIFY(m_dialogs->fileDialogs.first().dir.endsWith(QStringLiteral(".jpg")));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
-    QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("home/my_files"))));
+    QVERIFY(!QFileInfo::exists(home() + QStringLiteral("/my_files")));
     QCOMPARE(w.imageprocess.getImageCount(), 0);
     QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
 }
@@ -640,6 +627,52 @@ void TestScanSave::saveAsProposesTheWrittenFormat()
     QVERIFY2(proposed.endsWith(extension), qPrintable(proposed));
     QCOMPARE(QDir(saveFolder()).entryList(QDir::Files), QStringList{QFileInfo(proposed).fileName()});
     QCOMPARE(dialogs.messageBoxes.last().text, QStringLiteral("save Finished"));
+}
+
+void TestScanSave::saveAsProposesCheckedFolder_data()
+{
+    QTest::addColumn<bool>("storedPasses");
+    QTest::addColumn<bool>("homeInTmp");
+    QTest::newRow("stored folder") << true << false;
+    QTest::newRow("stored folder below /tmp") << false << false;
+    QTest::newRow("home below /tmp too") << false << true;
+}
+
+// Save as opens its dialog in the folder that passed the save folder check
+// (the default one when the stored one fails, none when both do); the file
+// the user picks is written where it was picked, even below /tmp.
+void TestScanSave::saveAsProposesCheckedFolder()
+{
+    QFETCH(bool, storedPasses);
+    QFETCH(bool, homeInTmp);
+    QTemporaryDir tmp(QStringLiteral("/tmp/vonu-save-as-XXXXXX"));
+    QVERIFY(tmp.isValid());
+    if (homeInTmp) {
+        QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("home"))));
+        qputenv("HOME", QFile::encodeName(tmp.filePath(QStringLiteral("home"))));
+    }
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.imageprocess.setImageFormat(vonu::VONU_IMAGE_JPG);
+    w.ui->cbx_saveType->setCurrentIndex(vonu::VONU_IMAGE_JPG);
+    w.ui->txt_saveFlieName->setText(QStringLiteral("a"));
+    const QString planted = tmp.filePath(QStringLiteral("planted/scans"));
+    if (!storedPasses)
+        w.ui->txt_saveFilePath->setText(planted);
+    const QString picked = tmp.filePath(QStringLiteral("picked.jpg"));
+    m_dialogs->queueFile(picked);
+    w.ui->btn_widget_imageprocess_saveAs->click();
+
+    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
+    const QString proposed = storedPasses ? saveFolder() + QStringLiteral("/a.jpg")
+                             : homeInTmp  ? QStringLiteral("a.jpg")
+                                          : home() + QStringLiteral("/vonuScan/a.jpg");
+    QCOMPARE(m_dialogs->fileDialogs.first().dir, proposed);
+    QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("planted"))));
+    QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
+    QVERIFY(QFileInfo(picked).isFile());
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
 }
 
 void TestScanSave::closeQuestionKeepsWindowOnFailedSave()
