@@ -163,10 +163,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("messages");
-        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 110;
-        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 110;
-        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 110;
-        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 106;
+        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 117;
+        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 117;
+        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 117;
+        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 113;
     }
     void translationSources()
     {
