@@ -125,6 +125,9 @@ bool TestScanJob::startWindow(const QString &script)
 
 void TestScanJob::scanAndWait()
 {
+    // The pages of an earlier job go as after a save: Scan would ask about them.
+    if (m_window->holdsScannedPages())
+        m_window->initUIData();
     QTest::mouseClick(m_window->ui->pb_scan, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->scanning && !m_window->pScanSDK->isRunning(), 20000);
     QTest::qWait(100);
