@@ -1,6 +1,5 @@
 #include "CupsQueueStates.h"
 
-
 #include <cups/cups.h>
 
 #include <algorithm>
