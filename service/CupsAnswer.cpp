@@ -12,6 +12,7 @@ struct Capped
 {
     CupsAnswer::Reader reader;
     void *context;
+    size_t max;
     size_t total;
     bool overrun;
 };
@@ -19,7 +20,7 @@ struct Capped
 ssize_t readCapped(void *context, ipp_uchar_t *buffer, size_t length)
 {
     auto *capped = static_cast<Capped *>(context);
-    if (length > CupsAnswer::kMaxBytes - capped->total) {
+    if (length > capped->max - capped->total) {
         capped->overrun = true;
         return -1;
     }
@@ -50,14 +51,14 @@ ssize_t readMemory(void *context, unsigned char *buffer, size_t length)
 
 namespace CupsAnswer {
 
-ipp_t *decode(Reader reader, void *context, QString &why)
+ipp_t *decode(Reader reader, void *context, QString &why, size_t maxBytes)
 {
-    Capped capped{reader, context, 0, false};
+    Capped capped{reader, context, maxBytes, 0, false};
     ipp_t *response = ippNew();
     // blocking: libcups asks the reader again until a field is complete.
     if (ippReadIO(&capped, readCapped, 1, nullptr, response) != IPP_STATE_DATA) {
         ippDelete(response);
-        why = capped.overrun ? QStringLiteral("an answer larger than %1 bytes").arg(kMaxBytes)
+        why = capped.overrun ? QStringLiteral("an answer larger than %1 bytes").arg(maxBytes)
                              : QStringLiteral("an answer that is no IPP message");
         return nullptr;
     }

@@ -19,10 +19,10 @@ constexpr size_t kMaxBytes = 4u << 20;
 // count, -1 on failure (libcups's ipp_iocb_t).
 using Reader = ssize_t (*)(void *context, unsigned char *buffer, size_t length);
 
-// The IPP message read through reader, at most kMaxBytes of it; nullptr with
+// The IPP message read through reader, at most maxBytes of it; nullptr with
 // why when the bytes are no whole IPP message. The caller frees the answer
 // with ippDelete.
-ipp_t *decode(Reader reader, void *context, QString &why);
+ipp_t *decode(Reader reader, void *context, QString &why, size_t maxBytes = kMaxBytes);
 
 // The same over bytes in memory.
 ipp_t *decode(const unsigned char *data, size_t size, QString &why);

@@ -53,7 +53,10 @@ ssize_t readBlocks(void *context, unsigned char *buffer, size_t length)
 
 } // namespace
 
-CupsConnection::CupsConnection(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+CupsConnection::CupsConnection(int timeoutMs, size_t maxAnswerBytes)
+    : m_timeoutMs(timeoutMs), m_maxAnswerBytes(maxAnswerBytes)
+{
+}
 
 CupsConnection::~CupsConnection()
 {
@@ -120,7 +123,7 @@ ipp_t *CupsConnection::readAnswer(QString &why)
     // Decoded while it is read: a large or endless answer never sits in
     // memory as a whole.
     BodyBlocks body{m_http, {}, 0, 0};
-    ipp_t *response = CupsAnswer::decode(readBlocks, &body, why);
+    ipp_t *response = CupsAnswer::decode(readBlocks, &body, why, m_maxAnswerBytes);
     if (!response)
         return nullptr;
     // Whatever follows the message is read off, so the connection can serve

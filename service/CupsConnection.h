@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CupsAnswer.h"
+
 #include <QString>
 
 typedef struct _http_s http_t;
@@ -18,8 +20,9 @@ public:
     // time: the sign of one the scheduler closed while it was idle.
     static constexpr int kClosedAtOnceMs = 500;
 
-    // timeoutMs bounds the connect and every wait for an answer.
-    explicit CupsConnection(int timeoutMs);
+    // timeoutMs bounds the connect and every wait for an answer; at most
+    // maxAnswerBytes of an answer are read.
+    explicit CupsConnection(int timeoutMs, size_t maxAnswerBytes = CupsAnswer::kMaxBytes);
     ~CupsConnection();
     CupsConnection(const CupsConnection &) = delete;
     CupsConnection &operator=(const CupsConnection &) = delete;
@@ -42,5 +45,6 @@ private:
     ipp_t *readAnswer(QString &why);
 
     const int m_timeoutMs;
+    const size_t m_maxAnswerBytes;
     http_t *m_http = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "CupsQueueStates.h"
 
-
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -8,7 +7,7 @@
 
 CupsQueueStates::CupsQueueStates(int periodMs, int maxFailurePeriodMs)
     : m_periodMs(periodMs), m_maxFailurePeriodMs(std::max(periodMs, maxFailurePeriodMs)),
-      m_connection(CupsConnection::kServiceTimeoutMs),
+      m_connection(CupsConnection::kServiceTimeoutMs, kMaxAnswerBytes),
       m_outage("CUPS printer states", "CUPS printer states: the scheduler answers again"),
       m_answerPeriodMs(periodMs)
 {

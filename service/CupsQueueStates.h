@@ -24,6 +24,9 @@ public:
     // discovery's pass period: a failing scheduler, or one that sends an
     // answer without end, is not asked ten times a second.
     static constexpr int kMaxFailurePeriodMs = 5000;
+    // Names and states only: a megabyte holds thousands of queues. An answer
+    // without end costs what is read of it, every time it is asked.
+    static constexpr size_t kMaxAnswerBytes = 1u << 20;
 
     // periodMs: how long an answer counts; maxFailurePeriodMs: how long a
     // failure counts at most.

@@ -15,7 +15,6 @@ public:
 
     void failed(const QString &why);
     void succeeded();
-    bool failing() const { return m_failing; }
 
 private:
     const char *m_failed;

@@ -46,12 +46,16 @@ QByteArray wrongTagsBody()
     return StandInScheduler::ippBytes(answer);
 }
 
-// A valid IPP message past the answer cap.
-QByteArray oversizeBody()
+// A valid IPP message of at least bytes: printer a, printing, with filler
+// attributes.
+QByteArray paddedBody(qint64 bytes)
 {
     ipp_t *answer = answerHead();
+    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "a");
+    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "socket://127.0.0.1");
+    ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", 4);
     const QByteArray filler(32000, 'x');
-    for (int i = 0; qint64(i) * filler.size() < qint64(CupsAnswer::kMaxBytes) + 65536; ++i)
+    for (int i = 0; qint64(i) * filler.size() < bytes; ++i)
         ippAddOctetString(answer, IPP_TAG_PRINTER, "printer-filler", filler.constData(), filler.size());
     return StandInScheduler::ippBytes(answer);
 }
@@ -246,8 +250,13 @@ void TestCupsAnswers::answers_data()
     QTest::newRow("wrong value tags")
         << StandInScheduler::http200(wrongTagsBody()) << true << false << true
         << QStringList{QStringLiteral("device for b: socket://127.0.0.3")} << false << QString();
-    QTest::newRow("oversize") << StandInScheduler::http200(oversizeBody()) << true << false << false
-                              << QStringList() << false << QStringLiteral("larger than");
+    // Names and states fit in far less than a listing: the ready check reads
+    // at most a megabyte of an answer, so one without end costs it little.
+    QTest::newRow("over the ready check's cap")
+        << StandInScheduler::http200(paddedBody(qint64(2 * CupsQueueStates::kMaxAnswerBytes))) << true << false << true
+        << QStringList{QStringLiteral("device for a: socket://127.0.0.1")} << false << QString();
+    QTest::newRow("oversize") << StandInScheduler::http200(paddedBody(qint64(CupsAnswer::kMaxBytes) + 65536))
+                              << true << false << false << QStringList() << false << QStringLiteral("larger than");
 }
 
 // Each answer through both readers of the service: the device listing and
@@ -339,8 +348,10 @@ void TestCupsAnswers::readyCheckBacksOffWhileFailing()
     m_scheduler.setAnswer(StandInScheduler::http200(StandInScheduler::printersBody({{"a", "socket://127.0.0.1", 4}})));
     QElapsedTimer clock;
     clock.start();
+    // Within the longest pause, 5 s, after a request that may still be
+    // reading an endless answer; the next doubling would be 10 s.
     QTRY_VERIFY_WITH_TIMEOUT(states.isPrinting(QStringLiteral("a")), 8000);
-    QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 7000, qPrintable(QString::number(clock.elapsed())));
 
     before = m_scheduler.requests();
     QTest::qWait(2000);
