@@ -3,6 +3,7 @@
 
 #include "BgWidget.h"
 #include "CScanProgressCtrl.h"
+#include "ComboTextElide.h"
 #include "PaintingWidget.h"
 #include "ScanStyleSheet.h"
 #include "VonuCombBoxItem.h"
@@ -167,6 +168,10 @@ void MainWindow::initUI()
 
     ui->cover_widget->hide();
     ui->previewArea->setMouseTracking(true);
+    // A text wider than its box (a profile or device name, a translation)
+    // shows elided, and whole in the tool tip.
+    for (QComboBox *box : findChildren<QComboBox *>())
+        ComboTextElide::install(box);
 
     if (bgWidget->paintingWidget->isHidden()) {
         ui->pb_mainCancel->setEnabled(false);

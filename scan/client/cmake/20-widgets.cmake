@@ -9,6 +9,8 @@ add_library(vonu_scanwidgets STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/MyLabel.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/VonuCombBoxItem.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/VonuCombobox.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ComboTextElide.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ComboTextElide.h
     ${CMAKE_CURRENT_SOURCE_DIR}/PreviewWidget.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/AddFunctionDialog.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/AddFunctionDialog.ui

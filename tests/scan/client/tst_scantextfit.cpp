@@ -1,16 +1,33 @@
 // Every caption of the scan window form has room for its catalog text in each
 // interface language, with the font that language gets at start-up and the
 // application style sheet: a single-line label or button its width, a
-// word-wrapped label its height.
+// word-wrapped label its height. And the real window against the stand-in
+// scanner, panel by panel: every combo box and line edit tall enough for its
+// font, every combo entry wide enough or elided with a tool tip, and no
+// caption over a control.
+#include "ComboTextElide.h"
 #include "KeptHidden.h"
+#include "MainWindow.h"
 #include "ScanStyleSheet.h"
+#include "ScanWindowStart.h"
+#include "ScriptedDialogs.h"
+#include "StandinFixture.h"
 #include "StartupLanguage.h"
+#include "ToolTipProbe.h"
+#include "VonuCombobox.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +56,181 @@ int textRoom(QAbstractButton *b)
     return room;
 }
 
+// Where a closed combo box draws its text.
+QRect comboTextRoom(const QComboBox *box)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.frame = box->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    opt.currentText = box->currentText();
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+}
+
+// Where a closed combo box draws its drop-down arrow.
+QRect arrowOf(const QComboBox *box)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.subControls = QStyle::SC_All;
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+}
+
+// Where a line edit draws its text (before its own margins).
+QRect lineEditTextRoom(const QLineEdit *edit)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins();
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).marginsRemoved(margins);
+}
+
+// Where a caption's text lands in the window.
+QRect captionText(const QLabel *label, const QWidget *window)
+{
+    const QFontMetrics fm = label->fontMetrics();
+    const QRect room = label->contentsRect();
+    const QSize size = label->wordWrap()
+        ? fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text()).size()
+        : QSize(fm.horizontalAdvance(label->text()), fm.height());
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, room);
+    return QRect(label->mapTo(window, text.topLeft()), text.size());
+}
+
+// A label paints inside itself only.
+QRect captionInWindow(const QLabel *label, const QWidget *window)
+{
+    const QRect text = captionText(label, window);
+    return text.intersected(QRect(label->mapTo(window, QPoint(0, 0)), label->size()));
+}
+
+// The digits of a spin box: the glyphs themselves inside the room the line
+// edit centres its text line in, clear of the frame.
+bool digitsFit(const QLineEdit *edit, const QRect &room)
+{
+    const QFontMetrics fm = edit->fontMetrics();
+    const int line = room.y() + (room.height() - fm.height() + 1) / 2;
+    const QRect glyphs = fm.tightBoundingRect(edit->text()).translated(0, line + fm.ascent());
+    return glyphs.top() > room.top() && glyphs.bottom() < room.bottom();
+}
+
+QRect inWindow(const QWidget *w, const QWidget *window)
+{
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+QString nameOf(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+bool isControl(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w))
+        return !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QSlider *>(w);
+}
+
+// What keeps a closed combo box from showing its text whole: a text field
+// lower than the font, the arrow off the middle, a fixed entry wider than
+// the field; for names (any length) a cut text without an ellipsis or
+// without the whole text in the tool tip.
+QStringList comboProblems(QComboBox *box, bool names)
+{
+    QStringList problems;
+    const QFontMetrics fm = box->fontMetrics();
+    const QRect room = comboTextRoom(box);
+    if (room.height() < fm.height())
+        problems << QString("%1 text %2 high in %3").arg(nameOf(box)).arg(fm.height()).arg(room.height());
+    const QRect arrow = arrowOf(box);
+    if (qAbs(arrow.center().y() - box->rect().center().y()) > 1)
+        problems << QString("%1 arrow at %2 to %3 of %4").arg(nameOf(box)).arg(arrow.top()).arg(arrow.bottom())
+                        .arg(box->height());
+    for (int i = 0; i < box->count() && !names; ++i) {
+        const int width = fm.horizontalAdvance(box->itemText(i));
+        if (width > room.width())
+            problems << QString("%1 \"%2\" %3 wide in %4").arg(nameOf(box), box->itemText(i)).arg(width)
+                            .arg(room.width());
+    }
+    const QString whole = box->currentText();
+    const QString shown = ComboTextElide::shownText(box);
+    if (fm.horizontalAdvance(shown) > room.width())
+        problems << QString("%1 shows \"%2\" in %3").arg(nameOf(box), shown).arg(room.width());
+    if (shown != whole) {
+        if (!shown.endsWith(QChar(0x2026)))
+            problems << QString("%1 cut without an ellipsis: \"%2\"").arg(nameOf(box), shown);
+        const QString tip = toolTipAt(box, box->rect().center());
+        if (tip != Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal))
+            problems << QString("%1 tool tip \"%2\" for \"%3\"").arg(nameOf(box), tip, whole);
+    }
+    return problems;
+}
+
+// A line edit lower than its font's ascent and descent; a spin box's digits
+// touching its frame.
+QStringList lineEditProblems(QLineEdit *edit)
+{
+    const QFontMetrics fm = edit->fontMetrics();
+    const QRect room = lineEditTextRoom(edit);
+    const bool spinBox = qobject_cast<QAbstractSpinBox *>(edit->parentWidget());
+    if (spinBox ? digitsFit(edit, room) : room.height() >= fm.height())
+        return {};
+    return {QString("%1/%2 \"%3\" %4 high in %5")
+                .arg(edit->parentWidget()->objectName(), edit->objectName(), edit->text())
+                .arg(fm.height())
+                .arg(room.height())};
+}
+
+// Captions whose painted text lies over a control.
+QStringList overlaps(const QList<QWidget *> &shown, const QWidget *window)
+{
+    QStringList problems;
+    for (QWidget *child : shown) {
+        auto *label = qobject_cast<QLabel *>(child);
+        if (!label || label->text().isEmpty())
+            continue;
+        const QRect text = captionInWindow(label, window);
+        for (QWidget *control : shown) {
+            if (isControl(control) && text.intersects(inWindow(control, window)))
+                problems << QString("%1 \"%2\" over %3").arg(label->objectName(), label->text(), nameOf(control));
+        }
+    }
+    return problems;
+}
+
+// The catalog and application font start-up gives a language, for as long
+// as this lives; the style sheet is left to the caller (start-up sets it
+// after the window shows) and cleared at the end.
+class StartupLook
+{
+public:
+    explicit StartupLook(const QString &locale)
+        : m_language(StartupLanguage::forLanguage(QLocale(locale).language())), m_before(QApplication::font())
+    {
+        m_loaded = m_catalog.load(m_language.catalogs.application);
+        QCoreApplication::installTranslator(&m_catalog);
+        QApplication::setFont(m_language.font);
+    }
+    ~StartupLook()
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(m_before);
+        QCoreApplication::removeTranslator(&m_catalog);
+    }
+    bool loaded() const { return m_loaded; }
+
+private:
+    StartupLanguage m_language;
+    QFont m_before;
+    QTranslator m_catalog;
+    bool m_loaded = false;
+};
+
 } // namespace
 
 class TestScanTextFit : public QObject
@@ -57,12 +249,8 @@ private slots:
     void captionsFit()
     {
         QFETCH(QString, locale);
-        const StartupLanguage language = StartupLanguage::forLanguage(QLocale(locale).language());
-        QTranslator catalog;
-        QVERIFY(catalog.load(language.catalogs.application));
-        QCoreApplication::installTranslator(&catalog);
-        const QFont before = QApplication::font();
-        QApplication::setFont(language.font);
+        StartupLook look(locale);
+        QVERIFY(look.loaded());
         qApp->setStyleSheet(ScanStyleSheet::application());
 
         QMainWindow w;
@@ -109,11 +297,68 @@ private slots:
             ++checked;
         }
 
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(before);
-        QCoreApplication::removeTranslator(&catalog);
+        // The advanced page's caption in the main page's face, bold.
+        const QFontInfo mainCaption(ui.lbl_mainFrameName->font());
+        const QFontInfo advancedCaption(ui.lbl_as_Name->font());
+        if (advancedCaption.family() != mainCaption.family() || !advancedCaption.bold() || !mainCaption.bold())
+            cut << QString("captions in %1%2 and %3%4")
+                       .arg(mainCaption.family(), mainCaption.bold() ? " bold" : "", advancedCaption.family(),
+                            advancedCaption.bold() ? " bold" : "");
+
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QVERIFY2(checked > 30, qPrintable(QString::number(checked)));
+    }
+
+    void windowTextsFit_data()
+    {
+        captionsFit_data();
+    }
+
+    void windowTextsFit()
+    {
+        QFETCH(QString, locale);
+        StartupLook look(locale);
+        QVERIFY(look.loaded());
+
+        auto *fx = new StandinFixture;
+        auto *dialogs = new ScriptedDialogs;
+        MainWindow *w = nullptr;
+        auto teardown = qScopeGuard([&] { destroyScanWindow(w, dialogs, fx); });
+        // A device name wider than the scanner box in every language.
+        const QString device = "vonu:a-scanner-with-a-long-name-on-usb-001-005";
+        QVERIFY(prepareScanWindow(
+            *fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n").arg(device)));
+        w = new MainWindow;
+        w->show(); // as start-up does, then the sheet
+        qApp->setStyleSheet(ScanStyleSheet::application());
+        QVERIFY(waitForDevices(*w, 1));
+
+        QStringList problems;
+        QWidget *const panels[] = {w->ui->widget_mainFrame, w->ui->wgt_advancedSettings, w->ui->widget_imageProcess};
+        for (QWidget *panel : panels) {
+            for (QWidget *other : panels)
+                other->setVisible(other == panel);
+            QCoreApplication::processEvents();
+            QList<QWidget *> shown{w->ui->cbx_scanners};
+            for (QWidget *child : panel->findChildren<QWidget *>()) {
+                if (child->isVisibleTo(w) && !keptHiddenByWindow(child))
+                    shown << child;
+            }
+            for (QWidget *child : shown) {
+                if (auto *box = qobject_cast<QComboBox *>(child)) {
+                    // Names of profiles and devices may be any length.
+                    const bool names = box == w->policyCombo || box == w->ui->cbx_scanners;
+                    problems << comboProblems(box, names);
+                    if (box == w->ui->cbx_scanners && ComboTextElide::shownText(box) == device)
+                        problems << QString("the long device name shows whole");
+                } else if (auto *edit = qobject_cast<QLineEdit *>(child)) {
+                    problems << lineEditProblems(edit);
+                }
+            }
+            problems << overlaps(shown, w);
+        }
+        problems.removeDuplicates(); // the title bar's box shows on every panel
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
     }
 };
 

@@ -20,7 +20,7 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" | head -n 1
 touch "$DIR/ready"
 wait_for "$DIR/go" || { kill "$app"; exit 92; }
 "$GRAB" "$DIR/before.png" || { kill "$app"; exit 93; }
-# Form coordinates: the source box at (20, 208) 196 x 20, Scan at (210, 490).
+# Form coordinates: the source box at (20, 209) 196 x 26, Scan at (210, 490).
 xdotool mousemove --window "$window" 117 218 click 5
 sleep 0.5
 "$GRAB" "$DIR/feeder.png" || { kill "$app"; exit 93; }

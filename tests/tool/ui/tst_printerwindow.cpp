@@ -4,6 +4,7 @@
 #include "GlobalLogger.h"
 #include "StatusReplies.h"
 #include "TableColumnFit.h"
+#include "ToolTipProbe.h"
 #include "ToolLanguage.h"
 #include "ToolTestRoot.h"
 #include "VonuPrinterToolWidget.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
 
@@ -73,19 +73,6 @@ QAction *action(VonuPrinterToolWidget &w, int index)
     const auto menus = w.findChildren<QMenu *>();
     return menus.size() == 1 && menus.first()->actions().size() > index ? menus.first()->actions().at(index)
                                                                         : nullptr;
-}
-
-// The tool tip a pause of the mouse at `at` of the widget brings up.
-QString toolTipAt(QWidget *widget, const QPoint &at)
-{
-    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
-    QApplication::sendEvent(widget, &help);
-    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000))
-        return QString();
-    const QString text = QToolTip::text();
-    QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
-    return text;
 }
 
 } // namespace
