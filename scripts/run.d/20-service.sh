@@ -15,7 +15,7 @@ STATE=/tmp/vonu-run
 mkdir -p "$STATE" "$LOG_DIR" # the service logs only while its log folder exists
 
 # CUPS: the service reads the queues through lpstat and /etc/cups/ppd/.
-# procps: pgrep and pkill find and end the service by its name.
+# procps: pgrep and pkill find and end the service by its name, among this user's processes only.
 if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null || ! command -v pkill >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
@@ -51,8 +51,8 @@ fi
 if [[ -f "$STATE/watchdog.pid" ]] && kill -0 "$(cat "$STATE/watchdog.pid")" 2>/dev/null; then
     kill "$(cat "$STATE/watchdog.pid")" 2>/dev/null || true
     sleep 1
-    pkill -x vonuM9T4Service || true
-    for _ in $(seq 50); do pgrep -x vonuM9T4Service >/dev/null || break; sleep 0.2; done
+    pkill -U "$(id -u)" -x vonuM9T4Service || true
+    for _ in $(seq 50); do pgrep -U "$(id -u)" -x vonuM9T4Service >/dev/null || break; sleep 0.2; done
 fi
 rm -f "$STATE/watchdog.pid"
 # Each in its own process group.
@@ -92,7 +92,7 @@ else
     watchdog_pid=$!
     echo "$watchdog_pid" > "$STATE/watchdog.pid"
     # The watchdog first, or it starts the service again.
-    stop_service="kill $watchdog_pid; sleep 1; pkill -x vonuM9T4Service; "
+    stop_service="kill $watchdog_pid; sleep 1; pkill -U "$(id -u)" -x vonuM9T4Service; "
     watchdog_line="pid $watchdog_pid; restarts the service when it is gone, its heartbeat is older than 9 s, and hourly"
     wanted=("$ROOT/cfg/printerlist.ini" "$STATUS")
     wait_s=60
