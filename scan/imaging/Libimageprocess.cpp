@@ -1,5 +1,6 @@
 #include "Libimageprocess.h"
 
+#include "PoolGate.h"
 #include "ScanImage.h"
 
 #include <QDebug>
@@ -7,6 +8,10 @@
 namespace vonu {
 
 namespace {
+
+// Pages being made on the pool may hold this much memory together (a
+// 1200-dpi colour page alone is about 400 MB raw).
+constexpr qint64 kIntakeBytes = qint64(512) << 20;
 
 const char *boolText(bool on)
 {
@@ -23,6 +28,7 @@ T valueOf(const ScanImage *page, T (ScanImage::*get)() const, T invalid)
 } // namespace
 
 Libimageprocess::Libimageprocess()
+    : m_intakeRoom(std::make_shared<PoolGate>(kIntakeBytes))
 {
     initConfig();
 }

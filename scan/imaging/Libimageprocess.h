@@ -10,10 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vonu {
 
+class PoolGate;
 class ScanImage;
 
 // The scanning application's page list: the scanned pages in order, the
@@ -173,6 +175,8 @@ public:
 
 private:
     QList<ScanImage *> m_imageList;
+    // Room of the pages being made on the pool; pages beyond it wait unread.
+    std::shared_ptr<PoolGate> m_intakeRoom;
     int m_selectedIndex = -1;
     vonu_image_format m_imageFormat = VONU_IMAGE_JPG;
     vonu_medium_type m_mediumType = VONU_MEDIUM_PAPER;
