@@ -2,6 +2,19 @@
 
 #include <QThread>
 
+#include <ctime>
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+} // namespace
+
 TimedApplication::TimedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
@@ -21,9 +34,11 @@ bool TimedApplication::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     const int type = event->type();
     const double start = nowMs();
+    const double cpu = threadCpuMs();
     ++m_depth;
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
+    m_lastCpuMs = threadCpuMs() - cpu;
     if (handled)
         handled(receiver, type, start, nowMs() - start);
     return result;

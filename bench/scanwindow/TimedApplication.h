@@ -20,8 +20,12 @@ public:
 
     // Called after each outer event with its receiver, type, start and length (ms).
     std::function<void(QObject *, int, double, double)> handled;
+    // The GUI thread's CPU time in the last outer event (ms): far below its
+    // length, the thread was waiting or not scheduled.
+    double lastCpuMs() const { return m_lastCpuMs; }
 
 private:
     QElapsedTimer m_clock;
     int m_depth = 0;
+    double m_lastCpuMs = 0;
 };

@@ -117,22 +117,26 @@ int main(int argc, char **argv)
     // receiver, and one event may carry several.
     int pagesSignalled = 0, pagesCounted = 0;
     bool jobSignalled = false;
-    double click = 0, engineEnd = 0, jobEnd = 0, shown = 0, longest = 0;
-    std::vector<double> pageList, blockPerPage, loaded;
+    double click = 0, engineEnd = 0, jobEnd = 0, shown = 0, longest = 0, longestCpu = 0;
+    std::vector<double> pageList, blockPerPage, blockCpuPerPage, loaded;
     double thumbnails = 0, tailBlock = 0;
     QObject::connect(&window, &MainWindow::loadPicSignal, [&] { ++pagesSignalled; });
     QObject::connect(&window, &MainWindow::scanFinished, [&] { jobSignalled = true; });
     app.handled = [&](QObject *, int, double start, double ms) {
         if (click == 0 || jobEnd > 0)
             return;
-        longest = std::max(longest, ms);
+        if (ms >= longest) {
+            longest = ms;
+            longestCpu = app.lastCpuMs();
+        }
         if (pagesCounted < pagesSignalled) {
             for (; pagesCounted < pagesSignalled; ++pagesCounted) {
                 pageList.push_back(ms);
                 loaded.push_back(start + ms);
                 blockPerPage.push_back(longest);
+                blockCpuPerPage.push_back(longestCpu);
             }
-            longest = 0;
+            longest = longestCpu = 0;
         }
         // The window ends the job (thumbnails) once every page is made,
         // possibly some events after the engine's end.
@@ -181,6 +185,11 @@ int main(int argc, char **argv)
     std::printf("thumbnails ms: %.1f (job end on the GUI thread)\n", thumbnails);
     std::printf("paint of the window after the job ms: %.1f\n", shown - jobEnd);
     printStats("longest GUI block per page", blockPerPage);
+    printStats("its CPU time (the rest the GUI thread was not running)", blockCpuPerPage);
+    std::printf("longest GUI block per page ms, in page order (CPU):");
+    for (size_t i = 0; i < blockPerPage.size(); ++i)
+        std::printf(" %.0f (%.0f)", blockPerPage[i], blockCpuPerPage[i]);
+    std::printf("\n");
     std::printf("longest GUI block from the last page to the job's end ms: %.1f\n", tailBlock);
     std::printf("GUI thread waiting on the pool ms: total %.1f longest %.1f (%d waits)\n", waits.totalMs,
                 waits.longestMs, waits.count);

@@ -1,6 +1,7 @@
 #include "Libimageprocess.h"
 
 #include "PrivateFolder.h"
+#include "PoolGate.h"
 #include "ScanImage.h"
 #include "ScanPaths.h"
 
@@ -9,6 +10,10 @@
 namespace vonu {
 
 namespace {
+
+// Pages being made on the pool may hold this much memory together (a
+// 1200-dpi colour page alone is about 400 MB raw).
+constexpr qint64 kIntakeBytes = qint64(512) << 20;
 
 const char *boolText(bool on)
 {
@@ -25,6 +30,7 @@ T valueOf(const ScanImage *page, T (ScanImage::*get)() const, T invalid)
 } // namespace
 
 Libimageprocess::Libimageprocess()
+    : m_intakeRoom(std::make_shared<PoolGate>(kIntakeBytes))
 {
     initConfig();
 }

@@ -19,6 +19,7 @@ class PrivateFolder;
 
 namespace vonu {
 
+class PoolGate;
 class ScanImage;
 
 // The scanning application's page list: the scanned pages in order, the
@@ -68,9 +69,10 @@ public:
     bool appendImage(QImage *image);
     // Rows of 3 x width bytes (colour scan) or width bytes (gray, mono).
     bool appendRGBDataImage(unsigned char *data, int width, int height);
-    // The two page files of the scan engine are read (and deleted) now; the
-    // page is appended at once and made on the global thread pool, and every
-    // use of it waits for that (see ScanImage::setImageLater).
+    // The two page files of the scan engine are taken now (a raw file's
+    // name removed, its bytes read later; a JPEG file decoded and deleted);
+    // the page is appended at once and made on the global thread pool, and
+    // every use of it waits for that (see ScanImage::setImageLater).
     // Raw page file in the layout above; height 0 or less (length unknown
     // to the scanner) takes the whole rows the file holds. noSize tells a
     // page refused for want of a usable size (the file is then left).
@@ -185,6 +187,8 @@ public:
 private:
     QList<ScanImage *> m_imageList;
     std::unique_ptr<helper::PrivateFolder> m_pageFolder;
+    // Room of the pages being made on the pool; pages beyond it wait unread.
+    std::shared_ptr<PoolGate> m_intakeRoom;
     int m_selectedIndex = -1;
     vonu_image_format m_imageFormat = VONU_IMAGE_JPG;
     vonu_medium_type m_mediumType = VONU_MEDIUM_PAPER;

@@ -2,15 +2,17 @@
 #include "Libimageprocess.h"
 
 #include "PrivateFolder.h"
+#include "PoolGate.h"
+#include "RawPageFile.h"
 #include "ScanImage.h"
 #include "ScanPaths.h"
 
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 
 #include <climits>
+#include <memory>
 #include <utility>
 
 namespace vonu {
@@ -47,11 +49,6 @@ QImage rawImage(const uchar *data, int width, int height, bool gray)
     return raw.convertToFormat(QImage::Format_RGB32);
 }
 
-// Pages still being taken in may hold this much memory together; a page
-// beyond it waits for the oldest ones (a 1200-dpi colour page alone is
-// about 400 MB).
-constexpr qint64 kIntakeBytes = qint64(512) << 20;
-
 } // namespace
 
 void Libimageprocess::prepare(QImage *image, vonu_color_format colour, bool upright)
@@ -84,16 +81,6 @@ ScanImage *Libimageprocess::appendNewPage()
 
 bool Libimageprocess::appendLater(std::function<QImage()> pixels, qint64 bytes)
 {
-    qint64 pending = bytes;
-    for (const ScanImage *page : qAsConst(m_imageList))
-        pending += page->pendingBytes();
-    for (const ScanImage *page : qAsConst(m_imageList)) {
-        if (pending <= kIntakeBytes)
-            break;
-        const qint64 held = page->pendingBytes();
-        page->settle();
-        pending -= held;
-    }
     // The settings as they are now: the GUI may change them for the next job
     // while the pool still works on this page.
     const vonu_color_format colour = m_colorFormat;
@@ -106,7 +93,7 @@ bool Libimageprocess::appendLater(std::function<QImage()> pixels, qint64 bytes)
             prepare(&image, colour, upright);
             return image;
         },
-        dpi, quality, bytes);
+        dpi, quality, m_intakeRoom, bytes);
     return true;
 }
 
@@ -146,48 +133,47 @@ bool Libimageprocess::appendRGBDataImage(unsigned char *data, int width, int hei
 bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height, bool *noSize)
 {
     qDebug("append RGB Data image: %s", path.c_str());
-    const QString name = QString::fromStdString(path);
-    if (!QFile::exists(name)) {
+    // Only what must be decided now runs here: the size, and that the file
+    // is taken and its name gone. Reading and converting the page's bytes
+    // is the pool's.
+    const auto file = std::make_shared<RawPageFile>(QString::fromStdString(path));
+    if (!file->exists()) {
         qDebug("file not exists");
+        return false;
+    }
+    if (!file->isOpen()) {
+        qWarning("page file %s cannot be read, not appended", path.c_str());
+        file->removeName();
         return false;
     }
     const bool gray = m_colorFormat == VONU_COLOR_GRAY || m_colorFormat == VONU_COLOR_MONO;
     const int bytesPerPixel = gray ? 1 : 3;
     if (height <= 0) {
-        height = wholeRows(QFileInfo(name).size(), width, bytesPerPixel);
+        height = wholeRows(file->size(), width, bytesPerPixel);
         qDebug("page of unknown length: %d whole rows", height);
     }
-    const qint64 size = rawPageBytes(width, height, 3);
     // The page becomes a 32-bit image, which must fit as well.
-    if (size == 0 || rawPageBytes(width, height, 4) == 0) {
+    if (rawPageBytes(width, height, 3) == 0 || rawPageBytes(width, height, 4) == 0) {
         qWarning("page size %d x %d is not usable", width, height);
         if (noSize)
             *noSize = true;
         return false;
     }
-    // A short file leaves the rest of the page white.
-    QByteArray buffer(int(size), char(0xFF));
-    QFile file(name);
-    qint64 got = -1;
-    if (file.open(QIODevice::ReadOnly))
-        got = file.read(buffer.data(), size);
-    qDebug() << "read size " << got;
-    qDebug() << "size" << size;
-    file.close();
-    file.remove();
-
-    const qint64 needed = gray ? size / 3 : size;
-    if (got <= 0) {
+    file->removeName();
+    const qint64 needed = rawPageBytes(width, height, bytesPerPixel);
+    if (file->size() <= 0) {
         qWarning("page file %s holds no pixels, not appended", path.c_str());
         return false;
     }
-    if (got < needed)
-        qWarning("page file %s is short: %lld of %lld bytes", path.c_str(), got, needed);
+    // A short file leaves the rest of the page white.
+    if (file->size() < needed)
+        qWarning("page file %s is short: %lld of %lld bytes", path.c_str(), file->size(), needed);
     return appendLater(
-        [buffer, width, height, gray] {
-            return rawImage(reinterpret_cast<const uchar *>(buffer.constData()), width, height, gray);
+        [file, needed, width, height, gray] {
+            const QByteArray rows = file->take(needed);
+            return rawImage(reinterpret_cast<const uchar *>(rows.constData()), width, height, gray);
         },
-        size);
+        needed + rawPageBytes(width, height, 4));
 }
 
 bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize)

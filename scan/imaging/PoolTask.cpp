@@ -1,5 +1,7 @@
 #include "PoolTask.h"
 
+#include "PoolGate.h"
+
 #include <QElapsedTimer>
 #include <QRunnable>
 #include <QThreadPool>
@@ -13,17 +15,46 @@ namespace vonu {
 
 struct PoolTask::State
 {
+    enum Stage { Held, Queued, Running, Done };
+
     std::mutex lock;
     std::condition_variable finished;
-    bool done = false;
+    Stage stage = Held;
     std::function<void()> work;
+    // Valid while the stage is Held or Queued: the owner joins before it
+    // deletes the runner.
+    QRunnable *runner = nullptr;
+    // The room the gate counts for this work once it let it start. Weak:
+    // the gate's queue holds this state.
+    std::weak_ptr<PoolGate> gate;
+    qint64 bytes = 0;
+    bool admitted = false;
 
-    void run()
+    // Hands the work to the pool unless it has left the Held stage (run or
+    // dropped by its owner); counted: the gate counts its room from here on.
+    bool start(bool counted)
     {
+        std::lock_guard<std::mutex> hold(lock);
+        if (stage != Held)
+            return false;
+        admitted = counted;
+        stage = Queued;
+        QThreadPool::globalInstance()->start(runner);
+        return true;
+    }
+
+    // Runs the work on this thread; hold is released while it runs.
+    void run(std::unique_lock<std::mutex> &hold)
+    {
+        stage = Running;
+        const bool giveBack = admitted;
+        hold.unlock();
         // What the work holds (page buffers) goes as soon as it is done.
         std::function<void()>(std::move(work))();
-        std::lock_guard<std::mutex> hold(lock);
-        done = true;
+        if (const std::shared_ptr<PoolGate> room = giveBack ? gate.lock() : nullptr)
+            room->leave(bytes);
+        hold.lock();
+        stage = Done;
         finished.notify_all();
     }
 };
@@ -74,12 +105,28 @@ private:
 } // namespace
 
 PoolTask::PoolTask(std::function<void()> work)
+    : PoolTask(std::move(work), nullptr, 0)
+{
+}
+
+PoolTask::PoolTask(std::function<void()> work, std::shared_ptr<PoolGate> gate, qint64 bytes)
     : m_state(std::make_shared<State>())
 {
-    m_state->work = std::move(work);
     State *state = m_state.get();
-    m_runner.reset(new Runner(m_state, [state] { state->run(); }));
-    QThreadPool::globalInstance()->start(m_runner.get());
+    state->work = std::move(work);
+    m_runner.reset(new Runner(m_state, [state] {
+        std::unique_lock<std::mutex> hold(state->lock);
+        state->run(hold);
+    }));
+    state->runner = m_runner.get();
+    if (!gate) {
+        state->start(false);
+        return;
+    }
+    state->gate = gate;
+    state->bytes = bytes;
+    const std::shared_ptr<State> shared = m_state;
+    gate->enter(bytes, [shared] { return shared->start(true); });
 }
 
 PoolTask::~PoolTask()
@@ -92,12 +139,13 @@ void PoolTask::wait()
     if (isDone())
         return;
     const WaitTimer timer;
-    if (QThreadPool::globalInstance()->tryTake(m_runner.get())) {
-        m_state->run();
+    std::unique_lock<std::mutex> hold(m_state->lock);
+    if (m_state->stage == State::Held
+        || (m_state->stage == State::Queued && QThreadPool::globalInstance()->tryTake(m_runner.get()))) {
+        m_state->run(hold);
         return;
     }
-    std::unique_lock<std::mutex> hold(m_state->lock);
-    m_state->finished.wait(hold, [this] { return m_state->done; });
+    m_state->finished.wait(hold, [this] { return m_state->stage == State::Done; });
 }
 
 PoolTask::Waits PoolTask::takeWaits()
@@ -108,7 +156,7 @@ PoolTask::Waits PoolTask::takeWaits()
 bool PoolTask::isDone() const
 {
     std::lock_guard<std::mutex> hold(m_state->lock);
-    return m_state->done;
+    return m_state->stage == State::Done;
 }
 
 } // namespace vonu

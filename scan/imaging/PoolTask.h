@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 
 class QRunnable;
 
 namespace vonu {
+
+class PoolGate;
 
 // One piece of work started on Qt's global thread pool. wait() joins it: work
 // no pool thread has picked up yet is taken back and run by the caller, so a
@@ -14,6 +18,9 @@ class PoolTask
 {
 public:
     explicit PoolTask(std::function<void()> work);
+    // Started when the gate lets bytes more run; until then it waits
+    // there, and wait() runs it on the caller outside the gate's count.
+    PoolTask(std::function<void()> work, std::shared_ptr<PoolGate> gate, qint64 bytes);
     // Waits for the work.
     ~PoolTask();
     PoolTask(const PoolTask &) = delete;

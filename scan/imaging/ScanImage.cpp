@@ -90,7 +90,8 @@ bool ScanImage::claimFileNames()
     return false;
 }
 
-void ScanImage::setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality, qint64 bytes)
+void ScanImage::setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality,
+                              std::shared_ptr<PoolGate> room, qint64 bytes)
 {
     settle();
     m_intakeBytes = bytes;
@@ -101,7 +102,7 @@ void ScanImage::setImageLater(std::function<QImage()> pixels, unsigned dpi, int 
         QImage image = pixels();
         setImage(&image, dpi, quality);
         t_intakeOf = nullptr;
-    }));
+    }, std::move(room), bytes));
 }
 
 qint64 ScanImage::pendingBytes() const

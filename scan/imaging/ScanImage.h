@@ -15,6 +15,7 @@
 
 namespace vonu {
 
+class PoolGate;
 class PoolTask;
 
 // One scanned page, kept on disk as three JPEG files in a folder of its page
@@ -35,10 +36,11 @@ public:
     // Stores the page (stamping dpi and running the median step on image in
     // place) and runs the chain.
     void setImage(QImage *image, unsigned dpi, int quality);
-    // setImage on the image pixels() makes, run on the global thread pool;
-    // every later use of the page (destruction included) waits for it first.
-    // bytes is the memory the pending work holds.
-    void setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality, qint64 bytes);
+    // setImage on the image pixels() makes, run on the global thread pool
+    // once room lets bytes (the memory the work holds) more run; every
+    // later use of the page (destruction included) waits for it first.
+    void setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality, std::shared_ptr<PoolGate> room,
+                       qint64 bytes);
     // Memory held by intake work not yet finished; 0 once it is.
     qint64 pendingBytes() const;
     // Waits for the intake work, if any.

@@ -14,8 +14,12 @@ target_sources(vonu_imaging PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/LibimageprocessShell.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PageFile.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PageFile.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/PoolGate.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PoolGate.h
     ${CMAKE_CURRENT_SOURCE_DIR}/PoolTask.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PoolTask.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/RawPageFile.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/RawPageFile.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanImage.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanImage.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanImagePixels.cpp

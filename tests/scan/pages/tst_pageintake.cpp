@@ -4,7 +4,9 @@
 // threads. The expected values were taken from the intake as it ran wholly
 // on the caller's thread; a page of unknown length (lines 0 or -1) must come
 // out as the same page with its length given.
+#include "BusyPool.h"
 #include "Libimageprocess.h"
+#include "PoolTask.h"
 #include "ScanImage.h"
 #include "TestRoot.h"
 
@@ -98,6 +100,9 @@ private slots:
     void unusableSizeIsRefused_data();
     void unusableSizeIsRefused();
     void editsAndRemovalWaitForTheIntake();
+    void bytesAreReadOnThePool_data();
+    void bytesAreReadOnThePool();
+    void manyPagesNeverHoldTheCaller();
 
 private:
     TestRoot m_root;
@@ -308,6 +313,88 @@ void TestPageIntake::editsAndRemovalWaitForTheIntake()
         for (int i = 0; i < 6; ++i)
             QVERIFY(list.appendRGBDataImage(writeFile(QStringLiteral("engine page"), raw).toStdString(), kWidth, kHeight));
     }
+    QVERIFY(m_root.tempFiles().isEmpty());
+}
+
+void TestPageIntake::bytesAreReadOnThePool_data()
+{
+    QTest::addColumn<vonu::vonu_color_format>("format");
+    QTest::addColumn<int>("pixels");
+
+    QTest::newRow("colour, whole page") << vonu::VONU_COLOR_COLOR << kWidth * kHeight;
+    QTest::newRow("colour, cut in a row") << vonu::VONU_COLOR_COLOR << kWidth * 100 + 17;
+    QTest::newRow("gray, cut in a row") << vonu::VONU_COLOR_GRAY << kWidth * 200 + 5;
+    QTest::newRow("mono, empty by then") << vonu::VONU_COLOR_MONO << 0;
+}
+
+// The call takes the file and removes its name, but the bytes are read by
+// the pool: what the file holds by then is the page, and what it lacks by
+// then is white.
+void TestPageIntake::bytesAreReadOnThePool()
+{
+    QFETCH(vonu::vonu_color_format, format);
+    QFETCH(int, pixels);
+    const bool gray = format != vonu::VONU_COLOR_COLOR;
+    const int pixelBytes = gray ? 1 : 3;
+
+    BusyPool pool(1);
+    const QString path = writeFile(QStringLiteral("engine page"), rawBytes(scanned(1), gray));
+    QFile sameFile(path);
+    QVERIFY(sameFile.open(QIODevice::ReadWrite));
+    Libimageprocess list;
+    list.setColorFormat(format);
+    list.setDPI(150);
+    vonu::PoolTask::takeWaits();
+    QVERIFY(list.appendRGBDataImage(path.toStdString(), kWidth, kHeight));
+    QCOMPARE(vonu::PoolTask::takeWaits().count, 0);
+    QVERIFY(!QFile::exists(path));
+
+    const QImage later = scanned(2);
+    QVERIFY(sameFile.resize(0));
+    QCOMPARE(sameFile.write(rawBytes(later, gray).left(pixels * pixelBytes)), qint64(pixels * pixelBytes));
+    sameFile.close();
+    pool.release();
+
+    // The same page taken in as an image: the file's pixels as the raw
+    // layout gives them, white where the file ends.
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb c = later.pixel(x, y);
+            const QRgb raw = gray ? qRgb(qGreen(c), qGreen(c), qGreen(c)) : c;
+            page.setPixel(x, y, y * kWidth + x < pixels ? raw : qRgb(255, 255, 255));
+        }
+    }
+    Libimageprocess expected;
+    expected.setColorFormat(format);
+    expected.setDPI(150);
+    QVERIFY(expected.appendImage(&page));
+    QCOMPARE(pixelMd5(list.getSaveImage(0, format)), pixelMd5(expected.getSaveImage(0, format)));
+}
+
+// However many pages are pending, appending one neither waits for the pool
+// nor makes a page on the caller's thread: pages beyond the memory bound
+// wait unread, in their order.
+void TestPageIntake::manyPagesNeverHoldTheCaller()
+{
+    // Together over the list's 512 MB bound; sparse, so they take no disk.
+    const int side = 4000;
+    const qint64 bytes = qint64(side) * side * 3;
+    BusyPool pool(1);
+    Libimageprocess list;
+    vonu::PoolTask::takeWaits();
+    for (int i = 0; i < 12; ++i) {
+        const QString path = writeFile(QStringLiteral("engine page %1").arg(i), QByteArray());
+        QVERIFY(QFile::resize(path, bytes));
+        QVERIFY(list.appendRGBDataImage(path.toStdString(), side, side));
+        QVERIFY(!QFile::exists(path));
+    }
+    const vonu::PoolTask::Waits waits = vonu::PoolTask::takeWaits();
+    QCOMPARE(waits.count, 0);
+    QCOMPARE(list.getImageCount(), 12);
+    QVERIFY(list.intakePending());
+    // Dropped unmade: nothing left in the scan folder.
+    list.clearList();
     QVERIFY(m_root.tempFiles().isEmpty());
 }
 
