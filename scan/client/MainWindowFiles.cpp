@@ -33,7 +33,9 @@ void MainWindow::openSharedFiles()
     QStringList problems;
     for (const char *name : helper::kSharedFileNames) {
         QString problem;
-        if (!chmodFileTo777(VonuPaths::path(QStringLiteral("scan/") + QLatin1String(name)), &problem))
+        // The profile's own load tells the user about the profile, once.
+        if (!chmodFileTo777(VonuPaths::path(QStringLiteral("scan/") + QLatin1String(name)), &problem)
+            && std::strcmp(name, "scanApp.conf") != 0)
             problems << problem;
     }
     if (!problems.isEmpty())
