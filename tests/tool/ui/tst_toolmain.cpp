@@ -187,6 +187,10 @@ private slots:
         QTest::newRow("plain start, no tray") << QStringList{"vonuTstMain"} << false << true;
         QTest::newRow("-HIDE, no tray") << QStringList{"vonuTstMain", "-HIDE"} << false << true;
         QTest::newRow("-hide, no tray") << QStringList{"vonuTstMain", "-hide"} << false << true;
+        // A tray host needs an X display: offscreen there is none, and
+        // tst_tool_main_tray runs these rows under xvfb-run.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
         QTest::newRow("plain start, tray") << QStringList{"vonuTstMain"} << true << true;
         QTest::newRow("-HIDE, tray") << QStringList{"vonuTstMain", "-HIDE"} << true << false;
         QTest::newRow("--hide, tray") << QStringList{"vonuTstMain", "--hide"} << true << true;
@@ -198,8 +202,6 @@ private slots:
         QFETCH(bool, trayHost);
         QFETCH(bool, visible);
         if (trayHost) {
-            if (QGuiApplication::platformName() != QLatin1String("xcb"))
-                QSKIP("a tray host needs an X display (tst_tool_main_tray runs this under xvfb-run)");
             if (!m_tray)
                 m_tray = std::make_unique<TrayHost>();
             QVERIFY(m_tray->owns());
