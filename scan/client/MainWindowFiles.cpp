@@ -3,6 +3,7 @@
 // user's file, and another user's file can be written but not removed.
 #include "MainWindow.h"
 
+#include "PrivateFolder.h"
 #include "SharedFile.h"
 #include "SharedInstall.h"
 #include "StartupCheck.h"
@@ -24,9 +25,7 @@
 void MainWindow::openSharedFiles()
 {
     // Where the installer did not make it, the program does, as sticky as the installer would.
-    const QByteArray tmp = QFile::encodeName(VonuPaths::path(QStringLiteral("scan/tmp")));
-    if (mkdir(tmp.constData(), 0777) == 0)
-        chmod(tmp.constData(), 01777);
+    helper::make_shared_folder(QFile::encodeName(VonuPaths::path(QStringLiteral("scan/tmp"))).toStdString());
 
     // The install makes them; one that cannot be opened is told, and the
     // window goes on without it.

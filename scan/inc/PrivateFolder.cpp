@@ -21,9 +21,9 @@ std::string withoutTrailingSlash(std::string path)
     return path;
 }
 
-// Makes a missing parent open to every user and sticky, as the installer
-// does; an existing one is left as it is.
-void makeSharedFolder(const std::string &path)
+} // namespace
+
+void make_shared_folder(const std::string &path)
 {
     create_file_directory(path.c_str());
     if (::mkdir(path.c_str(), 0777) != 0)
@@ -37,12 +37,10 @@ void makeSharedFolder(const std::string &path)
     ::close(fd);
 }
 
-} // namespace
-
 PrivateFolder::PrivateFolder(const std::string &parent, const std::string &prefix)
 {
     const std::string folder = withoutTrailingSlash(parent);
-    makeSharedFolder(folder);
+    make_shared_folder(folder);
     if (!safeParent(folder)) {
         m_failure = UnsafeParent;
         return;

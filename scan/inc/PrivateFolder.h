@@ -4,6 +4,10 @@
 
 namespace helper {
 
+// Makes a missing folder that every user writes into (scan/tmp/) as the
+// installer does: 1777, by descriptor; an existing one is left as it is.
+void make_shared_folder(const std::string &path);
+
 // A folder of this process alone below a folder every user writes into
 // (scan/tmp/): made by mkdtemp with mode 0700, so no other user can plant,
 // read or take a name in it. It goes with everything in it when the object

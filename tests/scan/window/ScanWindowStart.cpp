@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -48,6 +49,17 @@ bool startScanWindow(StandinFixture &fx, const QString &script, MainWindow *&win
     window = new MainWindow;
     window->show();
     return waitForDevices(*window, expectedDevices);
+}
+
+MainWindow *showListedWindow(int expectedDevices)
+{
+    auto *window = new MainWindow;
+    window->show();
+    if (waitForDevices(*window, expectedDevices))
+        return window;
+    std::fprintf(stderr, "no scanners listed\n");
+    delete window;
+    return nullptr;
 }
 
 int countCalls(const StandinFixture &fx, const QString &prefix)

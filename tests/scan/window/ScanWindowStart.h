@@ -14,6 +14,10 @@ bool waitForDevices(MainWindow &window, int expectedDevices);
 // prepareScanWindow, then a new window shown into window (so the teardown
 // finds it even when the listing fails) and waitForDevices.
 bool startScanWindow(StandinFixture &fx, const QString &script, MainWindow *&window, int expectedDevices);
+// For the helper programs run as another user: a new window, shown, once
+// the first discovery listed the devices; otherwise says so on standard
+// error, deletes it and gives null.
+MainWindow *showListedWindow(int expectedDevices);
 // Calls of the stand-in's log that start with prefix.
 int countCalls(const StandinFixture &fx, const QString &prefix);
 // The monitor service rewrote its printer list: a time secondsAhead later.

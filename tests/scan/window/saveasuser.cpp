@@ -25,14 +25,10 @@ int main(int argc, char **argv)
         return 64;
     }
     ScriptedDialogs dialogs;
-    auto *window = new MainWindow;
-    window->show();
     // The stand-in's script lists two devices, as for vonu-scanasuser.
-    if (!waitForDevices(*window, 2)) {
-        std::fprintf(stderr, "no scanners listed\n");
-        delete window;
+    MainWindow *window = showListedWindow(2);
+    if (!window)
         return 2;
-    }
     QImage page(600, 200, QImage::Format_RGB888);
     page.fill(Qt::white);
     window->imageprocess.appendImage(&page);

@@ -27,13 +27,9 @@ int main(int argc, char **argv)
     const int device = QByteArray(argv[1]).toInt();
     const QString model = QString::fromUtf8(argv[2]);
     ScriptedDialogs dialogs;
-    auto *window = new MainWindow;
-    window->show();
-    if (!waitForDevices(*window, 2)) {
-        std::fprintf(stderr, "no scanners listed\n");
-        delete window;
+    MainWindow *window = showListedWindow(2);
+    if (!window)
         return 2;
-    }
     window->ui->cbx_scanners->setCurrentIndex(device);
     QElapsedTimer clock;
     clock.start();
