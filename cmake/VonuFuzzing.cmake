@@ -5,19 +5,32 @@
 # - Normal build: the test tst_fuzz_replay_<name> runs the entry over every
 #   seed of CORPUS, every prefix of each and, with MUTATIONS, n randomly
 #   changed copies of each (tests/fuzz/tst_fuzz_replay.cpp).
-#   Where clang's libFuzzer is at hand, the normal build also builds the fuzz
-#   build below in fuzz-build/ and runs each entry for a short while as the
-#   test fuzz_<name>.
+#   With -DVONU_FUZZ_CHECK=ON (the test command sets it) and clang's
+#   libFuzzer at hand, the normal build also builds the fuzz build below in
+#   fuzz-build/ and runs each entry for a short while as the test fuzz_<name>;
+#   a plain build leaves both out.
 # - Fuzz build (-DVONU_FUZZ=ON, clang): the libFuzzer program
 #   fuzz/fuzz_<name>, with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   scripts/fuzz.sh builds and runs one of them.
 
 option(VONU_FUZZ "Build the fuzz entries as libFuzzer programs (needs clang)" OFF)
+option(VONU_FUZZ_CHECK "Also build the fuzz entries with clang and run each under libFuzzer as a test" OFF)
 set(VONU_FUZZ_CHECK_SECONDS 20 CACHE STRING "How long the normal build's test runs each fuzz entry")
 
 set(VONU_FUZZ_REPLAY ${PROJECT_SOURCE_DIR}/tests/fuzz/tst_fuzz_replay.cpp)
 set(VONU_FUZZ_RUN_DIR "")
 set(VONU_FUZZ_MISSING "")
+
+# Writes the seed files of a folder (below it too, as libFuzzer reads a
+# folder), without the folder's README.md, as the comma-separated list that
+# libFuzzer's -seed_inputs=@FILE reads.
+function(_vonu_fuzz_seed_list name seeds out)
+    file(GLOB_RECURSE _files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${seeds}/*)
+    list(FILTER _files EXCLUDE REGEX "/README\\.md$")
+    list(SORT _files)
+    string(REPLACE ";" "," _list "${_files}")
+    file(WRITE ${out} "${_list}")
+endfunction()
 
 if(VONU_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -32,7 +45,7 @@ if(VONU_FUZZ)
     set(VONU_FUZZ_ENTRY_DIR ${PROJECT_BINARY_DIR}/fuzz/entries)
     file(REMOVE_RECURSE ${VONU_FUZZ_ENTRY_DIR})
     file(MAKE_DIRECTORY ${VONU_FUZZ_ENTRY_DIR})
-elseif(VONU_BUILD_TESTS)
+elseif(VONU_BUILD_TESTS AND VONU_FUZZ_CHECK)
     find_program(VONU_CLANG clang)
     find_program(VONU_CLANGXX clang++)
     if(VONU_CLANG AND VONU_CLANGXX)
@@ -83,6 +96,7 @@ function(vonu_add_fuzz_entry)
         set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
         add_dependencies(vonu_fuzzers fuzz_${F_NAME})
         file(WRITE ${VONU_FUZZ_ENTRY_DIR}/${F_NAME} "${_seeds}\n")
+        _vonu_fuzz_seed_list(${F_NAME} ${_seeds} ${PROJECT_BINARY_DIR}/fuzz/seeds/${F_NAME}.list)
         return()
     endif()
 
@@ -100,12 +114,17 @@ function(vonu_add_fuzz_entry)
     endif()
 
     if(VONU_FUZZ_RUN_DIR)
-        # New inputs go to the build's corpus; the seeds stay untouched.
+        # New inputs go to the build's corpus and failing ones apart from it,
+        # so a crash is reported once instead of replayed by every later run;
+        # the seeds stay untouched.
         set(_corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${F_NAME})
-        file(MAKE_DIRECTORY ${_corpus})
+        set(_crashes ${PROJECT_BINARY_DIR}/fuzz-crashes/${F_NAME})
+        set(_seed_list ${PROJECT_BINARY_DIR}/fuzz-seeds/${F_NAME}.list)
+        file(MAKE_DIRECTORY ${_corpus} ${_crashes})
+        _vonu_fuzz_seed_list(${F_NAME} ${_seeds} ${_seed_list})
         add_test(NAME fuzz_${F_NAME}
                  COMMAND ${VONU_FUZZ_RUN_DIR}/fuzz_${F_NAME} -max_total_time=${VONU_FUZZ_CHECK_SECONDS}
-                         -timeout=10 -artifact_prefix=${_corpus}/ ${_corpus} ${_seeds}
+                         -timeout=10 -artifact_prefix=${_crashes}/ -seed_inputs=@${_seed_list} ${_corpus}
                  WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
         set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 180 LABELS fuzz)
     elseif(VONU_FUZZ_MISSING AND "$ENV{CI}" STREQUAL "true")

@@ -61,8 +61,9 @@ CRASHES="$BUILD_DIR/fuzz/crashes/$NAME"
 mkdir -p "$CORPUS" "$CRASHES"
 echo "fuzzing $NAME for $SECONDS_TO_RUN s (seeds: $SEEDS, corpus: $CORPUS, crashes: $CRASHES/)"
 status=0
+# The seed folder's files less its README.md, as listed by the configure step.
 "$BUILD_DIR/fuzz/fuzz_$NAME" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$CRASHES/" "$@" "$CORPUS" "$SEEDS" || status=$?
+    -artifact_prefix="$CRASHES/" -seed_inputs=@"$BUILD_DIR/fuzz/seeds/$NAME.list" "$@" "$CORPUS" || status=$?
 if [[ $status -ne 0 ]]; then
   echo "fuzz.sh: $NAME found a failure; replay it with: $BUILD_DIR/fuzz/fuzz_$NAME $CRASHES/<file>" >&2
 fi

@@ -7,13 +7,16 @@ bash scripts/install-deps.sh --with-tests
 bash scripts/link-protections.sh
 
 BUILD_DIR=${VONU_TEST_BUILD_DIR:-build-test}
-JOBS=$(nproc)
+# The standard variables set how many jobs build and test; every core otherwise.
+BUILD_JOBS=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+TEST_JOBS=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONU_SANITIZE=ON \
+      -DVONU_FUZZ_CHECK=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
-cmake --build "$BUILD_DIR" -j"$JOBS"
+cmake --build "$BUILD_DIR" -j"$BUILD_JOBS"
 cd "$BUILD_DIR"
 rc=0
-ctest --output-on-failure -j"$JOBS" --timeout 900 || rc=$?
+ctest --output-on-failure -j"$TEST_JOBS" --timeout 900 || rc=$?
 
 # CTest counts a program that skipped as passed; name every skip and its
 # reason (under CI=true a missing precondition fails instead).

@@ -36,7 +36,9 @@ void TestFuzzReplay::replay_data()
 {
     QTest::addColumn<QString>("path");
     const QDir dir(qEnvironmentVariable("VONU_TEST_FIXTURES") + QStringLiteral("/" VONU_FUZZ_CORPUS));
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    // The folder's README.md says what the seeds are; it is not one of them.
+    files.removeAll(QStringLiteral("README.md"));
     QVERIFY2(!files.isEmpty(), qPrintable(dir.path()));
     for (const QString &file : files)
         QTest::newRow(qPrintable(file)) << dir.filePath(file);
