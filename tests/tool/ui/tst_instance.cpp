@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
@@ -79,7 +80,11 @@ class TestToolInstance : public QObject
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         auto started = std::make_unique<Started>();
         started->log = log + QStringLiteral("/Monitor.log");
-        started->errors = m_dir.filePath(QStringLiteral("stderr-%1-%2.txt").arg(name).arg(m_started.size()));
+        // Outside the temporary folder, so a failure's file stays.
+        QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/vonu-tool-instance-%1-XXXXXX.txt").arg(name));
+        errors.setAutoRemove(false);
+        errors.open();
+        started->errors = errors.fileName();
         started->process.setProcessEnvironment(env);
         started->process.setStandardErrorFile(started->errors);
         started->process.setWorkingDirectory(home);
@@ -168,6 +173,8 @@ private slots:
         for (const auto &started : m_started) {
             started->process.kill();
             started->process.waitForFinished(5000);
+            if (!QTest::currentTestFailed())
+                QFile::remove(started->errors);
         }
         m_started.clear();
         for (const pid_t pid : m_squatters) {
