@@ -2,11 +2,10 @@
 #include "ProcessNames.h"
 #include "SingleInstance.h"
 #include "SystemUser.h"
+#include "WaitingChild.h"
 
 #include <QtTest>
 
-#include <csignal>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,37 +23,6 @@ char stateOf(pid_t pid)
 }
 
 const char kServiceName[] = "vonuM9T4Service";
-
-// A child of this test process, so it runs this process's own program; as
-// user when one is given. It waits until it is killed.
-pid_t forkedCopy(const SystemUser *user)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ready[0]);
-        if (user
-            && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0
-                || ::setresuid(user->uid, user->uid, user->uid) != 0))
-            _exit(1);
-        const char done = 'x';
-        if (::write(ready[1], &done, 1) != 1)
-            _exit(2);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char done = 0;
-    const bool started = pid > 0 && ::read(ready[0], &done, 1) == 1;
-    ::close(ready[0]);
-    if (pid > 0 && !started) {
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return pid;
-}
 
 bool copyOfSleep(const QString &path)
 {
@@ -234,13 +202,11 @@ void TestSingleInstance::callersOwnProgram()
     }
     QList<pid_t> children;
     auto end = qScopeGuard([&children] {
-        for (const pid_t pid : children) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        for (const pid_t pid : children)
+            endWaitingChild(pid);
     });
     for (int i = 0; i < 2; ++i) {
-        children << forkedCopy(user.isEmpty() ? nullptr : &other);
+        children << startWaitingChild(user.isEmpty() ? nullptr : &other, [] { return true; });
         QVERIFY(children.last() > 0);
     }
     QCOMPARE(CheckIsRunning(), running);

@@ -7,6 +7,7 @@
 #include "MissingPrecondition.h"
 #include "ProcessNames.h"
 #include "SystemUser.h"
+#include "WaitingChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +16,13 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
-#include <csignal>
 #include <cstddef>
 #include <cstring>
-#include <grp.h>
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -101,39 +99,17 @@ class TestToolInstance : public QObject
     pid_t squatLock(const SystemUser &user, uid_t uid)
     {
         const QByteArray key = "vonu-single-instance/" + QByteArray::number(uid) + "/vonum9t4tool";
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return -1;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
+        const pid_t pid = startWaitingChild(&user, [&key] {
             prctl(PR_SET_NAME, kProgram);
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0
-                || ::setresuid(user.uid, user.uid, user.uid) != 0)
-                _exit(1);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un addr {};
             addr.sun_family = AF_UNIX;
             std::memcpy(addr.sun_path + 1, key.constData(), static_cast<size_t>(key.size()));
             const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
-            if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), length) != 0)
-                _exit(2);
-            const char done = 'x';
-            if (::write(ready[1], &done, 1) != 1)
-                _exit(3);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char done = 0;
-        const bool bound = pid > 0 && ::read(ready[0], &done, 1) == 1;
-        ::close(ready[0]);
-        if (!bound) {
-            if (pid > 0)
-                ::waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        m_squatters.append(pid);
+            return fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), length) == 0;
+        });
+        if (pid > 0)
+            m_squatters.append(pid);
         return pid;
     }
 
@@ -177,10 +153,8 @@ private slots:
                 QFile::remove(started->errors);
         }
         m_started.clear();
-        for (const pid_t pid : m_squatters) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        for (const pid_t pid : m_squatters)
+            endWaitingChild(pid);
         m_squatters.clear();
     }
 
