@@ -232,6 +232,18 @@ private:
     bool m_loaded = false;
 };
 
+// A window on the stand-in's one device, shown as start-up shows it (then
+// the style sheet), once the device is listed.
+bool showWindow(StandinFixture &fx, const QString &device, MainWindow *&w)
+{
+    if (!prepareScanWindow(fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n").arg(device)))
+        return false;
+    w = new MainWindow;
+    w->show();
+    qApp->setStyleSheet(ScanStyleSheet::application());
+    return waitForDevices(*w, 1);
+}
+
 } // namespace
 
 class TestScanTextFit : public QObject
@@ -327,12 +339,7 @@ private slots:
         auto teardown = qScopeGuard([&] { destroyScanWindow(w, dialogs, fx); });
         // A device name wider than the scanner box in every language.
         const QString device = "vonu:a-scanner-with-a-long-name-on-usb-001-005";
-        QVERIFY(prepareScanWindow(
-            *fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n").arg(device)));
-        w = new MainWindow;
-        w->show(); // as start-up does, then the sheet
-        qApp->setStyleSheet(ScanStyleSheet::application());
-        QVERIFY(waitForDevices(*w, 1));
+        QVERIFY(showWindow(*fx, device, w));
 
         QStringList problems;
         QWidget *const panels[] = {w->ui->widget_mainFrame, w->ui->wgt_advancedSettings, w->ui->widget_imageProcess};
@@ -380,11 +387,7 @@ private slots:
         auto *dialogs = new ScriptedDialogs;
         MainWindow *w = nullptr;
         auto teardown = qScopeGuard([&] { destroyScanWindow(w, dialogs, fx); });
-        QVERIFY(prepareScanWindow(*fx, "device vonu:usb:1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n"));
-        w = new MainWindow;
-        w->show();
-        qApp->setStyleSheet(ScanStyleSheet::application());
-        QVERIFY(waitForDevices(*w, 1));
+        QVERIFY(showWindow(*fx, QStringLiteral("vonu:usb:1"), w));
         QImage page(40, 30, QImage::Format_RGB32);
         page.fill(Qt::white);
         QVERIFY(w->imageprocess.appendImage(&page));
