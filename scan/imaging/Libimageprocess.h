@@ -49,8 +49,8 @@ public:
     // Empty while there is none.
     QString pageFolder() const;
     // Whether any page is still being made (appended from a scan engine
-    // file, see appendRGBDataImage). Like getImageCount, it first drops the
-    // pages whose making failed (a JPEG file that did not decode).
+    // file, see appendRGBDataImage). Like getImageCount, it drops the pages
+    // whose making failed (a JPEG file that did not decode).
     bool intakePending();
     bool checkIndexValidate(int index);
     bool checkIndexInValidate(int index);

@@ -196,7 +196,8 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
     }
     // A page of unknown length keeps the size its header gives.
     const QSize wanted = width > 0 && height > 0 ? QSize(width, height) : header;
-    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0 || rawPageBytes(header.width(), header.height(), 4) == 0) {
+    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0
+        || rawPageBytes(header.width(), header.height(), 4) == 0) {
         qWarning("page size %d x %d is not usable", wanted.width(), wanted.height());
         if (noSize)
             *noSize = true;
