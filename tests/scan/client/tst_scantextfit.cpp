@@ -232,17 +232,37 @@ private:
     bool m_loaded = false;
 };
 
-// A window on the stand-in's one device, shown as start-up shows it (then
-// the style sheet), once the device is listed.
-bool showWindow(StandinFixture &fx, const QString &device, MainWindow *&w)
+// The real window on the stand-in's one device in a language's start-up
+// look, shown as start-up shows it (then the style sheet); torn down with
+// this.
+class LookedWindow
 {
-    if (!prepareScanWindow(fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n").arg(device)))
-        return false;
-    w = new MainWindow;
-    w->show();
-    qApp->setStyleSheet(ScanStyleSheet::application());
-    return waitForDevices(*w, 1);
-}
+public:
+    explicit LookedWindow(const QString &locale) : m_look(locale) {}
+    ~LookedWindow() { destroyScanWindow(w, m_dialogs, m_fx); }
+    LookedWindow(const LookedWindow &) = delete;
+    LookedWindow &operator=(const LookedWindow &) = delete;
+
+    // False when the catalog did not load or the device was not listed.
+    bool show(const QString &device)
+    {
+        if (!m_look.loaded()
+            || !prepareScanWindow(*m_fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n")
+                                             .arg(device)))
+            return false;
+        w = new MainWindow;
+        w->show();
+        qApp->setStyleSheet(ScanStyleSheet::application());
+        return waitForDevices(*w, 1);
+    }
+
+    MainWindow *w = nullptr;
+
+private:
+    StartupLook m_look;
+    StandinFixture *m_fx = new StandinFixture;
+    ScriptedDialogs *m_dialogs = new ScriptedDialogs;
+};
 
 } // namespace
 
@@ -330,16 +350,11 @@ private slots:
     void windowTextsFit()
     {
         QFETCH(QString, locale);
-        StartupLook look(locale);
-        QVERIFY(look.loaded());
-
-        auto *fx = new StandinFixture;
-        auto *dialogs = new ScriptedDialogs;
-        MainWindow *w = nullptr;
-        auto teardown = qScopeGuard([&] { destroyScanWindow(w, dialogs, fx); });
+        LookedWindow window(locale);
         // A device name wider than the scanner box in every language.
         const QString device = "vonu:a-scanner-with-a-long-name-on-usb-001-005";
-        QVERIFY(showWindow(*fx, device, w));
+        QVERIFY(window.show(device));
+        MainWindow *w = window.w;
 
         QStringList problems;
         QWidget *const panels[] = {w->ui->widget_mainFrame, w->ui->wgt_advancedSettings, w->ui->widget_imageProcess};
@@ -380,14 +395,9 @@ private slots:
     void keepScanningCoverFits()
     {
         QFETCH(QString, locale);
-        StartupLook look(locale);
-        QVERIFY(look.loaded());
-
-        auto *fx = new StandinFixture;
-        auto *dialogs = new ScriptedDialogs;
-        MainWindow *w = nullptr;
-        auto teardown = qScopeGuard([&] { destroyScanWindow(w, dialogs, fx); });
-        QVERIFY(showWindow(*fx, QStringLiteral("vonu:usb:1"), w));
+        LookedWindow window(locale);
+        QVERIFY(window.show(QStringLiteral("vonu:usb:1")));
+        MainWindow *w = window.w;
         QImage page(40, 30, QImage::Format_RGB32);
         page.fill(Qt::white);
         QVERIFY(w->imageprocess.appendImage(&page));
