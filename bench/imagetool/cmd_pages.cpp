@@ -116,8 +116,14 @@ struct PageJob {
         QFile::remove(copy);
         if (!QFile::copy(input, copy))
             return false;
-        return kind == Raw ? list.appendRGBDataImage(copy.toStdString(), width, height)
-                           : list.appendRGBDataImageFromJpg(copy.toStdString(), width, height);
+        if (kind == Raw)
+            return list.appendRGBDataImage(copy.toStdString(), width, height);
+        // A JPEG page is taken on its header and decoded on the pool: the
+        // page's size waits for that, and a page that failed it is gone.
+        if (!list.appendRGBDataImageFromJpg(copy.toStdString(), width, height))
+            return false;
+        list.getImageSize(0);
+        return list.getImageCount() == 1;
     }
 
     // Chain runs of one page: the one that stores it, then one per edit.

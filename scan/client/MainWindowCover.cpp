@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -22,18 +23,28 @@ const QRect kCoverFrame(111, 150, 276, 161);
 
 void MainWindow::fitCoverFrame()
 {
+    // Measured with the style sheet's fonts and paddings, also before the
+    // cover first shows.
+    ui->cover_frame_center->ensurePolished();
+    // The form leaves the row's gaps to the style, whose per-control
+    // spacing between push buttons is none: take its layout spacing.
+    const int gap = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, ui->cover_frame_center);
+    ui->gridLayout->setHorizontalSpacing(gap >= 0 ? gap : ui->gridLayout_2->horizontalSpacing());
     int needed = 0;
     int shown = 0;
     QPushButton *const buttons[] = {ui->pb_coverLeft, ui->pb_coverBlock, ui->pb_coverRight_1, ui->pb_coverRight_2};
     for (QPushButton *button : buttons) {
         if (button->isHidden())
             continue;
-        // Translated texts are longer than the form's 50 pixels.
+        // Translated texts are longer than the form's 50 pixels. The
+        // maximum grows too: a button wider than its column would cover
+        // the layout's gap to its neighbour.
         button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
+        button->setMaximumWidth(qMax(button->maximumWidth(), button->minimumWidth()));
         needed += button->minimumWidth();
         ++shown;
     }
-    needed += 6 * qMax(0, shown - 1);
+    needed += ui->gridLayout->horizontalSpacing() * qMax(0, shown - 1);
     // The question on one line where the window leaves room; longer wraps.
     for (QLabel *label : {ui->cover_text_top, ui->cover_text_center, ui->cover_text_bottom})
         needed = qMax(needed, label->fontMetrics().horizontalAdvance(label->text()));
@@ -118,8 +129,10 @@ void MainWindow::genKeepScaningDialog()
     initCoverWidget();
     keepScanDialogShown = true;
     ui->cover_text_center->setText(tr("Scan finished,is continue scan?"));
-    ui->cover_text_bottom->setText(tr("Has been scaned ") + QString::number(imageprocess.getImageCount())
-                                   + tr(" pages"));
+    // The catalogs carry the two parts without their blanks.
+    ui->cover_text_bottom->setText(tr("Has been scaned ").trimmed() + QLatin1Char(' ')
+                                   + QString::number(imageprocess.getImageCount()) + QLatin1Char(' ')
+                                   + tr(" pages").trimmed());
     ui->pb_coverLeft->setText(tr("continue scan"));
     // At least 86 pixels, and wide enough for the translated text.
     ui->pb_coverLeft->setMinimumWidth(86);

@@ -324,6 +324,8 @@ void MainWindow::loadPic(QString path, int width, int height)
     if (path.isEmpty())
         return;
     const std::string file = QFile::encodeName(path).toStdString();
+    // Taken, not yet made: a JPEG page whose decode fails on the pool
+    // leaves the list with a warning before the job's end counts the pages.
     bool noSize = false;
     const bool appended = g_bIsTamsuScan ? imageprocess.appendRGBDataImageFromJpg(file, width, height, &noSize)
                                          : imageprocess.appendRGBDataImage(file, width, height, &noSize);
@@ -347,8 +349,9 @@ void MainWindow::scanFinishedslot()
     progressCtrl->stop();
     // The backend read them at the start; a crash later must not leave them.
     removeControlFiles();
-    // Pages still being made on the pool end the job when they are done; the
-    // window keeps answering meanwhile, under the cover.
+    // Pages still being made on the pool end the job when they are done
+    // (and those that failed are gone from the list); the window keeps
+    // answering meanwhile, under the cover.
     if (imageprocess.intakePending()) {
         QTimer::singleShot(kPagesPendingPollMs, this, &MainWindow::scanFinishedslot);
         return;

@@ -83,17 +83,35 @@ QString Libimageprocess::pageFolder() const
 
 int Libimageprocess::getImageCount()
 {
+    dropUnmadePages();
     qDebug() << "list size " << m_imageList.size();
     return m_imageList.size();
 }
 
-bool Libimageprocess::intakePending() const
+bool Libimageprocess::intakePending()
 {
-    for (const ScanImage *page : m_imageList) {
-        if (page->pendingBytes() > 0)
-            return true;
+    bool pending = false;
+    for (const ScanImage *page : m_imageList)
+        pending = pending || page->pendingBytes() > 0;
+    // After the look: with nothing pending, every failed page is dropped.
+    dropUnmadePages();
+    return pending;
+}
+
+void Libimageprocess::dropUnmadePages()
+{
+    bool dropped = false;
+    for (int i = m_imageList.size() - 1; i >= 0; --i) {
+        if (!m_imageList.at(i)->intakeFailed())
+            continue;
+        delete m_imageList.takeAt(i);
+        // The selected page stays selected; a dropped one passes it on.
+        if (i < m_selectedIndex)
+            --m_selectedIndex;
+        dropped = true;
     }
-    return false;
+    if (dropped)
+        setSelectedIndex(m_selectedIndex);
 }
 
 bool Libimageprocess::checkIndexValidate(int index)

@@ -49,8 +49,9 @@ public:
     // Empty while there is none.
     QString pageFolder() const;
     // Whether any page is still being made (appended from a scan engine
-    // file, see appendRGBDataImage).
-    bool intakePending() const;
+    // file, see appendRGBDataImage). Like getImageCount, it drops the pages
+    // whose making failed (a JPEG file that did not decode).
+    bool intakePending();
     bool checkIndexValidate(int index);
     bool checkIndexInValidate(int index);
     int setSelectedIndex(int index);
@@ -63,22 +64,26 @@ public:
     int moveImageToPrev(int index);
     void removeImage(int index);
 
-    // --- appending pages; each returns true when a page was appended ---
+    // --- appending pages; each returns true when a page was appended (for
+    // a JPEG page file: accepted, see below) ---
     // The caller keeps the image; it may be converted, turned upright and
     // stamped with the resolution in place.
     bool appendImage(QImage *image);
     // Rows of 3 x width bytes (colour scan) or width bytes (gray, mono).
     bool appendRGBDataImage(unsigned char *data, int width, int height);
-    // The two page files of the scan engine are taken now (a raw file's
-    // name removed, its bytes read later; a JPEG file decoded and deleted);
-    // the page is appended at once and made on the global thread pool, and
-    // every use of it waits for that (see ScanImage::setImageLater).
+    // The two page files of the scan engine are taken now (opened, their
+    // size known, their names removed; their bytes read later): the page is
+    // appended at once and made on the global thread pool, and every use of
+    // it waits for that (see ScanImage::setImageLater).
     // Raw page file in the layout above; height 0 or less (length unknown
     // to the scanner) takes the whole rows the file holds. noSize tells a
     // page refused for want of a usable size (the file is then left).
     bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
-    // JPEG page file, scaled to width x height, or kept at its decoded size
-    // when either is 0 or less; noSize tells a size too large for one page.
+    // JPEG page file, scaled to width x height, or kept at the size its
+    // header gives when either is 0 or less; noSize tells a size too large
+    // for one page. True means accepted (the header was read): a file that
+    // then fails to decode on the pool is dropped from the list with a
+    // warning, the other pages keeping their order.
     bool appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize = nullptr);
     // Any image file Qt reads; the file stays.
     bool appendImage(QString path);
@@ -214,6 +219,8 @@ private:
     // format, upright when asked. Touches no member, so a pool thread may
     // run it.
     static void prepare(QImage *image, vonu_color_format colour, bool upright);
+    // Removes the pages whose making failed; the selection stays in range.
+    void dropUnmadePages();
     // A new page with the list's median setting, appended and selected.
     ScanImage *appendNewPage();
     // Appends a page whose pixels make() builds on the pool.

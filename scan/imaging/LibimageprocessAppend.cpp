@@ -3,13 +3,12 @@
 
 #include "PrivateFolder.h"
 #include "PoolGate.h"
-#include "RawPageFile.h"
+#include "EnginePageFile.h"
 #include "ScanImage.h"
 #include "ScanPaths.h"
 
 #include <QByteArray>
 #include <QDebug>
-#include <QFile>
 
 #include <climits>
 #include <memory>
@@ -90,7 +89,9 @@ bool Libimageprocess::appendLater(std::function<QImage()> pixels, qint64 bytes)
     appendNewPage()->setImageLater(
         [pixels = std::move(pixels), colour, upright] {
             QImage image = pixels();
-            prepare(&image, colour, upright);
+            // Nothing to prepare when the file did not decode.
+            if (!image.isNull())
+                prepare(&image, colour, upright);
             return image;
         },
         dpi, quality, m_intakeRoom, bytes);
@@ -136,7 +137,7 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
     // Only what must be decided now runs here: the size, and that the file
     // is taken and its name gone. Reading and converting the page's bytes
     // is the pool's.
-    const auto file = std::make_shared<RawPageFile>(QString::fromStdString(path));
+    const auto file = std::make_shared<EnginePageFile>(QString::fromStdString(path));
     if (!file->exists()) {
         qDebug("file not exists");
         return false;
@@ -179,26 +180,41 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
 bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize)
 {
     qDebug("append RGB Data image jpg: %s", path.c_str());
-    const QString name = QString::fromStdString(path);
-    QImage image;
-    image.load(name, "JPG");
-    qDebug("image siez: %d, %d", image.width(), image.height());
-    QFile::remove(name);
-    if (image.isNull()) {
+    // As for a raw page: only the header is read here; the decode is the
+    // pool's, and a page that fails it there leaves the list.
+    const auto file = std::make_shared<EnginePageFile>(QString::fromStdString(path));
+    if (!file->exists()) {
+        qDebug("file not exists");
+        return false;
+    }
+    const QSize header = file->imageSize("JPG");
+    qDebug("image siez: %d, %d", header.width(), header.height());
+    file->removeName();
+    if (!header.isValid() || header.isEmpty() || file->size() > INT_MAX) {
         qWarning("page file %s does not decode, not appended", path.c_str());
         return false;
     }
-    // A page of unknown length keeps the size it was decoded at.
-    const QSize wanted = width > 0 && height > 0 ? QSize(width, height) : image.size();
-    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0) {
+    // A page of unknown length keeps the size its header gives.
+    const QSize wanted = width > 0 && height > 0 ? QSize(width, height) : header;
+    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0
+        || rawPageBytes(header.width(), header.height(), 4) == 0) {
         qWarning("page size %d x %d is not usable", wanted.width(), wanted.height());
         if (noSize)
             *noSize = true;
         return false;
     }
-    const qint64 bytes = image.sizeInBytes();
+    // The file's bytes, the decoded page and, when it is scaled, the page
+    // at its size.
+    qint64 bytes = file->size() + rawPageBytes(header.width(), header.height(), 4);
+    if (wanted != header)
+        bytes += rawPageBytes(wanted.width(), wanted.height(), 4);
     return appendLater(
-        [image, wanted]() mutable {
+        [file, wanted, path] {
+            QImage image = QImage::fromData(file->take(file->size()), "JPG");
+            if (image.isNull()) {
+                qWarning("page file %s does not decode, not appended", path.c_str());
+                return image;
+            }
             if (image.size() != wanted)
                 image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             return image.convertToFormat(QImage::Format_RGB32);

@@ -100,7 +100,10 @@ void ScanImage::setImageLater(std::function<QImage()> pixels, unsigned dpi, int 
             return;
         t_intakeOf = this;
         QImage image = pixels();
-        setImage(&image, dpi, quality);
+        if (image.isNull())
+            m_intakeFailed = true;
+        else
+            setImage(&image, dpi, quality);
         t_intakeOf = nullptr;
     }, std::move(room), bytes));
 }

@@ -39,10 +39,15 @@ public:
     // setImage on the image pixels() makes, run on the global thread pool
     // once room lets bytes (the memory the work holds) more run; every
     // later use of the page (destruction included) waits for it first.
+    // A null image (a file that did not decode) stores nothing and marks
+    // the page unmade.
     void setImageLater(std::function<QImage()> pixels, unsigned dpi, int quality, std::shared_ptr<PoolGate> room,
                        qint64 bytes);
     // Memory held by intake work not yet finished; 0 once it is.
     qint64 pendingBytes() const;
+    // Whether finished intake work had no image to store; the page list
+    // drops such a page.
+    bool intakeFailed() const { return pendingBytes() == 0 && m_intakeFailed; }
     // Waits for the intake work, if any.
     void settle() const;
     // The processing chain: background reset, deskew, border removal, manual
@@ -130,6 +135,7 @@ private:
     mutable std::unique_ptr<PoolTask> m_intake;
     qint64 m_intakeBytes = 0;
     std::atomic<bool> m_dropIntake{false};
+    std::atomic<bool> m_intakeFailed{false};
     qint64 m_workLumaKey = 0;
 
     std::vector<unsigned char> &workLuma(const QImage *image);

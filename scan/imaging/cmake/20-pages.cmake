@@ -18,8 +18,8 @@ target_sources(vonu_imaging PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/PoolGate.h
     ${CMAKE_CURRENT_SOURCE_DIR}/PoolTask.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PoolTask.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/RawPageFile.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/RawPageFile.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/EnginePageFile.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/EnginePageFile.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanImage.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanImage.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ScanImagePixels.cpp

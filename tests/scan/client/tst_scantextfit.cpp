@@ -31,6 +31,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QTranslator>
 #include <QtTest>
@@ -231,6 +232,38 @@ private:
     bool m_loaded = false;
 };
 
+// The real window on the stand-in's one device in a language's start-up
+// look, shown as start-up shows it (then the style sheet); torn down with
+// this.
+class LookedWindow
+{
+public:
+    explicit LookedWindow(const QString &locale) : m_look(locale) {}
+    ~LookedWindow() { destroyScanWindow(w, m_dialogs, m_fx); }
+    LookedWindow(const LookedWindow &) = delete;
+    LookedWindow &operator=(const LookedWindow &) = delete;
+
+    // False when the catalog did not load or the device was not listed.
+    bool show(const QString &device)
+    {
+        if (!m_look.loaded()
+            || !prepareScanWindow(*m_fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n")
+                                             .arg(device)))
+            return false;
+        w = new MainWindow;
+        w->show();
+        qApp->setStyleSheet(ScanStyleSheet::application());
+        return waitForDevices(*w, 1);
+    }
+
+    MainWindow *w = nullptr;
+
+private:
+    StartupLook m_look;
+    StandinFixture *m_fx = new StandinFixture;
+    ScriptedDialogs *m_dialogs = new ScriptedDialogs;
+};
+
 } // namespace
 
 class TestScanTextFit : public QObject
@@ -317,21 +350,11 @@ private slots:
     void windowTextsFit()
     {
         QFETCH(QString, locale);
-        StartupLook look(locale);
-        QVERIFY(look.loaded());
-
-        auto *fx = new StandinFixture;
-        auto *dialogs = new ScriptedDialogs;
-        MainWindow *w = nullptr;
-        auto teardown = qScopeGuard([&] { destroyScanWindow(w, dialogs, fx); });
+        LookedWindow window(locale);
         // A device name wider than the scanner box in every language.
         const QString device = "vonu:a-scanner-with-a-long-name-on-usb-001-005";
-        QVERIFY(prepareScanWindow(
-            *fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n").arg(device)));
-        w = new MainWindow;
-        w->show(); // as start-up does, then the sheet
-        qApp->setStyleSheet(ScanStyleSheet::application());
-        QVERIFY(waitForDevices(*w, 1));
+        QVERIFY(window.show(device));
+        MainWindow *w = window.w;
 
         QStringList problems;
         QWidget *const panels[] = {w->ui->widget_mainFrame, w->ui->wgt_advancedSettings, w->ui->widget_imageProcess};
@@ -358,6 +381,71 @@ private slots:
             problems << overlaps(shown, w);
         }
         problems.removeDuplicates(); // the title bar's box shows on every panel
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+    }
+
+    void keepScanningCoverFits_data()
+    {
+        captionsFit_data();
+    }
+
+    // The offer to go on scanning after a multi-page job: each button wide
+    // enough for its text, the layout's gap between two buttons, all inside
+    // the frame, and the page count apart from the words around it.
+    void keepScanningCoverFits()
+    {
+        QFETCH(QString, locale);
+        LookedWindow window(locale);
+        QVERIFY(window.show(QStringLiteral("vonu:usb:1")));
+        MainWindow *w = window.w;
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(w->imageprocess.appendImage(&page));
+        w->genKeepScaningDialog();
+        QWidget *frame = w->ui->cover_frame_center;
+        frame->layout()->activate();
+        QCoreApplication::processEvents();
+
+        QStringList problems;
+        const QString count = w->ui->cover_text_bottom->text();
+        if (!QRegularExpression(QStringLiteral("^\\S+ 1 \\S+$")).match(count).hasMatch())
+            problems << QString("page count \"%1\"").arg(count);
+        for (QLabel *label : {w->ui->cover_text_top, w->ui->cover_text_center, w->ui->cover_text_bottom}) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect room = label->contentsRect();
+            const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000),
+                                                                 label->wordWrap() ? int(Qt::TextWordWrap) : 0, label->text());
+            if (text.width() > room.width() || text.height() > room.height())
+                problems << QString("%1 \"%2\" %3x%4 in %5x%6").arg(label->objectName(), label->text()).arg(text.width())
+                                .arg(text.height()).arg(room.width()).arg(room.height());
+        }
+        QList<QPushButton *> buttons;
+        for (QPushButton *b : {w->ui->pb_coverLeft, w->ui->pb_coverBlock, w->ui->pb_coverRight_1, w->ui->pb_coverRight_2}) {
+            if (b->isVisibleTo(w))
+                buttons << b;
+        }
+        if (buttons.size() != 3)
+            problems << QString("%1 buttons shown").arg(buttons.size());
+        const int gap = w->ui->gridLayout->horizontalSpacing();
+        const QRect inside = frame->contentsRect();
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton *b = buttons.at(i);
+            const int width = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+            if (width > textRoom(b))
+                problems << QString("%1 \"%2\" %3 wide in %4").arg(nameOf(b), b->text()).arg(width).arg(textRoom(b));
+            const QRect at(b->mapTo(frame, QPoint(0, 0)), b->size());
+            if (!inside.contains(at))
+                problems << QString("%1 at %2,%3 %4x%5 out of the frame").arg(nameOf(b)).arg(at.x()).arg(at.y())
+                                .arg(at.width()).arg(at.height());
+            if (i == 0)
+                continue;
+            QPushButton *left = buttons.at(i - 1);
+            const int between = b->x() - (left->x() + left->width());
+            if (between < qMax(1, gap))
+                problems << QString("%1 and %2 %3 apart, the layout's gap is %4")
+                                .arg(nameOf(left), nameOf(b)).arg(between).arg(gap);
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
     }
 };

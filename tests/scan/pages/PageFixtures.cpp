@@ -1,5 +1,6 @@
 #include "PageFixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -115,6 +116,30 @@ int jpegLumaDcStep(const QString &path)
         i += 2 + length;
     }
     return -1;
+}
+
+QByteArray jpegWithoutTables(const QImage &image)
+{
+    QByteArray data;
+    QBuffer out(&data);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPG", 90))
+        return QByteArray();
+    auto at = [&](int i) { return i < data.size() ? int(uchar(data.at(i))) : -1; };
+    int i = 2;
+    while (at(i) == 0xFF && at(i + 3) >= 0) {
+        const int marker = at(i + 1);
+        const int length = at(i + 2) * 256 + at(i + 3);
+        // Baseline frame: length, precision, height, width, count, then
+        // per component its id, sampling and table number.
+        if (marker == 0xC0) {
+            data[i + 12] = char(3);
+            return data;
+        }
+        if (marker == 0xDA || length < 2)
+            break;
+        i += 2 + length;
+    }
+    return QByteArray();
 }
 
 quint64 inodeOf(const QString &path)

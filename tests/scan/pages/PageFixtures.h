@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -28,6 +29,11 @@ double difference(const QImage &a, const QImage &b);
 // quality it was written at (libjpeg scaling of the base step 16: 1 at 100,
 // 10 at 70, 8 at the default 75); -1 when the file has none.
 int jpegLumaDcStep(const QString &path);
+
+// image as a JPEG file whose frame header points its first component at a
+// quantisation table the file lacks: the header (the size) reads, the
+// decode fails. Empty when image does not encode.
+QByteArray jpegWithoutTables(const QImage &image);
 
 // Inode of the file at path, 0 when there is none: a page file replaced by
 // the chain gets a new one.

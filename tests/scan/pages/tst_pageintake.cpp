@@ -103,6 +103,7 @@ private slots:
     void bytesAreReadOnThePool_data();
     void bytesAreReadOnThePool();
     void manyPagesNeverHoldTheCaller();
+    void jpegPagesDecodeOnThePool();
 
 private:
     TestRoot m_root;
@@ -396,6 +397,46 @@ void TestPageIntake::manyPagesNeverHoldTheCaller()
     // Dropped unmade: nothing left in the scan folder.
     list.clearList();
     QVERIFY(m_root.tempFiles().isEmpty());
+}
+
+// A JPEG page is taken once its header reads; the pool decodes what the
+// file holds by then. A page whose decode fails there leaves the list, and
+// the others keep their order and the selection.
+void TestPageIntake::jpegPagesDecodeOnThePool()
+{
+    BusyPool pool(1);
+    Libimageprocess list;
+    QFile second;
+    vonu::PoolTask::takeWaits();
+    // Heights tell the pages apart.
+    for (int i = 0; i < 3; ++i) {
+        const QString path = m_root.path(QStringLiteral("engine page %1").arg(i));
+        QVERIFY(scanned(unsigned(i + 1)).copy(0, 0, kWidth, kHeight - 10 * i).save(path, "JPG", 92));
+        if (i == 1) {
+            second.setFileName(path);
+            QVERIFY(second.open(QIODevice::ReadWrite));
+        }
+        QVERIFY(list.appendRGBDataImageFromJpg(path.toStdString(), kWidth, -1));
+        QVERIFY(!QFile::exists(path));
+    }
+    QCOMPARE(vonu::PoolTask::takeWaits().count, 0);
+    QCOMPARE(list.getImageCount(), 3);
+    QCOMPARE(list.getSelectedIndex(), 2);
+
+    QVERIFY(second.resize(0));
+    QVERIFY(second.write("no longer a JPEG page") > 0);
+    second.close();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("page file %1 does not decode, not appended")
+                                                      .arg(m_root.path(QStringLiteral("engine page 1")))));
+    pool.release();
+
+    QTRY_VERIFY(!list.intakePending());
+    QCOMPARE(list.getImageCount(), 2);
+    QCOMPARE(list.getSelectedIndex(), 1);
+    QCOMPARE(list.getImageSize(0), QSize(kWidth, kHeight));
+    QCOMPARE(list.getImageSize(1), QSize(kWidth, kHeight - 20));
+    // The dropped page's files went with it.
+    QCOMPARE(m_root.tempFiles().size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestPageIntake)

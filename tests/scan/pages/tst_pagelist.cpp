@@ -286,31 +286,47 @@ void TestPageList::jpegPageFiles_data()
 {
     QTest::addColumn<QSize>("fileSize");
     QTest::addColumn<QSize>("pageSize");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("accepted");
     QTest::addColumn<bool>("decodes");
-    QTest::newRow("exact size") << QSize(80, 60) << QSize(80, 60) << true;
-    QTest::newRow("stretched") << QSize(80, 60) << QSize(100, 100) << true;
-    QTest::newRow("not a JPEG") << QSize() << QSize(80, 60) << false;
+    QTest::newRow("exact size") << QSize(80, 60) << QSize(80, 60) << QByteArray("page") << true << true;
+    QTest::newRow("stretched") << QSize(80, 60) << QSize(100, 100) << QByteArray("page") << true << true;
+    QTest::newRow("size from the header") << QSize(80, 60) << QSize(0, 0) << QByteArray("page") << true << true;
+    QTest::newRow("not a JPEG") << QSize() << QSize(80, 60) << QByteArray("\xff\xd8 truncated") << false << false;
+    // Its header reads, so the page is taken; the decode fails later.
+    QTest::newRow("header only") << QSize(80, 60) << QSize(80, 60) << QByteArray("no tables") << true << false;
 }
 
 void TestPageList::jpegPageFiles()
 {
     QFETCH(QSize, fileSize);
     QFETCH(QSize, pageSize);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, accepted);
     QFETCH(bool, decodes);
 
     QString path = m_root->path("scan page.jpg");
-    if (decodes)
+    if (file == "page")
         QVERIFY(markedPage(fileSize.width(), fileSize.height()).save(path, "JPG", 95));
+    else if (file == "no tables")
+        path = writeFile("scan page.jpg", jpegWithoutTables(markedPage(fileSize.width(), fileSize.height())));
     else
-        path = writeFile("scan page.jpg", "\xff\xd8 truncated");
+        path = writeFile("scan page.jpg", file);
 
     Libimageprocess list;
-    QCOMPARE(list.appendRGBDataImageFromJpg(path.toStdString(), pageSize.width(), pageSize.height()), decodes);
+    if (accepted && !decodes)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QString("page file %1 does not decode, not appended").arg(path)));
+    QCOMPARE(list.appendRGBDataImageFromJpg(path.toStdString(), pageSize.width(), pageSize.height()), accepted);
     QVERIFY(!QFile::exists(path));
+    // A page that fails its decode on the pool leaves the list.
+    QTRY_VERIFY(!list.intakePending());
     QCOMPARE(list.getImageCount(), decodes ? 1 : 0);
-    if (!decodes)
+    QCOMPARE(list.getSelectedIndex(), decodes ? 0 : -1);
+    if (!decodes) {
+        QVERIFY(m_root->tempFiles().isEmpty());
         return;
-    QCOMPARE(list.getImageSize(0), pageSize);
+    }
+    QCOMPARE(list.getImageSize(0), pageSize.isEmpty() ? fileSize : pageSize);
     std::unique_ptr<QImage> page(list.getSaveImage(0, vonu::VONU_COLOR_COLOR));
     QVERIFY(difference(*page, markedPage(fileSize.width(), fileSize.height())) < 8);
 }

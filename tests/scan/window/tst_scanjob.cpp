@@ -1,6 +1,7 @@
 // The scan job in-process against the scripted stand-in scanner: the Scan
 // button into the page list, the backend control files, the error reports,
 // cancel, the busy start; the duration table and the naming rule.
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@
 #include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include "MyProgressBar.h"
+#include "PageFixtures.h"
 #include "PaintingWidget.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
@@ -75,6 +78,7 @@ private slots:
     void pagesOfUnknownLength_data();
     void pagesOfUnknownLength();
     void pagesGoThroughAJobFolder();
+    void jpegPagesOfATamsuModel();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan_data();
     void leftoverInTheWayStopsTheScan();
@@ -329,6 +333,46 @@ void TestScanJob::pagesOfUnknownLength()
         QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
         QVERIFY(w.ui->cover_widget->isHidden());
     }
+}
+
+// A Tamsu model's pages are JPEG files, decoded on the pool: the job's end
+// waits for them, and a page whose decode fails there is left out silently
+// (as a file that did not decode always was), the others in their order.
+void TestScanJob::jpegPagesOfATamsuModel()
+{
+    QImage light(40, 30, QImage::Format_RGB32);
+    light.fill(qRgb(230, 230, 230));
+    QImage dark = light;
+    dark.fill(qRgb(20, 20, 20));
+    QByteArray lightFile, darkFile;
+    QBuffer lightOut(&lightFile), darkOut(&darkFile);
+    QVERIFY(lightOut.open(QIODevice::WriteOnly) && light.save(&lightOut, "JPG", 95));
+    QVERIFY(darkOut.open(QIODevice::WriteOnly) && dark.save(&darkOut, "JPG", 95));
+    const QByteArray broken = PageFixtures::jpegWithoutTables(light);
+    QVERIFY(!broken.isEmpty());
+    QVERIFY(startWindow(QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                                       "device vonu:second Vonu \"Vonu TS1102\" feeder\n"
+                                       "parameters rgb 40 30\npage file \"%1\"\npage file \"%2\"\npage file \"%3\"\n")
+                            .arg(m_fx->dataFile("light", lightFile), m_fx->dataFile("broken", broken),
+                                 m_fx->dataFile("dark", darkFile))));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    w.ui->cbx_scanSource->setCurrentIndex(1);
+    w.ui->cbx_saveType->setCurrentIndex(0);
+    scanAndWait();
+    QCOMPARE(w.imageprocess.getImageCount(), 2);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    const int levels[] = {230, 20};
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<QImage> page(w.imageprocess.getSaveImage(i, vonu::VONU_COLOR_COLOR));
+        QVERIFY(page);
+        QVERIFY2(qAbs(qGray(page->pixel(20, 15)) - levels[i]) < 10, qPrintable(QString::number(i)));
+    }
+    // Every page file taken, the dropped page's three files gone with it.
+    QVERIFY(w.leftPageFiles.isEmpty());
+    QCOMPARE(m_fx->pageFiles().size(), 6);
 }
 
 // Each job writes its pages into a folder of its own below scan/tmp/ (0700),

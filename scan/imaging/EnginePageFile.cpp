@@ -1,6 +1,7 @@
-#include "RawPageFile.h"
+#include "EnginePageFile.h"
 
 #include <QFile>
+#include <QImageReader>
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 namespace vonu {
 
-RawPageFile::RawPageFile(const QString &path)
+EnginePageFile::EnginePageFile(const QString &path)
     : m_path(QFile::encodeName(path))
 {
     // Non-blocking: a FIFO planted at the name must not hold the caller.
@@ -29,18 +30,30 @@ RawPageFile::RawPageFile(const QString &path)
     m_size = st.st_size;
 }
 
-RawPageFile::~RawPageFile()
+EnginePageFile::~EnginePageFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void RawPageFile::removeName()
+QSize EnginePageFile::imageSize(const char *format) const
+{
+    if (m_fd < 0)
+        return QSize();
+    // Reads from the descriptor's offset, which take() does not use.
+    QFile file;
+    if (!file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return QSize();
+    QImageReader reader(&file, format);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
+void EnginePageFile::removeName()
 {
     ::unlink(m_path.constData());
 }
 
-QByteArray RawPageFile::take(qint64 bytes)
+QByteArray EnginePageFile::take(qint64 bytes)
 {
     // Not filled first: the read overwrites all but a short file's rest.
     QByteArray buffer(int(bytes), Qt::Uninitialized);
