@@ -157,6 +157,8 @@ void TrdDeviceManage::StartCancelListener()
     listener->Init(m_pPrinterList);
     connect(this, &TrdDeviceManage::SgnCheckCancelThreadStart, listener,
             &TrdCheckPrinterCancel::SlotTaskStart);
+    connect(this, &TrdDeviceManage::SgnThreadQuit, listener, &TrdCheckPrinterCancel::SlotThreadQuit,
+            Qt::DirectConnection);
     emit SgnCheckCancelThreadStart();
 }
 
