@@ -7,6 +7,7 @@
 #include "ModelInfo.h"
 #include "MissingPrecondition.h"
 #include "PrinterList.h"
+#include "PrinterListFile.h"
 #include "Replies.h"
 #include "SimPrinter.h"
 #include "StandInScheduler.h"
@@ -340,10 +341,10 @@ void TestDeviceManager::listDamagedWhileRunning()
     QVERIFY(list.open(QIODevice::ReadWrite | QIODevice::Truncate));
     QCOMPARE(list.write(content), content.size());
     list.close();
+    // Not through QSettings alone: it keeps what it parsed of a path.
     auto readable = [this]() {
-        QSettings ini(cfg(QStringLiteral("printerlist.ini")), QSettings::IniFormat);
-        ini.allKeys();
-        return ini.status() == QSettings::NoError && ini.value(QStringLiteral("Main/Count")).toString() == "5";
+        return PrinterListFile::readable(cfg(QStringLiteral("printerlist.ini")))
+               && listValue(QStringLiteral("Main/Count")) == QLatin1String("5");
     };
     QTRY_VERIFY_WITH_TIMEOUT(readable(), 5000);
     QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
