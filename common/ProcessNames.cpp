@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <climits>
 #include <unistd.h>
@@ -57,16 +58,32 @@ bool ofCallersUser(qint64 pid)
     return false;
 }
 
-// True when the process is the caller's user's and its executable is file.
-bool runsFile(qint64 pid, const QString &file)
+const QLatin1String kDeleted(" (deleted)");
+
+// The executable /proc/<pid>/exe (or /proc/self/exe) names; empty when the
+// link cannot be read.
+QString exeLink(const QString &proc)
 {
     char target[PATH_MAX + 16];
-    const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid));
+    const QByteArray link = QFile::encodeName(proc + QStringLiteral("/exe"));
     const ssize_t n = ::readlink(link.constData(), target, sizeof target);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
+        return QString();
+    return QFile::decodeName(QByteArray(target, static_cast<int>(n)));
+}
+
+// True when the process is the caller's user's and its executable is one of
+// files (or one of them since replaced).
+bool runsFile(qint64 pid, const QStringList &files)
+{
+    const QString exe = exeLink(QStringLiteral("/proc/%1").arg(pid));
+    if (exe.isEmpty())
         return false; // unreadable: not ours
-    const QString exe = QFile::decodeName(QByteArray(target, static_cast<int>(n)));
-    return (exe == file || exe == file + QLatin1String(" (deleted)")) && ofCallersUser(pid);
+    for (const QString &file : files) {
+        if (!file.isEmpty() && (exe == file || exe == file + kDeleted))
+            return ofCallersUser(pid);
+    }
+    return false;
 }
 
 // Ids of the running processes that pass the test.
@@ -113,7 +130,7 @@ bool stillRuns(const RunningProcess &process, const QString &program)
 {
     RunningProcess now;
     return process.pid > 0 && runningProcess(process.pid, now) && now.startTime == process.startTime
-           && runsFile(process.pid, programFile(program));
+           && runsFile(process.pid, {programFile(program)});
 }
 
 QList<qint64> processIdsNamed(const QString &name)
@@ -131,6 +148,21 @@ int countProcessesNamed(const QString &name)
 
 QList<qint64> processIdsRunning(const QString &program)
 {
-    const QString file = programFile(program);
-    return processIdsWhere([&file](qint64 pid) { return runsFile(pid, file); });
+    const QStringList files{programFile(program)};
+    return processIdsWhere([&files](qint64 pid) { return runsFile(pid, files); });
+}
+
+QString ownProgram()
+{
+    QString exe = exeLink(QStringLiteral("/proc/self"));
+    if (exe.endsWith(kDeleted))
+        exe.chop(kDeleted.size());
+    return exe;
+}
+
+bool otherInstanceRuns(const QString &installed)
+{
+    const QStringList files{ownProgram(), programFile(installed)};
+    const qint64 self = ::getpid();
+    return !processIdsWhere([&files, self](qint64 pid) { return pid != self && runsFile(pid, files); }).isEmpty();
 }

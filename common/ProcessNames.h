@@ -8,14 +8,18 @@
 //
 // Two rules:
 // - by name (/proc/<pid>/comm): the first 15 bytes of the executable's name,
-//   compared ignoring letter case. Any user may start a program of any name.
-// - by program: processes of the caller's own user (real and effective user
-//   id) whose /proc/<pid>/exe is the program's file, also with the
-//   " (deleted)" the kernel adds once the file was replaced (an upgrade).
-//   A link that cannot be read means "not this program". The monitor
-//   service's single-instance check and the watchdog use this rule, so
-//   another user's process, or another program that merely shares the name,
-//   is never counted and never signalled.
+//   compared ignoring letter case. Any user may start a program of any name,
+//   so no program of the suite decides anything by it; tests and the
+//   watchdog's tests look processes up with it.
+// - by program and user: processes of the caller's own user (real and
+//   effective user id) whose /proc/<pid>/exe is the program's file, also with
+//   the " (deleted)" the kernel adds once the file was replaced (an upgrade).
+//   A link that cannot be read means "not this program". The single-instance
+//   checks of the monitor service and the print assistant (the installed
+//   program or the caller's own, /proc/self/exe) and the watchdog (the
+//   installed service) use this rule, so another user's process, or another
+//   program that merely shares the name, is never counted and never
+//   signalled. A process found once is known again by its id and start time.
 
 // Process ids of the processes of that name.
 QList<qint64> processIdsNamed(const QString &name);
@@ -25,6 +29,15 @@ int countProcessesNamed(const QString &name);
 
 // Process ids of the caller's user's processes that run program (a path).
 QList<qint64> processIdsRunning(const QString &program);
+
+// The caller's own program as /proc/self/exe names it (without the
+// " (deleted)" of a replaced file); empty when the link cannot be read.
+QString ownProgram();
+
+// True when a process other than the caller, of the caller's user, runs the
+// caller's own program or the installed one (a path): another instance, be
+// it started from the install root, a build tree or another copy.
+bool otherInstanceRuns(const QString &installed);
 
 // One process as found at one time. A pid alone may name another process
 // later: the kernel hands out ids again once they are free.

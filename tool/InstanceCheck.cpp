@@ -1,5 +1,7 @@
 #include "InstanceCheck.h"
 
+#include "VonuPaths.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -19,9 +21,10 @@ QString commName(const QString &name)
     return QString::fromLocal8Bit(name.toLocal8Bit().left(kCommLength));
 }
 
-// Binds an abstract Unix socket named after the program. The kernel frees the
-// name when the process ends, however it ends; no file is involved. The socket
-// is close-on-exec, so programs we start do not inherit the lock.
+// Binds an abstract Unix socket named after the user and the program. The
+// kernel frees the name when the process ends, however it ends; no file is
+// involved. The socket is close-on-exec, so programs we start do not inherit
+// the lock.
 bool takeInstanceLock(const QString &name)
 {
     static int lockFd = -1;
@@ -30,7 +33,8 @@ bool takeInstanceLock(const QString &name)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const QByteArray key = "vonu-single-instance/" + commName(name).toLower().toUtf8();
+    const QByteArray key = "vonu-single-instance/" + QByteArray::number(::getuid()) + '/'
+                           + commName(name).toLower().toUtf8();
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     const size_t len = std::min(static_cast<size_t>(key.size()), sizeof(addr.sun_path) - 1);
@@ -48,13 +52,13 @@ bool takeInstanceLock(const QString &name)
 
 bool CheckIsRunning()
 {
-    const QString name = QCoreApplication::applicationName();
-    // Lock first, then count: whichever of two simultaneous starts holds the
-    // lock runs, and the other one counts both processes and stops.
-    const bool locked = takeInstanceLock(name);
-    if (locked)
+    // Lock first, then look: whichever of two simultaneous starts holds the
+    // lock runs, and the other one finds it and stops. Any user can bind any
+    // abstract name, so a taken lock alone proves nothing: only a process of
+    // this user running this program (or the installed one) does.
+    if (takeInstanceLock(QCoreApplication::applicationName()))
         return false;
-    return countProcessesNamed(name) > 1;
+    return otherInstanceRuns(VonuPaths::path(QStringLiteral("bin/vonuM9T4Tool")));
 }
 
 bool CheckIsHide(int argc, char **argv)

@@ -46,14 +46,17 @@ TableColumnFit::TableColumnFit(QTableView *table, int yieldingColumn)
 {
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(true);
+    // The last column is given the rest of the room here. The header's own
+    // stretch never makes it narrower than its first size, so it would run
+    // past the edge, cut without an ellipsis.
+    header->setStretchLastSection(false);
     header->setTextElideMode(Qt::ElideRight);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->viewport()->installEventFilter(this);
     header->viewport()->installEventFilter(this);
 
     QAbstractItemModel *model = table->model();
-    connect(model, &QAbstractItemModel::dataChanged, this, &TableColumnFit::scheduleFit);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TableColumnFit::textsChanged);
     connect(model, &QAbstractItemModel::headerDataChanged, this, &TableColumnFit::scheduleFit);
     connect(model, &QAbstractItemModel::rowsInserted, this, &TableColumnFit::scheduleFit);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TableColumnFit::scheduleFit);
@@ -81,6 +84,22 @@ QList<int> TableColumnFit::fitted(const QList<int> &wanted, int room, int yieldi
     return widths;
 }
 
+void TableColumnFit::textsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    // A text that no longer fits its column is fitted before anything is
+    // painted: the user never sees it cut until a later pass.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+            const QModelIndex index = m_table->model()->index(row, column);
+            if (m_table->sizeHintForIndex(index).width() > m_table->columnWidth(column)) {
+                fit();
+                return;
+            }
+        }
+    }
+    scheduleFit();
+}
+
 void TableColumnFit::scheduleFit()
 {
     if (m_fitPending)
@@ -103,9 +122,14 @@ void TableColumnFit::fit()
     QList<int> wanted;
     for (int c = 0; c < columns; ++c)
         wanted << std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c));
-    const QList<int> widths = fitted(wanted, m_table->viewport()->width(), m_yielding);
-    // The last section stretches over what the others leave.
-    for (int c = 0; c + 1 < columns; ++c) {
+    const int room = m_table->viewport()->width();
+    QList<int> widths = fitted(wanted, room, m_yielding);
+    // The last column takes what the others leave.
+    int others = 0;
+    for (int c = 0; c + 1 < columns; ++c)
+        others += widths.at(c);
+    widths.last() = std::max(widths.last(), room - others);
+    for (int c = 0; c < columns; ++c) {
         if (header->sectionSize(c) != widths.at(c))
             header->resizeSection(c, widths.at(c));
     }
@@ -113,8 +137,10 @@ void TableColumnFit::fit()
 
 bool TableColumnFit::eventFilter(QObject *watched, QEvent *event)
 {
+    // The room changed (a vertical scroll bar came or went): fit at once, so
+    // no column runs past the edge meanwhile.
     if (event->type() == QEvent::Resize && watched == m_table->viewport())
-        scheduleFit();
+        fit();
     if (event->type() == QEvent::ToolTip && showCutText(watched, event))
         return true;
     return QObject::eventFilter(watched, event);

@@ -3,7 +3,6 @@
 #include "SystemUser.h"
 
 #include <functional>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@ inline int runAsUser(const SystemUser &user, const std::function<int()> &step)
     if (child < 0)
         return -1;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+        if (!becomeUser(user))
             ::_exit(255);
         ::_exit(step() & 0xff);
     }

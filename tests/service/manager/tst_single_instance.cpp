@@ -2,6 +2,7 @@
 #include "ProcessNames.h"
 #include "SingleInstance.h"
 #include "SystemUser.h"
+#include "WaitingChild.h"
 
 #include <QtTest>
 
@@ -34,7 +35,8 @@ bool copyOfSleep(const QString &path)
 
 // Processes counted by their kernel name (the first 15 characters of the
 // executable's name, ignoring case), and the service's single-instance rule:
-// another process of this user that runs the service's installed program.
+// another process of this user that runs the service's installed program or
+// the caller's own program (a build tree's copy, say).
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,9 @@ private slots:
     void callerAloneIsNotRunning();
     void otherInstance_data();
     void otherInstance();
+    void callersOwnProgram_data();
+    void callersOwnProgram();
+    void secondStartFromTheBuildTree();
 
 private:
     QString installed() const { return m_dir.filePath(QStringLiteral("root/bin/")) + kServiceName; }
@@ -172,6 +177,79 @@ void TestSingleInstance::otherInstance()
         delete proc;
     }
     QCOMPARE(found, running);
+}
+
+void TestSingleInstance::callersOwnProgram_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("this user") << QString() << true;
+    QTest::newRow("nobody") << "nobody" << false;
+    QTest::newRow("daemon") << "daemon" << false;
+}
+
+// Two processes of the caller's own program (children of this test, as a
+// service and its duplex listener): they count when they are this user's.
+void TestSingleInstance::callersOwnProgram()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, running);
+    SystemUser other;
+    if (!user.isEmpty()) {
+        VONU_REQUIRE(::geteuid() == 0, "runs a process as another user: needs root");
+        other = systemUser(user.toLatin1().constData());
+        VONU_REQUIRE(other.found, qPrintable(QStringLiteral("the system user %1 is missing").arg(user)));
+    }
+    QList<pid_t> children;
+    auto end = qScopeGuard([&children] {
+        for (const pid_t pid : children)
+            endWaitingChild(pid);
+    });
+    for (int i = 0; i < 2; ++i) {
+        children << startWaitingChild(user.isEmpty() ? nullptr : &other, [] { return true; });
+        QVERIFY(children.last() > 0);
+    }
+    QCOMPARE(CheckIsRunning(), running);
+}
+
+// The service started twice from where it was built (not the install root):
+// the second start ends at once with 0 and the first runs on.
+void TestSingleInstance::secondStartFromTheBuildTree()
+{
+    const QString built = qEnvironmentVariable("VONU_SERVICE_PROGRAM");
+    QVERIFY(QFile::exists(built));
+    QVERIFY(!QFile::exists(installed()) || QFile::remove(installed()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VONU_LOG_DIR"), m_dir.filePath(QStringLiteral("log")));
+    // No scheduler: the service carries on without one.
+    env.insert(QStringLiteral("CUPS_SERVER"), m_dir.filePath(QStringLiteral("no-cupsd.sock")));
+    // The first one is ended with SIGKILL: its threads never finish.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    auto end = qScopeGuard([&first] {
+        first.kill();
+        first.waitForFinished(5000);
+    });
+    first.start(built, QStringList());
+    QVERIFY(first.waitForStarted());
+    // The service and its duplex listener.
+    QTRY_COMPARE_WITH_TIMEOUT(processIdsRunning(built).size(), 2, 15000);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(built, QStringList());
+    const bool ended = second.waitForFinished(15000);
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "the second service ran on beside the first");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

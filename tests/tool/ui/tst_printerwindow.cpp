@@ -194,22 +194,32 @@ private slots:
 
     // Every column stays in sight in every language, the state column and
     // the short ones whole, also with a vertical scroll bar; a supplies text
-    // cut to make room shows whole in its tool tip.
+    // cut to make room shows whole in its tool tip. With off-line rows only,
+    // the others leave the state column less than its first width: it still
+    // ends at the table's edge, its header whole (a header cut there showed
+    // no ellipsis).
     void columnsInSight_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("spare");
-        QTest::newRow("Chinese") << 0 << 0;
-        QTest::newRow("English") << 2 << 0;
-        QTest::newRow("Russian") << 1 << 0;
-        QTest::newRow("Russian, scroll bar") << 1 << 12;
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("Chinese") << 0 << 0 << false;
+        QTest::newRow("English") << 2 << 0 << false;
+        QTest::newRow("Russian") << 1 << 0 << false;
+        QTest::newRow("Russian, scroll bar") << 1 << 12 << false;
+        QTest::newRow("English, off-line") << 2 << 3 << true;
+        QTest::newRow("Russian, off-line") << 1 << 3 << true;
+        QTest::newRow("Russian, off-line, scroll bar") << 1 << 12 << true;
     }
 
     void columnsInSight()
     {
         QFETCH(int, language);
         QFETCH(int, spare);
-        QList<TestPrinter> printers{kOffice, kLab, kInk};
+        QFETCH(bool, offline);
+        QList<TestPrinter> printers;
+        if (!offline)
+            printers = {kOffice, kLab, kInk};
         for (int i = 0; i < spare; ++i)
             printers << TestPrinter{QString("Spare%1").arg(i), "Vonu VP4001", 2, QString("10.0.1.%1").arg(i)};
         m_root.writeList(printers);
@@ -220,10 +230,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
         QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), printers.size(), 8000);
-        const QString inkBefore =
-            QCoreApplication::translate("VonuPrinterToolWidget", "青色：无   红色：无   黄色：无   黑色：无");
-        QTRY_VERIFY_WITH_TIMEOUT(cell(table, 2, 2) != inkBefore && !cell(table, 2, 2).isEmpty(), 8000);
-        if (spare > 0)
+        // The state texts arrive from the workers' threads: wait for every
+        // one of them before looking at the widths.
+        if (!offline) {
+            const char *states[] = {"正在打印", "前盖已打开", "就绪"};
+            for (int r = 0; r < 3; ++r) {
+                const QString state = QCoreApplication::translate("App", states[r]);
+                QTRY_VERIFY_WITH_TIMEOUT(cell(table, r, 3).startsWith(state), 8000);
+            }
+            const QString inkBefore =
+                QCoreApplication::translate("VonuPrinterToolWidget", "青色：无   红色：无   黄色：无   黑色：无");
+            QTRY_VERIFY_WITH_TIMEOUT(cell(table, 2, 2) != inkBefore && !cell(table, 2, 2).isEmpty(), 8000);
+        }
+        if (spare > 3)
             QTRY_VERIFY(table->verticalScrollBar()->isVisible());
 
         QHeaderView *header = table->horizontalHeader();
@@ -237,16 +256,23 @@ private slots:
         };
         QTRY_VERIFY2(inSight(), qPrintable(QString("sections %1 wide in %2").arg(header->length())
                                                .arg(table->viewport()->width())));
-        for (int c : {0, 1, 3}) {
-            QVERIFY2(header->sectionSizeHint(c) <= header->sectionSize(c), qPrintable(QString::number(c)));
-            for (int r = 0; r < table->rowCount(); ++r) {
-                const QModelIndex index = table->model()->index(r, c);
-                QVERIFY2(table->sizeHintForIndex(index).width() <= table->visualRect(index).width(),
-                         qPrintable(QString("\"%1\" cut").arg(cell(table, r, c))));
+        // The last column reaches the edge.
+        QCOMPARE(header->length(), table->viewport()->width());
+        auto firstCut = [&] {
+            for (int c : {0, 1, 3}) {
+                if (header->sectionSizeHint(c) > header->sectionSize(c))
+                    return QString("header %1").arg(c);
+                for (int r = 0; r < table->rowCount(); ++r) {
+                    const QModelIndex index = table->model()->index(r, c);
+                    if (table->sizeHintForIndex(index).width() > table->visualRect(index).width())
+                        return QString("\"%1\"").arg(cell(table, r, c));
+                }
             }
-        }
+            return QString();
+        };
+        QTRY_VERIFY2(firstCut().isEmpty(), qPrintable(firstCut() + " cut"));
 
-        if (language != 0) {
+        if (language != 0 && !offline) {
             const QModelIndex ink = table->model()->index(2, 2);
             QVERIFY(table->sizeHintForIndex(ink).width() > table->visualRect(ink).width());
             QCOMPARE(toolTipAt(table->viewport(), table->visualRect(ink).center()), cell(table, 2, 2));
@@ -256,6 +282,45 @@ private slots:
             const QPoint at(header->sectionViewportPosition(2) + 5, header->height() / 2);
             QCOMPARE(toolTipAt(header->viewport(), at), table->horizontalHeaderItem(2)->text());
         }
+    }
+
+    // A state text that no longer fits its column is fitted at once, before
+    // the window paints again: no pass of the event loop shows it cut.
+    void longerTextFitsAtOnce_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 2;
+        QTest::newRow("Russian") << 1;
+    }
+
+    void longerTextFitsAtOnce()
+    {
+        QFETCH(int, language);
+        m_root.writeList({kOffice, kLab});
+        QFile::remove(m_root.root() + "/cfg/Office.dat");
+        QFile::remove(m_root.root() + "/cfg/Lab.dat");
+        QTranslator translator;
+        useLanguage(language, translator);
+        VonuPrinterToolWidget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *table = w.findChild<QTableWidget *>("tableDeviceManage");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 2, 8000);
+        QHeaderView *header = table->horizontalHeader();
+        QTRY_COMPARE(header->length(), table->viewport()->width());
+
+        // Wider than the state column is, narrower than the room it can get.
+        const QString cover = QCoreApplication::translate("App", "前盖已打开");
+        const QString longer =
+            language == 2 ? QCoreApplication::translate("App", "正在打印") + "(" + cover + ")" : cover;
+        QTableWidgetItem *state = table->item(1, 3);
+        QVERIFY(table->fontMetrics().horizontalAdvance(longer) > header->sectionSize(3));
+        state->setText(longer);
+        const QModelIndex index = table->model()->index(1, 3);
+        QVERIFY2(table->sizeHintForIndex(index).width() <= table->visualRect(index).width(),
+                 qPrintable(QString("%1 wanted, %2 shown").arg(table->sizeHintForIndex(index).width())
+                                .arg(table->visualRect(index).width())));
+        QCOMPARE(header->length(), table->viewport()->width());
     }
 
     // The rule behind it: the yielding column (here 2) gives way first, down

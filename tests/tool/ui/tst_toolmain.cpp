@@ -20,7 +20,6 @@
 
 #include <functional>
 #include <memory>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -110,10 +109,10 @@ private slots:
         m_root.writeList({});
     }
 
-    // A copy of the program runs; this process then takes the same process
-    // name and starts: it shows the notice in the locale's language and ends
-    // with 0, without a window or a worker. (First: a process keeps the
-    // instance lock it once took, whatever its name afterwards.)
+    // The installed program runs for this user; this process then starts
+    // under the program's name: it shows the notice in the locale's language
+    // and ends with 0, without a window or a worker. (First: a process keeps
+    // the instance lock it once took, whatever its name afterwards.)
     void secondInstance_data()
     {
         QTest::addColumn<QLocale::Language>("language");
@@ -136,21 +135,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, button);
         QTemporaryDir dir;
-        const QString name = "vonuTstSecond";
-        const QString program = programCopy(dir, name);
-        QVERIFY(!program.isEmpty());
+        const QString name = "vonuM9T4Tool";
+        const QString program = m_root.root() + "/bin/" + name;
+        QVERIFY(QFile::exists(program) || QFile::copy(qEnvironmentVariable("VONU_TEST_BINARY_DIR") + "/tool/" + name, program));
         QVERIFY(QDir().mkpath(dir.path() + "/log"));
         auto first = start(program, dir.path() + "/log");
         QVERIFY(first->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(readLog(dir.path() + "/log").contains("InitThread end"), 15000);
 
-        char original[16] = {};
-        prctl(PR_GET_NAME, original);
-        prctl(PR_SET_NAME, name.toLatin1().constData());
-        auto restore = qScopeGuard([&] {
-            prctl(PR_SET_NAME, original);
-            QLocale::setDefault(QLocale::c());
-        });
+        auto restore = qScopeGuard([&] { QLocale::setDefault(QLocale::c()); });
         QCoreApplication::setApplicationName(name);
         const int logBefore = m_root.log().size();
         QLocale::setDefault(QLocale(language));
