@@ -25,19 +25,25 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Whether QSettings reads the whole file. Over one it cannot read (random
-// bytes, NUL bytes after a power loss, a line without '=', an unclosed group)
-// every later write ends in a format error, so the list would never be
-// replaced.
-bool readsAsIni(const QString &path)
+} // namespace
+
+bool PrinterListFile::readable(const QString &path)
 {
-    QSettings ini(path, QSettings::IniFormat);
+    // Parsed from a copy of its own: QSettings keeps, for the whole process,
+    // what it last parsed of a path and parses it again only when its size
+    // or time changed, so a file damaged after some reader had parsed it
+    // could pass for good, and one that failed once reads as empty and good.
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    QTemporaryFile copy;
+    if (!file.open(QIODevice::ReadOnly) || !copy.open() || copy.write(file.readAll()) < 0 || !copy.flush())
+        return false;
+    QSettings ini(copy.fileName(), QSettings::IniFormat);
     ini.setIniCodec("utf-8");
     ini.allKeys(); // groups are parsed only when asked for
     return ini.status() == QSettings::NoError;
 }
-
-} // namespace
 
 bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &infos, QString *why)
 {
@@ -49,7 +55,7 @@ bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &inf
     if (!temp.open())
         return fail(why, QStringLiteral("cannot make a file in %1: %2").arg(target.absolutePath(), temp.errorString()));
     QFile old(path);
-    if (target.isFile() && readsAsIni(path) && old.open(QIODevice::ReadOnly)) {
+    if (target.isFile() && readable(path) && old.open(QIODevice::ReadOnly)) {
         if (temp.write(old.readAll()) < 0)
             return fail(why, QStringLiteral("cannot write %1: %2").arg(temp.fileName(), temp.errorString()));
     }

@@ -16,4 +16,9 @@ public:
     // read as an INI file (damaged, cut off by a power loss). False with why
     // when the file could not be replaced.
     static bool write(const QString &path, const QList<stPrinterInfo> &infos, QString *why = nullptr);
+
+    // Whether the file at path reads whole as an INI file. Over one that
+    // does not (random bytes, NUL bytes after a power loss, a line without
+    // '=', an unclosed group) no QSettings write works.
+    static bool readable(const QString &path);
 };

@@ -1,8 +1,10 @@
 #include "Semaphore.h"
 
 #include "DuplexPrompt.h"
+#include "FailureStreak.h"
 #include "GlobalLogger.h"
 #include "GuiUserLookup.h"
+#include "IpcOwner.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,32 +50,97 @@ const char *errorText(int err)
 } // namespace
 
 Semaphore::Semaphore(key_t key, int initialValue, bool mustCreate, int retryPauseMs)
-    : sem_id(-1), owner(false), m_retryPauseMs(retryPauseMs)
+    : sem_id(-1), owner(false), m_key(key), m_retryPauseMs(retryPauseMs)
 {
-    sem_id = semget(key, 1, kCreateFlags);
-    const int createErr = errno;
-    VONU_LOG_DEBUG("sem_id is %d,key = %d \n", sem_id, static_cast<int>(key));
-    if (sem_id != -1) {
-        if (semctl(sem_id, 0, SETVAL, initialValue) == -1) {
-            const int err = errno;
-            VONU_LOG_ERROR("semctl SETVAL failed (sem_id=%d): %s", sem_id, errorText(err));
-            remove_semaphore();
-            VONU_LOG_ERROR("semctl SETVAL failed: %s", errorText(err));
+    bool refused = false;
+    const int err = acquire(initialValue, mustCreate, refused);
+    if (err != 0 && refused)
+        throw std::runtime_error(std::string("semget failed: ") + errorText(err));
+}
+
+int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused)
+{
+    refused = false;
+    // A few rounds: another user may make the set again between the removal
+    // and the exclusive creation.
+    for (int round = 0; round < 8; ++round) {
+        sem_id = semget(m_key, 1, kCreateFlags);
+        const int createErr = errno;
+        VONU_LOG_DEBUG("sem_id is %d,key = %d \n", sem_id, static_cast<int>(m_key));
+        if (sem_id != -1) {
+            owner = true;
+            if (semctl(sem_id, 0, SETVAL, initialValue) == -1) {
+                const int err = errno;
+                VONU_LOG_ERROR("semctl SETVAL failed (sem_id=%d): %s", sem_id, errorText(err));
+                remove_semaphore();
+                VONU_LOG_ERROR("semctl SETVAL failed: %s", errorText(err));
+                return err;
+            }
+            return 0;
         }
-        owner = true;
-        return;
+
+        VONU_LOG_ERROR("semget failed (key=%d, flags=0x%x): %s", static_cast<int>(m_key), kCreateFlags,
+                       errorText(createErr));
+        if (createErr != EEXIST) {
+            refused = true;
+            return createErr;
+        }
+        const int existing = semget(m_key, 1, 0);
+        if (existing == -1 && errno == ENOENT)
+            continue;
+        struct semid_ds info {};
+        int statErr = 0;
+        if (existing != -1 && semctl(existing, 0, IPC_STAT, &info) == -1)
+            statErr = errno;
+        if (statErr == EIDRM || statErr == EINVAL)
+            continue;
+        // A set that cannot even be looked at cannot be removed either: the
+        // attach below tells why.
+        if (existing == -1 || statErr != 0 || isOwnIpcObject(info.sem_perm)) {
+            if (mustCreate) {
+                refused = true;
+                return EEXIST;
+            }
+            // This user's set (left by an earlier service) keeps its value.
+            sem_id = semget(m_key, 1, 0666);
+            const int attachErr = errno;
+            VONU_LOG_DEBUG("获取已存在的信号量 sem_id is %d,key = %d\n ", sem_id, static_cast<int>(m_key));
+            if (sem_id == -1) {
+                VONU_LOG_ERROR("semget failed: %s", errorText(attachErr));
+                return attachErr;
+            }
+            owner = false;
+            return 0;
+        }
+        // Its maker could close it to the posters, or remove it at will.
+        VONU_LOG_ERROR("semaphore set of another user removed (owner %u, made by %u, mode %o); making it again",
+                       unsigned(info.sem_perm.uid), unsigned(info.sem_perm.cuid),
+                       unsigned(info.sem_perm.mode & 0777));
+        if (semctl(existing, 0, IPC_RMID) == -1 && errno != EIDRM && errno != EINVAL) {
+            const int err = errno;
+            VONU_LOG_ERROR("semctl IPC_RMID failed");
+            return err;
+        }
     }
+    refused = true;
+    return EEXIST;
+}
 
-    VONU_LOG_ERROR("semget failed (key=%d, flags=0x%x): %s", static_cast<int>(key), kCreateFlags,
-                   errorText(createErr));
-    if (createErr != EEXIST || mustCreate)
-        throw std::runtime_error(std::string("semget failed: ") + errorText(createErr));
-
-    sem_id = semget(key, 1, 0666);
-    const int attachErr = errno;
-    VONU_LOG_DEBUG("获取已存在的信号量 sem_id is %d,key = %d\n ", sem_id, static_cast<int>(key));
-    if (sem_id == -1)
-        VONU_LOG_ERROR("semget failed: %s", errorText(attachErr));
+bool Semaphore::remake()
+{
+    FailureStreak failure("duplex semaphore cannot be made", "duplex semaphore made again");
+    for (;;) {
+        bool refused = false;
+        const int err = acquire(0, false, refused);
+        if (err == 0) {
+            failure.succeeded();
+            return true;
+        }
+        failure.failed(QString::fromLocal8Bit(errorText(err)));
+        pauseBeforeRetry();
+        if (g_termRequested)
+            return false;
+    }
 }
 
 Semaphore::~Semaphore()
@@ -190,8 +257,19 @@ void Semaphore::semaphore_listener_process()
     for (;;) {
         VONU_LOG_DEBUG("Waiting for semaphore...");
         if (!wait()) {
-            if (errno != EINTR) {
-                VONU_LOG_ERROR("semop failed");
+            const int err = errno;
+            if (err == EIDRM || err == EINVAL) {
+                // Removed under the listener (or never had): posts still
+                // come, so the set is made again instead of ending here.
+                VONU_LOG_ERROR("semop failed: %s; making the set again", errorText(err));
+                if (!remake()) {
+                    endOnTerm();
+                    return;
+                }
+                continue;
+            }
+            if (err != EINTR) {
+                VONU_LOG_ERROR("semop failed: %s", errorText(err));
                 return;
             }
             if (g_termRequested) {

@@ -13,8 +13,9 @@
 class Semaphore
 {
 public:
-    // Creates the set exclusively, or attaches to an existing one unless
-    // mustCreate is set. Throws std::runtime_error("semget failed: ...") when
+    // Creates the set exclusively, or attaches to an existing one of this
+    // user unless mustCreate is set; a set of another user is removed and
+    // made anew. Throws std::runtime_error("semget failed: ...") when
     // neither is possible. retryPauseMs is the pause after a prompt that could
     // not be started, so a pending request is not retried in a tight loop.
     Semaphore(key_t key, int initialValue, bool mustCreate, int retryPauseMs = 2000);
@@ -31,13 +32,20 @@ public:
     // Starts one prompt, detached, as the graphical user.
     bool run_dialog_async();
     // The listener loop of the duplex child. Returns after SIGTERM (the set
-    // is removed then) or when the wait fails for good.
+    // is removed then) or when the wait fails for good; a set removed from
+    // outside is made again.
     void semaphore_listener_process();
 
     int id() const { return sem_id; }
     bool isOwner() const { return owner; }
 
 private:
+    // The set under m_key (see the constructor): 0, or the error; refused
+    // when the caller is to raise it.
+    int acquire(int initialValue, bool mustCreate, bool &refused);
+    // After the set was removed from outside: makes it again, trying every
+    // retry pause; false when a termination request came first.
+    bool remake();
     bool giveBack();
     void pauseBeforeRetry();
     // Waits while the prompt started last runs; false when a termination
@@ -51,6 +59,7 @@ private:
 
     int sem_id;
     bool owner;
+    key_t m_key;
     int m_retryPauseMs;
     RunningProcess m_prompt;
 };

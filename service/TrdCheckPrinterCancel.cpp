@@ -1,6 +1,8 @@
 #include "TrdCheckPrinterCancel.h"
 
+#include "FailureStreak.h"
 #include "GlobalLogger.h"
+#include "IpcOwner.h"
 #include "LibUsbBus.h"
 #include "ModelsCapability.h"
 #include "PrinterJobCanceller.h"
@@ -63,10 +65,68 @@ void TrdCheckPrinterCancel::serve(const QString &name)
     }
 }
 
+int TrdCheckPrinterCancel::OpenQueue()
+{
+    // A few rounds: another user may make the queue again between the
+    // removal and the exclusive creation.
+    for (int round = 0; round < 8; ++round) {
+        // Made here, the queue gets the system's default room. An outside
+        // sender opens it asking for 0666, so nothing narrower.
+        int queue = ::msgget(kQueueKey, IPC_CREAT | IPC_EXCL | 0666);
+        if (queue >= 0 || errno != EEXIST)
+            return queue;
+        queue = ::msgget(kQueueKey, 0);
+        if (queue < 0) {
+            if (errno == ENOENT)
+                continue;
+            return -1;
+        }
+        msqid_ds info {};
+        if (::msgctl(queue, IPC_STAT, &info) != 0) {
+            if (errno == EIDRM || errno == EINVAL)
+                continue;
+            return -1;
+        }
+        if (isOwnIpcObject(info.msg_perm))
+            return queue;
+        // Its maker could shrink it until no request fits, read the requests
+        // or remove it at will.
+        VONU_LOG_ERROR("cancel queue of another user removed (owner %u, made by %u, %lu message(s), "
+                       "room %lu bytes); making it again",
+                       unsigned(info.msg_perm.uid), unsigned(info.msg_perm.cuid),
+                       static_cast<unsigned long>(info.msg_qnum),
+                       static_cast<unsigned long>(info.msg_qbytes));
+        if (::msgctl(queue, IPC_RMID, nullptr) != 0 && errno != EIDRM && errno != EINVAL)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int TrdCheckPrinterCancel::WaitForQueue()
+{
+    FailureStreak failure("cancel queue cannot be made", "cancel queue made again");
+    for (;;) {
+        const int queue = OpenQueue();
+        if (queue >= 0) {
+            failure.succeeded();
+            return queue;
+        }
+        failure.failed(QString::fromLocal8Bit(std::strerror(errno)));
+        if (WaitForSleep(1000))
+            return -1;
+    }
+}
+
+void TrdCheckPrinterCancel::SlotThreadQuit()
+{
+    m_bQuit = true;
+}
+
 void TrdCheckPrinterCancel::SlotTaskStart()
 {
     VONU_LOG_DEBUG("start");
-    const int queue = ::msgget(kQueueKey, IPC_CREAT | 0666);
+    int queue = WaitForQueue();
     if (queue < 0)
         return;
     quint64 dropped = 0;
@@ -79,9 +139,21 @@ void TrdCheckPrinterCancel::SlotTaskStart()
         // fits.
         const ssize_t n = ::msgrcv(queue, &msg, sizeof msg.mtext, 0, MSG_NOERROR);
         if (n < 0) {
-            if (errno == EINTR)
+            const int err = errno;
+            if (err == EINTR)
                 continue;
-            VONU_LOG_ERROR("msgrcv failed");
+            if (m_bQuit)
+                return;
+            if (err == EIDRM || err == EINVAL) {
+                // Removed under the listener: requests still come, so the
+                // queue is made again instead of ending here.
+                VONU_LOG_ERROR("msgrcv failed: %s; making the cancel queue again", std::strerror(err));
+                queue = WaitForQueue();
+                if (queue < 0)
+                    return;
+                continue;
+            }
+            VONU_LOG_ERROR("msgrcv failed: %s", std::strerror(err));
             return;
         }
         if (msg.mtype != 1) {

@@ -17,7 +17,9 @@ struct stCancelJobMsg
 
 // Receives cancel requests and sends the named printer its own cancel
 // command (USB class or vendor request, or the UDP datagram). Blocks in the
-// receive in its own thread; ends when the queue can no longer be read.
+// receive in its own thread. The queue's key is fixed, so any user could
+// make it first: a queue that is not this user's is removed and made again,
+// and a queue removed under the listener is made again too.
 // Messages of any other type are taken and dropped, so they cannot fill the
 // queue.
 class TrdCheckPrinterCancel : public UtilThreadBase
@@ -41,9 +43,19 @@ public:
 
 public slots:
     void SlotTaskStart();
+    // Lets the receive loop end at its next failed receive instead of making
+    // the queue again (the service never asks; tests do).
+    void SlotThreadQuit();
 
 private:
     void serve(const QString &name);
+    // The queue, this user's own, made with mode 0666 and the system's
+    // default room when missing or another user's; -1 (errno set) when it
+    // cannot be had.
+    static int OpenQueue();
+    // OpenQueue, tried again every second until it works (a failure logged
+    // once); -1 when quit was asked first.
+    int WaitForQueue();
 
     PrinterList *m_pPrinterList;
     UsbBus &m_bus;

@@ -27,6 +27,11 @@ const char kVendorPrefix[] = "Vonu";
 // time-out and the second libcups waits for the interim answer; a request
 // that timed out is never sent again.
 const int kListingTimeoutMs = CupsConnection::kServiceTimeoutMs;
+// A pass may wait up to the listing's time-out on a hung scheduler, so the
+// heartbeat is also written through the pause: it is then never older than
+// one pass (at most about 3.5 s), far inside the watchdog's 9 s on a loaded
+// machine too.
+const int kBeatPeriodMs = 2000;
 
 
 QString listPath()
@@ -118,7 +123,7 @@ void TrdDeviceManage::SlotTaskStart()
             // CUPS did not answer: the shared list, the published list and
             // the status files stay as they are, also in a first pass, which
             // knows no list yet; the list is written once CUPS answers.
-            if (WaitForSleep(m_passPeriodMs))
+            if (PauseBeating(m_passPeriodMs))
                 return;
             continue;
         }
@@ -141,11 +146,21 @@ void TrdDeviceManage::SlotTaskStart()
         for (int i = 0; i < infos.size(); ++i)
             m_pPrinterList->setNeedStatus(i, needStatus);
 
-        if (WaitForSleep(m_passPeriodMs))
+        if (PauseBeating(m_passPeriodMs))
             return;
         // A list that could not be written is tried again.
         force = !saved;
     }
+}
+
+bool TrdDeviceManage::PauseBeating(int ms)
+{
+    for (int left = ms; left > 0; left -= kBeatPeriodMs) {
+        WriteHeartbeat();
+        if (WaitForSleep(std::min(left, kBeatPeriodMs)))
+            return true;
+    }
+    return false;
 }
 
 void TrdDeviceManage::StartCancelListener()
@@ -157,6 +172,8 @@ void TrdDeviceManage::StartCancelListener()
     listener->Init(m_pPrinterList);
     connect(this, &TrdDeviceManage::SgnCheckCancelThreadStart, listener,
             &TrdCheckPrinterCancel::SlotTaskStart);
+    connect(this, &TrdDeviceManage::SgnThreadQuit, listener, &TrdCheckPrinterCancel::SlotThreadQuit,
+            Qt::DirectConnection);
     emit SgnCheckCancelThreadStart();
 }
 
@@ -187,7 +204,10 @@ bool TrdDeviceManage::SameQueues(const QList<stPrinterInfo> &infos) const
     for (int i = 0; i < infos.size(); ++i) {
         const stPrinterInfo &a = infos.at(i);
         const stPrinterInfo &b = current.at(i).stInfo;
-        if (a.strName != b.strName || a.strPort != b.strPort || a.strURI != b.strURI)
+        // The model too: a queue made again under its name with the PPD of
+        // another model needs another decoder and USB rule.
+        if (a.strName != b.strName || a.strPort != b.strPort || a.strURI != b.strURI
+            || a.enType != b.enType)
             return false;
     }
     return true;
@@ -300,14 +320,26 @@ bool TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool fo
     // Readable by every user, written only by the service.
     if (file.exists() && file.permissions() != PublishedFile::mode())
         QFile::setPermissions(path, PublishedFile::mode());
-    if (!force && file.exists())
-        return true;
+    if (!force && file.exists()) {
+        const FileIdentity now = FileIdentity::of(path);
+        if (now == m_listWritten)
+            return true;
+        // Not the file written last: changed in place or replaced since.
+        // Read once per change; only one that no longer reads is written
+        // anew, so no program goes without the list until the next start.
+        if (PrinterListFile::readable(path)) {
+            m_listWritten = now;
+            return true;
+        }
+        VONU_LOG_ERROR("printer list damaged since it was written: writing it anew");
+    }
     QString why;
     if (!PrinterListFile::write(path, infos, &why)) {
         m_listWriteFailure.failed(why);
         return false;
     }
     m_listWriteFailure.succeeded();
+    m_listWritten = FileIdentity::of(path);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CupsDeviceListing.h"
 #include "FailureStreak.h"
+#include "FileIdentity.h"
 #include "PrinterRecords.h"
 #include "TrdGetPrinterStatus.h"
 #include "UtilThreadBase.h"
@@ -68,6 +69,9 @@ private:
     void RemoveStaleStatusFiles(const QList<stPrinterInfo> &infos);
     bool SameQueues(const QList<stPrinterInfo> &infos) const;
     bool ListDevices(QStringList &lines);
+    // The pause between passes, with a heartbeat at its start and every
+    // beat period; true as soon as quit was requested.
+    bool PauseBeating(int ms);
 
     QList<TrdGetPrinterStatus *> m_listStatusThread;
     QList<QThread *> m_listThread;
@@ -78,4 +82,7 @@ private:
     CupsDeviceListing m_devices;
     FailureStreak m_listingOutage;
     FailureStreak m_listWriteFailure;
+    // The printer list as the service last wrote it (or last found it
+    // readable).
+    FileIdentity m_listWritten;
 };

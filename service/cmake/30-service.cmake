@@ -3,6 +3,7 @@
 add_library(vonu_service_manager STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../CupsListing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../DuplexPrompt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../FileIdentity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../GuiUserLookup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../PrinterListFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../PublishedFile.cpp

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // A user of the system's list (nobody, daemon) for tests that act as another
 // local user; found is false when there is none.
@@ -39,4 +41,12 @@ inline QStringList setprivArguments(const SystemUser &user, const QStringList &c
     return QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
                        QStringLiteral("--clear-groups"), QStringLiteral("--")}
            + command;
+}
+
+// Makes the calling process (a forked child of a test) user, real, effective
+// and saved ids, without supplementary groups; false when it could not.
+inline bool becomeUser(const SystemUser &user)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0
+           && ::setresuid(user.uid, user.uid, user.uid) == 0;
 }

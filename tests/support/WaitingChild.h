@@ -2,7 +2,6 @@
 
 #include "SystemUser.h"
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -22,9 +21,7 @@ pid_t startWaitingChild(const SystemUser *user, Prepare prepare)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
-        if (user
-            && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0
-                || ::setresuid(user->uid, user->uid, user->uid) != 0))
+        if (user && !becomeUser(*user))
             _exit(1);
         const char done = 'x';
         if (!prepare() || ::write(ready[1], &done, 1) != 1)

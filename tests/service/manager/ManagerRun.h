@@ -26,7 +26,7 @@ public:
     // long as the process, as in the service.
     TrdDeviceManage *start(PrinterList *list, int passPeriodMs, const stStatusTiming &timing);
     // Ends the loop and the workers' loops, and removes the cancel queue so
-    // the listener leaves its receive. False when the thread did not end.
+    // the listener, asked to quit, leaves its receive. False when the thread did not end.
     bool stop();
 
 private:

@@ -3,6 +3,8 @@
 // a stand-in on its socket that sends an answer without end, an HTTP error,
 // or drops each request. Each question logs one ERROR, with the reason, when
 // the outage starts and one line when it ends, however many passes it lasts.
+// The manager keeps the service's 5 s pause, and its heartbeat stays fresh
+// for the watchdog (9 s) with room to spare through every outage.
 #include "CupsHarness.h"
 #include "GlobalLogger.h"
 #include "LogMark.h"
@@ -16,12 +18,18 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const char kListingFailed[] = "Failed to run lpstat -v";
 const char kListingBack[] = "lpstat -v: the scheduler answers again";
 const char kStatesFailed[] = "CUPS printer states";
 const char kStatesBack[] = "CUPS printer states: the scheduler answers again";
+// The service's pause between passes.
+const int kPassPeriodMs = 5000;
+// The oldest the heartbeat may get while the scheduler fails.
+const qint64 kHeartbeatMaxAgeMs = 6000;
 
 } // namespace
 
@@ -37,6 +45,7 @@ private slots:
 private:
     QString listCount() const;
     bool printerReady() const;
+    qint64 heartbeatAge() const;
 
     QTemporaryDir m_dir;
     QString m_root;
@@ -65,7 +74,7 @@ void TestCupsOutages::initTestCase()
     timing.iActivePeriod = 300;
     timing.iNoEntryPeriod = 300;
     timing.iReplyTimeout = 500;
-    m_run.start(&m_list, 300, timing);
+    m_run.start(&m_list, kPassPeriodMs, timing);
     // Ready: its worker now waits in the ready check, which asks the
     // scheduler while it waits.
     QTRY_VERIFY_WITH_TIMEOUT(printerReady(), 20000);
@@ -81,6 +90,12 @@ QString TestCupsOutages::listCount() const
 {
     QSettings ini(m_root + QStringLiteral("/cfg/printerlist.ini"), QSettings::IniFormat);
     return ini.value(QStringLiteral("Main/Count")).toString();
+}
+
+qint64 TestCupsOutages::heartbeatAge() const
+{
+    const QFileInfo beat(m_root + QStringLiteral("/cfg/service.hb"));
+    return beat.exists() ? beat.lastModified().msecsTo(QDateTime::currentDateTime()) : -1;
 }
 
 bool TestCupsOutages::printerReady() const
@@ -126,8 +141,18 @@ void TestCupsOutages::outageLogsOnceEachWay()
             QVERIFY(standIn.start(m_cups.socketPath()));
     }
     // Long enough for several failed passes of discovery (a hung scheduler
-    // costs 3 s each) and several failed questions of the ready check.
-    QTest::qWait(7000);
+    // costs 3 s each, plus the pause) and several failed questions of the
+    // ready check; the heartbeat's age is looked at all along.
+    qint64 oldestBeat = 0;
+    QElapsedTimer outage;
+    outage.start();
+    while (outage.elapsed() < 2 * kPassPeriodMs + 4000) {
+        QTest::qWait(100);
+        const qint64 age = heartbeatAge();
+        QVERIFY(age >= 0);
+        oldestBeat = std::max(oldestBeat, age);
+    }
+    QVERIFY2(oldestBeat <= kHeartbeatMaxAgeMs, qPrintable(QString::number(oldestBeat)));
     QCOMPARE(listCount(), QStringLiteral("1"));
 
     if (kind == QLatin1String("hung")) {

@@ -7,6 +7,7 @@
 #include "ModelInfo.h"
 #include "MissingPrecondition.h"
 #include "PrinterList.h"
+#include "PrinterListFile.h"
 #include "Replies.h"
 #include "SimPrinter.h"
 #include "StandInScheduler.h"
@@ -51,6 +52,9 @@ private slots:
     void removedQueueLosesStatusFile();
     void addedQueuesGetWorkers();
     void deletedFilesComeBack();
+    void listDamagedWhileRunning_data();
+    void listDamagedWhileRunning();
+    void queueMadeAgainWithAnotherModel();
     void failedListWriteIsTriedAgain();
     void simulatedReplyLandsInStatusFile();
     void cancelRequestReachesPrinter();
@@ -317,6 +321,60 @@ void TestDeviceManager::deletedFilesComeBack()
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
     QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
     QTRY_VERIFY(QFile::exists(cfg(QStringLiteral("service.hb"))));
+}
+
+// A list damaged while the service runs (written in place) is written anew
+// within a pass, not only at the next start.
+void TestDeviceManager::listDamagedWhileRunning_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("NUL bytes") << QByteArray(3000, '\0');
+    QTest::newRow("unclosed group") << QByteArray("[Main\nCount=5\n");
+}
+
+void TestDeviceManager::listDamagedWhileRunning()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(m_manager);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QFile list(cfg(QStringLiteral("printerlist.ini")));
+    QVERIFY(list.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    QCOMPARE(list.write(content), content.size());
+    list.close();
+    // Not through QSettings alone: it keeps what it parsed of a path.
+    auto readable = [this]() {
+        return PrinterListFile::readable(cfg(QStringLiteral("printerlist.ini")))
+               && listValue(QStringLiteral("Main/Count")) == QLatin1String("5");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readable(), 5000);
+    QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
+    QCOMPARE(fileMode(cfg(QStringLiteral("printerlist.ini"))), 0644);
+}
+
+// A queue made again under its name and URI with the PPD of another model is
+// published, and polled, with the new model from the next pass on.
+void TestDeviceManager::queueMadeAgainWithAnotherModel()
+{
+    QVERIFY(m_manager);
+    auto modelOfX = [this]() {
+        for (const stPrinterManager &entry : m_list.entries()) {
+            if (entry.stInfo.strName == QLatin1String("X"))
+                return entry.stInfo.enType;
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"), 5000);
+    QCOMPARE(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4001"));
+    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4095.ppd"))));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4095"), 5000);
+    QTRY_COMPARE(modelOfX(), QStringLiteral("Vonu VP4095"));
+    QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
+
+    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"),
+                            CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4001"), 5000);
+    QTRY_COMPARE(modelOfX(), QStringLiteral("Vonu VP4001"));
 }
 
 // A list that cannot be written is logged with the reason and written on

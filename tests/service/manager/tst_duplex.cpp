@@ -1,3 +1,4 @@
+#include "AsUser.h"
 #include "GlobalLogger.h"
 #include "GuiUserLookup.h"
 #include "MissingPrecondition.h"
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
+#include <stdexcept>
 #include <csignal>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -25,6 +28,15 @@ bool post(int id)
     struct sembuf op {0, 1, 0};
     return semop(id, &op, 1) == 0;
 }
+
+// A post as the outside poster makes it: it opens the set by its key.
+int postByKey(key_t key)
+{
+    const int id = semget(key, 1, 0666);
+    return id >= 0 && post(id) ? 0 : 1;
+}
+
+const char kReplaced[] = "semaphore set of another user removed";
 
 } // namespace
 
@@ -48,16 +60,22 @@ private slots:
 
     void attachKeepsValue();
     void mustCreateRefusesExisting();
+    void setOfAnotherUserIsReplaced_data();
+    void setOfAnotherUserIsReplaced();
 
     void postsWhileAPromptRunsCountAsOne();
     void missingPromptDoesNotSpin();
-    void removedSetEndsListener();
+    void removedSetIsMadeAgain();
 
 private:
     QStringList records() const { return m_prompt.records(); }
     pid_t forkListener(Semaphore &sem);
     int logCount(const QString &text) const;
     key_t nextKey() { return ++m_key; }
+    void requireUsers();
+
+    SystemUser m_nobody;
+    SystemUser m_daemon;
 
     QTemporaryDir m_dir;
     QString m_root;
@@ -244,6 +262,75 @@ void TestDuplex::mustCreateRefusesExisting()
     QVERIFY(semget(key, 1, 0) >= 0);
 }
 
+void TestDuplex::requireUsers()
+{
+    VONU_REQUIRE(geteuid() == 0, "acts as other users: needs root");
+    m_nobody = systemUser("nobody");
+    m_daemon = systemUser("daemon");
+    VONU_REQUIRE(m_nobody.found && m_daemon.found, "the system users nobody and daemon are needed");
+}
+
+// A set made by nobody in the restart gap (closed to others, or handed to
+// root but still nobody's to change) is removed and made anew: root's, 0666,
+// value 0, and daemon's post reaches it. The service's own set is attached
+// (attachKeepsValue).
+void TestDuplex::setOfAnotherUserIsReplaced_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("handToRoot");
+    QTest::addColumn<bool>("mustCreate");
+    QTest::newRow("closed to others") << 0600 << false << false;
+    QTest::newRow("open, owner handed to root") << 0666 << true << false;
+    QTest::newRow("a creation that must be new") << 0666 << false << true;
+}
+
+void TestDuplex::setOfAnotherUserIsReplaced()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, handToRoot);
+    QFETCH(bool, mustCreate);
+    requireUsers();
+    const key_t key = nextKey();
+    const int replacedBefore = logCount(QLatin1String(kReplaced));
+    QCOMPARE(runAsUser(m_nobody, [key, mode, handToRoot]() {
+                 const int id = semget(key, 1, IPC_CREAT | IPC_EXCL | mode);
+                 if (id < 0 || semctl(id, 0, SETVAL, 5) != 0)
+                     return 1;
+                 if (!handToRoot)
+                     return 0;
+                 struct semid_ds info {};
+                 if (semctl(id, 0, IPC_STAT, &info) != 0)
+                     return 2;
+                 info.sem_perm.uid = 0;
+                 info.sem_perm.gid = 0;
+                 return semctl(id, 0, IPC_SET, &info) == 0 ? 0 : 3;
+             }),
+             0);
+    const int old = semget(key, 1, 0);
+    QVERIFY(old >= 0);
+
+    std::unique_ptr<Semaphore> made;
+    try {
+        made.reset(new Semaphore(key, 0, mustCreate));
+    } catch (const std::runtime_error &e) {
+        QFAIL(e.what());
+    }
+    Semaphore &sem = *made;
+    QVERIFY(sem.id() >= 0);
+    QVERIFY(sem.id() != old);
+    QVERIFY(sem.isOwner());
+    QCOMPARE(semget(key, 1, 0), sem.id());
+    struct semid_ds info {};
+    QCOMPARE(semctl(sem.id(), 0, IPC_STAT, &info), 0);
+    QCOMPARE(info.sem_perm.uid, uid_t(0));
+    QCOMPARE(info.sem_perm.cuid, uid_t(0));
+    QCOMPARE(info.sem_perm.mode & 0777, 0666u);
+    QCOMPARE(semValue(sem.id()), 0);
+    QCOMPARE(runAsUser(m_daemon, [key]() { return postByKey(key); }), 0);
+    QCOMPARE(semValue(sem.id()), 1);
+    QCOMPARE(logCount(QLatin1String(kReplaced)) - replacedBefore, 1);
+}
+
 // Every user may post. One prompt runs at a time, and the posts made while it
 // runs are answered by one more prompt once it has ended, however many they
 // were. A termination request while a prompt runs ends the listener and
@@ -307,18 +394,35 @@ void TestDuplex::missingPromptDoesNotSpin()
     QCOMPARE(WEXITSTATUS(status), 0);
 }
 
-void TestDuplex::removedSetEndsListener()
+// Removing the set under the listener no longer ends it: the set is made
+// again (logged once each time) and a post by nobody starts a prompt.
+void TestDuplex::removedSetIsMadeAgain()
 {
-    Semaphore sem(nextKey(), 0, true);
-    const int id = sem.id();
+    requireUsers();
+    const key_t key = nextKey();
+    Semaphore sem(key, 0, true);
+    const int failedBefore = logCount(QStringLiteral("semop failed"));
     const pid_t child = forkListener(sem);
     QVERIFY(child > 0);
-    QTest::qWait(300);
-    QCOMPARE(semctl(id, 0, IPC_RMID), 0);
+    int id = sem.id();
+    for (int round = 1; round <= 2; ++round) {
+        QTRY_VERIFY(logCount(QStringLiteral("Waiting for semaphore...")) >= 1);
+        QCOMPARE(semctl(id, 0, IPC_RMID), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(semget(key, 1, 0) >= 0 && semget(key, 1, 0) != id, 5000);
+        id = semget(key, 1, 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, WNOHANG), 0);
+        QCOMPARE(logCount(QStringLiteral("semop failed")) - failedBefore, round);
+        QCOMPARE(runAsUser(m_nobody, [key]() { return postByKey(key); }), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), round, 15000);
+    }
+    QCOMPARE(kill(child, SIGTERM), 0);
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
-    QTRY_VERIFY(logCount(QStringLiteral("semop failed")) >= 1);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The listener removed the set it made.
+    QCOMPARE(semget(key, 1, 0), -1);
 }
 
 QTEST_GUILESS_MAIN(TestDuplex)

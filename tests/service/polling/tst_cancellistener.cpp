@@ -77,7 +77,7 @@ private slots:
     void otherTypesCannotClogTheQueue();
     void usbCancels();
     void networkCancelWithoutPrinter();
-    void endsWhenTheQueueIsRemoved();
+    void endsWhenAskedAndTheQueueIsRemoved();
 
 private:
     QTemporaryDir m_root;
@@ -128,6 +128,7 @@ void TestCancelListener::initTestCase()
 
 void TestCancelListener::cleanupTestCase()
 {
+    m_listener->SlotThreadQuit();
     if (m_queue >= 0)
         ::msgctl(m_queue, IPC_RMID, nullptr);
     m_thread.quit();
@@ -240,8 +241,11 @@ void TestCancelListener::networkCancelWithoutPrinter()
     QCOMPARE(PrinterJobCanceller::cancelNet("no-such-printer.invalid"), -1);
 }
 
-void TestCancelListener::endsWhenTheQueueIsRemoved()
+// A removed queue is made again (tst_cancelqueue_owner); only a listener
+// asked to quit ends there.
+void TestCancelListener::endsWhenAskedAndTheQueueIsRemoved()
 {
+    m_listener->SlotThreadQuit();
     QCOMPARE(::msgctl(m_queue, IPC_RMID, nullptr), 0);
     m_queue = -1;
     // The slot returns, so the thread's event loop runs again.
