@@ -750,16 +750,7 @@ void TestScanJob::anotherUsersLeftover()
     const QString child = qEnvironmentVariable("VONU_SCAN_AS_USER");
     QVERIFY2(QFileInfo(child).isExecutable(), "VONU_SCAN_AS_USER does not name the built vonu-scanasuser");
 
-    QVERIFY(prepareScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
-    // The root as the installer leaves it: scan/ and scan/tmp/ open to all, sticky.
-    const QByteArray root = QFile::encodeName(m_fx->path(QString()));
-    QCOMPARE(::chmod(root.constData(), 0755), 0);
-    for (const char *folder : {"scan", "scan/tmp"})
-        QCOMPARE(::chmod(QFile::encodeName(m_fx->path(QString::fromLatin1(folder))).constData(), 01777), 0);
-    QFile log(m_fx->path(QStringLiteral("calls.log")));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.close();
-    QVERIFY(log.setPermissions(QFileDevice::Permissions(0x6666)));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
     const QString home = m_fx->path(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(home));
     QCOMPARE(::chown(QFile::encodeName(home).constData(), second.uid, second.gid), 0);
@@ -848,15 +839,7 @@ void TestScanJob::killedJobLocksNobodyOut()
     QVERIFY2(QFileInfo(scanChild).isExecutable(), "VONU_SCAN_AS_USER does not name the built vonu-scanasuser");
     QVERIFY2(QFileInfo(startChild).isExecutable(), "VONU_START_AS_USER does not name the built vonu-startasuser");
 
-    QVERIFY(prepareScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
-    const QByteArray rootFolder = QFile::encodeName(m_fx->path(QString()));
-    QCOMPARE(::chmod(rootFolder.constData(), 0755), 0);
-    for (const char *folder : {"scan", "scan/tmp"})
-        QCOMPARE(::chmod(QFile::encodeName(m_fx->path(QString::fromLatin1(folder))).constData(), 01777), 0);
-    QFile log(m_fx->path(QStringLiteral("calls.log")));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.close();
-    QVERIFY(log.setPermissions(QFileDevice::Permissions(0x6666)));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
     const QString one = m_fx->dataFile(QStringLiteral("one"), "1");
     QVERIFY(QFile::setPermissions(one, QFileDevice::Permissions(0x4444)));
     const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
