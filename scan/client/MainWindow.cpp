@@ -102,6 +102,8 @@ MainWindow::~MainWindow()
     keptJobFolders.clear();
     DelDir(VonuPaths::path(QStringLiteral("scan/tmp/")));
     qDebug() << "tmpFile deleted";
+    // The next user of the machine must find none of ours, scan or no scan.
+    removeControlFiles();
     chmodFileTo777(VonuPaths::path(QStringLiteral("scan/scanAppLog.log")));
     if (saveDirFd >= 0)
         ::close(saveDirFd);

@@ -315,6 +315,9 @@ public:
     // The stored save folder, else the default one, whichever passes the
     // check first; empty when neither does.
     QString checkedSaveFolder();
+    // fileName in the folder checkedSaveFolder() gives (alone when none
+    // passes): what Save as proposes, for the pages and the OCR text.
+    QString proposedSavePath(const QString &fileName);
     // The file name of the rule with its time filled in; empty (and the user
     // told) when the rule would lead outside the save folder.
     QString fileNameOfRule();
@@ -369,8 +372,6 @@ public:
     static int scanDurationMs(bool tamsuFamily, int colorMode, int dpi);
     // The first free name of name, base#1, base#2, ... among names.
     static QString recursivePolicyList(QString name, QStringList names, QString base, int n);
-    // Writes ("1") or removes a backend control file below scan/; false with
-    // the file's path in *inTheWay when it cannot be made as wanted.
     // The page list holds scanned pages (a preview is not one).
     bool holdsScannedPages();
     // Asks whether to save the scanned pages, as the close does; false when
@@ -381,15 +382,14 @@ public:
     // After a refused start: pages waiting behind the keep-scanning cover
     // get it back, so they stay in sight.
     void coverWaitingPages();
-    static bool setControlFile(const QString &name, bool wanted, QString *inTheWay);
     // Closes the cover on a scan that cannot start, tells why and brings
     // back what the window showed before.
     void refuseScan(const QString &why);
     // The job's folder goes once its pages are in the page list; one still
     // holding a page is kept until teardown.
     void releaseJobFolder();
+    // This user's backend control files in scan/ (ControlFiles).
     static void removeControlFiles();
-    bool controlFilesHooked = false;
 };
 
 // scan job: the device of the running scan is of the Tamsu or Tovrel families.

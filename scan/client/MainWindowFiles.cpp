@@ -3,6 +3,7 @@
 // user's file, and another user's file can be written but not removed.
 #include "MainWindow.h"
 
+#include "ControlFiles.h"
 #include "PrivateFolder.h"
 #include "SharedFile.h"
 #include "SharedInstall.h"
@@ -57,13 +58,19 @@ bool MainWindow::chmodFileTo777(QString path, QString *problem)
     return false;
 }
 
+void MainWindow::removeControlFiles()
+{
+    ControlFiles::removeOwn();
+}
+
 namespace {
 
 // Empties the folder open at fd (and takes fd) by descriptor: no link is
 // followed, and a folder of another user is not entered, so a folder swapped
-// for a link meanwhile never leads the removal elsewhere. Files and links of
-// another user stay.
-void emptyFolder(int fd, const QString &shown)
+// for a link meanwhile never leads the removal elsewhere. Files, links and
+// folders of another user stay and are counted in *others. A folder of our
+// own goes once emptied (a job's or page list's folder of a crashed run).
+void emptyFolder(int fd, const QString &shown, std::size_t *others)
 {
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
@@ -75,24 +82,20 @@ void emptyFolder(int fd, const QString &shown)
         const char *name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        const QString entryPath = shown + QLatin1Char('/') + QFile::decodeName(name);
         struct stat info;
         if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (!S_ISDIR(info.st_mode)) {
-            // Root may unlink anything in the sticky folder: another user's
-            // page file may still be in use by that user's scan.
-            if (info.st_uid != ::geteuid()) {
-                qWarning() << "left alone (another user's file):" << entryPath;
-                continue;
-            }
-            // A link goes as a link.
-            if (::unlinkat(at, name, 0) != 0)
-                qWarning() << "left behind (another user's file?):" << entryPath;
+        // Root may unlink anything in the sticky folder: another user's
+        // page file may still be in use by that user's scan.
+        if (info.st_uid != ::geteuid()) {
+            ++*others;
             continue;
         }
-        if (info.st_uid != ::geteuid()) {
-            qWarning() << "left alone (another user's folder):" << entryPath;
+        const QString entryPath = shown + QLatin1Char('/') + QFile::decodeName(name);
+        if (!S_ISDIR(info.st_mode)) {
+            // A link goes as a link.
+            if (::unlinkat(at, name, 0) != 0)
+                qWarning() << "left behind:" << entryPath << std::strerror(errno);
             continue;
         }
         const int child = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -104,7 +107,13 @@ void emptyFolder(int fd, const QString &shown)
             ::close(child);
             continue;
         }
-        emptyFolder(child, entryPath);
+        emptyFolder(child, entryPath, others);
+        // Still the folder that was emptied; one that is not empty stays.
+        struct stat now;
+        if (::fstatat(at, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev
+            && now.st_ino == info.st_ino && ::unlinkat(at, name, AT_REMOVEDIR) != 0 && errno != ENOTEMPTY
+            && errno != EEXIST)
+            qWarning() << "left behind:" << entryPath << std::strerror(errno);
     }
     ::closedir(dir);
 }
@@ -123,6 +132,10 @@ bool MainWindow::DelDir(const QString &path)
                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return true;
-    emptyFolder(fd, folder);
+    std::size_t others = 0;
+    emptyFolder(fd, folder, &others);
+    // One line, however many: another user may have left any number.
+    if (others > 0)
+        qWarning().noquote() << "left alone:" << others << "entries of other users in" << folder;
     return true;
 }

@@ -109,7 +109,8 @@ void MainWindow::saveOcr()
     }
     const QString name = fileNameOfRule();
     if (!name.isEmpty()) {
-        const QString proposed = ui->txt_saveFilePath->text() + QLatin1Char('/') + name + QStringLiteral(".txt");
+        // Never the profile's folder unchecked: every user can write that.
+        const QString proposed = proposedSavePath(name + QStringLiteral(".txt"));
         const QString answer =
             Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
         if (!answer.isEmpty()) {

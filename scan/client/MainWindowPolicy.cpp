@@ -70,6 +70,13 @@ void MainWindow::loadProfile()
                   "It is left as it is, and the settings will not be saved when the program closes.")
                    .arg(path);
         break;
+    case vonu::profile::file_state::second_name:
+        profileSavable = false;
+        text = tr("The scan settings file %1 has a second name (a hard link), so it is not read and the default "
+                  "settings are used. It is left as it is, and the settings will not be saved when the program "
+                  "closes. Please ask the administrator to remove the second name.")
+                   .arg(path);
+        break;
     }
     qWarning().noquote() << text;
     // Told once the window is up.

@@ -98,7 +98,7 @@ bool MainWindow::verifySaveDir()
     const QString folder = ui->txt_saveFilePath->text();
     if (saveDirFd >= 0)
         ::close(saveDirFd);
-    saveDirFd = openUsableFolder(folder);
+    saveDirFd = SaveFolder::storedFolderAllowed(folder) ? openUsableFolder(folder) : -1;
     if (saveDirFd >= 0)
         return true;
     const QString fallback = toLocalQString(vonu::get_default_vonu_scan_doucments_directory());
@@ -119,12 +119,17 @@ bool MainWindow::verifySaveDir()
 
 QString MainWindow::checkedSaveFolder()
 {
-    for (const QString &folder :
-         {ui->txt_saveFilePath->text(), toLocalQString(vonu::get_default_vonu_scan_doucments_directory())}) {
-        if (usableFolder(folder))
-            return folder;
-    }
-    return QString();
+    const QString stored = ui->txt_saveFilePath->text();
+    if (SaveFolder::storedFolderAllowed(stored) && usableFolder(stored))
+        return stored;
+    const QString fallback = toLocalQString(vonu::get_default_vonu_scan_doucments_directory());
+    return usableFolder(fallback) ? fallback : QString();
+}
+
+QString MainWindow::proposedSavePath(const QString &fileName)
+{
+    const QString folder = checkedSaveFolder();
+    return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + fileName;
 }
 
 void MainWindow::chooseSaveDir()
@@ -134,7 +139,8 @@ void MainWindow::chooseSaveDir()
                                                          QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    if (usableFolder(folder)) {
+    // Kept in the profile: root's Save would not take it later.
+    if (SaveFolder::storedFolderAllowed(folder) && usableFolder(folder)) {
         ui->txt_saveFilePath->setText(folder);
         return;
     }
@@ -216,9 +222,7 @@ void MainWindow::on_btn_widget_imageprocess_saveAs_clicked()
     // Proposed in a folder that passed the check (none when none did), with
     // the format the pages were scanned for, which the page list writes; the
     // type box may have changed since. What the user picks is used as picked.
-    const QString folder = checkedSaveFolder();
-    const QString proposed =
-        (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + name + imageprocess.saveExtension();
+    const QString proposed = proposedSavePath(name + imageprocess.saveExtension());
     QString answer = Dialogs::getSaveFileName(this, tr("save as"), proposed, QString(), QFileDialog::Options());
     if (answer.isEmpty()) {
         saveAsFinished = true;

@@ -5,6 +5,7 @@
 
 #include "BgWidget.h"
 #include "CScanProgressCtrl.h"
+#include "ControlFiles.h"
 #include "DialogRequests.h"
 #include "Dialogs.h"
 #include "ModelsCapability.h"
@@ -37,14 +38,6 @@ namespace {
 // How often the job's end looks again for pages still being made.
 const int kPagesPendingPollMs = 10;
 
-const char kTamsuCtrl[] = "tamsu_ctrl.cfg";
-const char kHttpsCtrl[] = "https_ctrl.cfg";
-
-QString controlPath(const QString &name)
-{
-    return VonuPaths::path(QStringLiteral("scan/") + name);
-}
-
 // Why no folder for a job's pages could be made.
 QString jobFolderRefusal(const helper::PrivateFolder &folder)
 {
@@ -64,49 +57,6 @@ int roundMm(double value)
 }
 
 } // namespace
-
-bool MainWindow::setControlFile(const QString &name, bool wanted, QString *inTheWay)
-{
-    const QString path = controlPath(name);
-    const QByteArray raw = QFile::encodeName(path);
-    if (!wanted) {
-        if (::unlink(raw.constData()) == 0 || errno == ENOENT)
-            return true;
-        // Another user's leftover in the sticky folder.
-        qWarning() << "cannot remove" << path << strerror(errno);
-        if (inTheWay)
-            *inTheWay = path;
-        return false;
-    }
-    // Another user's leftover open to all is written in place; a FIFO, a
-    // link or a second name is refused.
-    std::string why;
-    const int fd = helper::open_shared_file(raw.constData(), O_WRONLY, helper::SharedCreate::IfMissing, &why);
-    bool written = false;
-    if (fd >= 0) {
-        written = ::ftruncate(fd, 0) == 0 && ::write(fd, "1", 1) == 1;
-        if (!written)
-            why = strerror(errno);
-        ::close(fd);
-    }
-    if (!written) {
-        qWarning() << "cannot write" << path << why.c_str();
-        if (inTheWay)
-            *inTheWay = path;
-    }
-    return written;
-}
-
-void MainWindow::removeControlFiles()
-{
-    // Only our own: run as root, unlink would take another user's too.
-    for (const char *name : {kTamsuCtrl, kHttpsCtrl}) {
-        const QByteArray raw = QFile::encodeName(controlPath(QString::fromLatin1(name)));
-        struct stat info;
-        if (::lstat(raw.constData(), &info) == 0 && info.st_uid == ::geteuid())
-            ::unlink(raw.constData());
-    }
-}
 
 int MainWindow::scanDurationMs(bool tamsuFamily, int colorMode, int dpi)
 {
@@ -206,22 +156,10 @@ void MainWindow::scan(int)
         refuseScan(jobFolderRefusal(*folder));
         return;
     }
-    // Both files must be as the job needs them, or the backend scans in the
-    // wrong mode: a leftover of another user stops the job instead.
-    QString inTheWay;
-    if (!setControlFile(QString::fromLatin1(kTamsuCtrl), g_bIsTamsuScan, &inTheWay)
-        || !setControlFile(QString::fromLatin1(kHttpsCtrl), g_bIsTamsuScan && ModelsCapability::IsHttpsScan(model),
-                           &inTheWay)) {
-        // One written before the refusal would stop the next user's scans.
-        removeControlFiles();
-        refuseScan(tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
-                       .arg(inTheWay));
+    QString refusal;
+    if (!ControlFiles::prepare(g_bIsTamsuScan, g_bIsTamsuScan && ModelsCapability::IsHttpsScan(model), &refusal)) {
+        refuseScan(refusal);
         return;
-    }
-    // The next user of the machine must find none of ours.
-    if (!controlFilesHooked) {
-        controlFilesHooked = true;
-        connect(this, &QObject::destroyed, &MainWindow::removeControlFiles);
     }
     scanning = true;
     unreadPages = 0;

@@ -1,11 +1,14 @@
 #include "SaveFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +114,27 @@ int open(const QString &folder)
         fd = -1;
     }
     return fd;
+}
+
+bool storedFolderAllowed(const QString &folder)
+{
+    if (::geteuid() != 0)
+        return true;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(0, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return false;
+    // Links resolved where the folder exists, as open() walks it.
+    const auto resolved = [](const QString &path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(path) : real;
+    };
+    const QString home = resolved(QFile::decodeName(found->pw_dir));
+    const QString path = resolved(folder);
+    if (!QDir::isAbsolutePath(path) || home.isEmpty() || home == QLatin1String("/"))
+        return false;
+    return path == home || path.startsWith(home + QLatin1Char('/'));
 }
 
 } // namespace SaveFolder

@@ -13,4 +13,11 @@ namespace SaveFolder {
 // itself follows none. The open descriptor, or -1.
 int open(const QString &folder);
 
+// Whether a save folder taken from the shared profile may be used at all.
+// Every user may write the profile, and to root every root-owned folder is
+// its own: for root it must lie inside root's home (from the password
+// database), else documents of root's would land wherever a user points.
+// Other users: always (open() decides).
+bool storedFolderAllowed(const QString &folder);
+
 } // namespace SaveFolder

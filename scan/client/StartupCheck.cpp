@@ -1,5 +1,6 @@
 #include "StartupCheck.h"
 
+#include "ControlFiles.h"
 #include "DialogRequests.h"
 #include "Dialogs.h"
 #include "SingleInstance.h"
@@ -30,6 +31,10 @@ StartupCheck StartupCheck::run()
         const int running = already_running(QFile::encodeName(pidFile).constData(), &why);
         check.m_reason = running == 0 ? None : running == 1 ? LockHeld : PidFile;
         check.m_why = QString::fromLocal8Bit(why.c_str());
+        // Nobody else can be scanning now: leftovers of a killed run go
+        // before they stop anybody's scan.
+        if (running == 0)
+            ControlFiles::removeLeftovers();
     }
     check.m_outcome = check.m_reason == None ? Go : check.m_reason == LockHeld ? AnotherInstance : Refused;
     return check;

@@ -5,7 +5,8 @@
 
 // What scanApp checks before anything else, before an application object
 // exists: that it is installed (the install root and scan/) and that no other
-// scanApp runs on the machine (the lock on scan/vonudaemon.pid).
+// scanApp runs on the machine (the lock on scan/vonudaemon.pid). Once the
+// lock is taken, leftover backend control files go (ControlFiles).
 class StartupCheck
 {
     Q_DECLARE_TR_FUNCTIONS(StartupCheck)

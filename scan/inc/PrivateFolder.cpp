@@ -81,8 +81,10 @@ bool PrivateFolder::safeParent(const std::string &path)
     if (fd < 0)
         return false;
     struct stat info;
+    // Where others can write, only the sticky bit keeps them from renaming
+    // the private folder away; where nobody else can, it needs none.
     const bool safe = ::fstat(fd, &info) == 0 && (info.st_uid == 0 || info.st_uid == ::geteuid())
-        && (info.st_mode & S_ISVTX) != 0;
+        && ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0);
     ::close(fd);
     return safe;
 }

@@ -17,8 +17,9 @@ class PrivateFolder
 public:
     enum Failure {
         None,
-        // The parent is not root's or this user's with the sticky bit: its
-        // owner could swap the folder or its files.
+        // The parent is not root's or this user's, or others can write it
+        // and it lacks the sticky bit: they could swap the folder or its
+        // files.
         UnsafeParent,
         // mkdtemp failed (full disk, no permission); errno() tells.
         NotMade,
@@ -40,7 +41,7 @@ public:
     bool removeIfEmpty();
 
     // Whether path (not followed through a link) is a folder of root or of
-    // this user with the sticky bit.
+    // this user that nobody else can write, or that has the sticky bit.
     static bool safeParent(const std::string &path);
 
 private:

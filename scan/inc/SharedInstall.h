@@ -12,6 +12,15 @@ namespace helper {
 // The machine-wide files of scan/ that every user's scanApp opens at start.
 extern const char *const kSharedFileNames[5];
 
+// Run as root: whether every folder from / down to the one that holds path
+// is root's and writable by nobody else unless it has the sticky bit,
+// reached by descriptor without following a link. Otherwise a user could
+// lead root's chown and chmod into any folder (a link in a DESTDIR below
+// that user's home), so nothing may be made or changed: false with the
+// folder in *folder and a short English reason in *why. A folder that does
+// not exist yet ends the walk (root makes what is below).
+bool held_by_root(const std::string &path, std::string *folder, std::string *why);
+
 // Makes the folder when missing and gives it mode 1777; run as root, a
 // folder of another owner becomes root's. A link or anything but a folder
 // at the name is refused. False with a short English reason in *why.

@@ -1,11 +1,13 @@
 // Run by the install (not installed itself): makes scan/, scan/tmp/ and the
 // machine-wide shared files below the folder given, as the scanning
 // application's users need them. Exit 1, naming each refused path on
-// standard error, when one could not be made right.
+// standard error, when one could not be made right. Run as root, every
+// folder above it must be root's (see held_by_root), or nothing is done.
 #include "SharedInstall.h"
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -24,6 +26,12 @@ int main(int argc, char **argv)
         }
     };
     std::string why;
+    // Root changes owners and modes below: only where no user can lead it.
+    std::string folder;
+    if (::geteuid() == 0 && !helper::held_by_root(scan, &folder, &why)) {
+        report(false, folder, why + "; nothing was changed (install as root only below root's own folders)");
+        return status;
+    }
     for (const std::string &folder : {scan, scan + "/tmp"})
         report(helper::install_shared_folder(folder, &why), folder, why);
     if (status != 0)

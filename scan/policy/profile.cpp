@@ -162,6 +162,9 @@ profile::file_state profile::load_keeping(const char *path, std::string &copy)
         return file_state::missing;
     if (status == profile_file::read_status::read && load_text(content, file))
         return file_state::loaded;
+    // Its other name may be anybody's: never read, copied or saved over.
+    if (status == profile_file::read_status::second_name)
+        return file_state::second_name;
     return profile_file::keep_copy(file, copy) ? file_state::kept : file_state::not_kept;
 }
 

@@ -65,6 +65,7 @@ public:
         missing,  // no file, or an empty one: the profile is unchanged
         kept,     // there but not loaded: its bytes are now in the copy
         not_kept, // there, not loaded and not copied: must not be saved over
+        second_name, // as not_kept, because the file has another name (a hard link)
     };
     // load(path), and for a file that is there but does not load (does not
     // parse, has the wrong shape, is too large or cannot be read) a copy of

@@ -86,7 +86,9 @@ read_status read_all(const std::string &path, std::string &content)
     content.clear();
     const int fd = helper::open_shared_file(path.c_str(), O_RDONLY, helper::SharedCreate::No);
     if (fd < 0)
-        return errno == ENOENT ? read_status::missing : read_status::unreadable;
+        return errno == ENOENT ? read_status::missing
+               : errno == EMLINK ? read_status::second_name
+                                 : read_status::unreadable;
     bool too_large = false;
     const bool ok = read_blocks(fd, [&](const char *block, size_t size) {
         content.append(block, size);

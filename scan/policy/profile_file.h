@@ -14,6 +14,7 @@ enum class read_status {
     missing,    // nothing at path
     too_large,  // more than 1 MiB: not read
     unreadable, // cannot be opened or read (not a regular file, a link, no permission)
+    second_name, // a regular file with another name too (a hard link): not read
 };
 
 // The whole content of the file at path; no content unless read.

@@ -437,6 +437,10 @@
         <translation>文件 %1 妨碍扫描且无法替换，请联系管理员将其删除。</translation>
     </message>
     <message>
+        <source>The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by starting the scanning application, or the administrator can remove it.</source>
+        <translation>文件 %1（属于用户 %2）妨碍本次扫描且无法替换。%2 启动扫描程序即可将其删除，管理员也可以删除它。</translation>
+    </message>
+    <message>
         <source>These files already exist and will be replaced:
 %1
 Replace them?</source>
@@ -463,6 +467,10 @@ Replace them?</source>
     <message>
         <source>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</source>
         <translation>无法读取扫描设置文件 %1，将使用默认设置。该文件保持不变，程序关闭时不会保存设置。</translation>
+    </message>
+    <message>
+        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</source>
+        <translation>扫描设置文件 %1 有第二个名称（硬链接），因此不读取它，改用默认设置。该文件保持原样，程序关闭时不会保存设置。请联系管理员删除第二个名称。</translation>
     </message>
 </context>
 <context>

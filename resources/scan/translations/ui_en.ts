@@ -437,6 +437,10 @@
         <translation>The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.</translation>
     </message>
     <message>
+        <source>The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by starting the scanning application, or the administrator can remove it.</source>
+        <translation>The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by starting the scanning application, or the administrator can remove it.</translation>
+    </message>
+    <message>
         <source>These files already exist and will be replaced:
 %1
 Replace them?</source>
@@ -463,6 +467,10 @@ Replace them?</translation>
     <message>
         <source>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</source>
         <translation>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</translation>
+    </message>
+    <message>
+        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</source>
+        <translation>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</translation>
     </message>
 </context>
 <context>

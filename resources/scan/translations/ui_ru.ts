@@ -437,6 +437,10 @@
         <translation>Файл %1 мешает сканированию и не может быть заменён. Попросите администратора удалить его.</translation>
     </message>
     <message>
+        <source>The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by starting the scanning application, or the administrator can remove it.</source>
+        <translation>Файл %1 пользователя %2 мешает сканированию и не может быть заменён. %2 удалит его, запустив приложение сканирования; удалить его может и администратор.</translation>
+    </message>
+    <message>
         <source>These files already exist and will be replaced:
 %1
 Replace them?</source>
@@ -463,6 +467,10 @@ Replace them?</source>
     <message>
         <source>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</source>
         <translation>Не удалось прочитать файл настроек сканирования %1, поэтому используются настройки по умолчанию. Файл оставлен без изменений, и настройки не будут сохранены при закрытии программы.</translation>
+    </message>
+    <message>
+        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</source>
+        <translation>У файла настроек сканирования %1 есть второе имя (жёсткая ссылка), поэтому он не читается и используются настройки по умолчанию. Файл оставлен без изменений, и настройки не будут сохранены при закрытии программы. Попросите администратора удалить второе имя.</translation>
     </message>
 </context>
 <context>

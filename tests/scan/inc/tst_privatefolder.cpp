@@ -56,7 +56,9 @@ void TestPrivateFolder::parents_data()
     QTest::newRow("sticky, closed") << 01700 << false << false << true;
     // Anyone could rename the private folder away and put another in its place.
     QTest::newRow("open to all, not sticky") << 0777 << false << false << false;
-    QTest::newRow("not sticky") << 0755 << false << false << false;
+    QTest::newRow("open to the group, not sticky") << 0775 << false << false << false;
+    // Nobody else can write it: no sticky bit needed.
+    QTest::newRow("closed, not sticky") << 0755 << false << false << true;
     QTest::newRow("a link to a sticky folder") << 01777 << true << false << false;
     // Its owner could do the same.
     QTest::newRow("another user's, sticky") << 01777 << false << true << false;

@@ -50,6 +50,8 @@ private slots:
     void refusesLinks_data();
     void refusesLinks();
     void stagedByAUser();
+    void rootRefusesFoldersOfUsers_data();
+    void rootRefusesFoldersOfUsers();
 
 private:
     // Checks scan/ below m_dir as the install leaves it for owner.
@@ -188,6 +190,70 @@ void tst_sharedinstall::stagedByAUser()
     QVERIFY(run.run(user, {stage + QStringLiteral("/scan")}, QProcessEnvironment::systemEnvironment(), 30000));
     QVERIFY2(run.succeeded(), qPrintable(run.failure()));
     checkInstalled(stage + QStringLiteral("/scan"), user.uid);
+}
+
+void tst_sharedinstall::rootRefusesFoldersOfUsers_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("reason");
+    // A user's DESTDIR where the install root's folder became a link into
+    // a third user's project.
+    QTest::newRow("link above scan/") << "link" << "stage/vonu" << "a link or not a folder";
+    QTest::newRow("a folder of another user on the way") << "owner" << "stage" << "not root's";
+    QTest::newRow("writable by all, not sticky") << "open" << "stage" << "writable by others without the sticky bit";
+}
+
+// Run as root, the install changes nothing below a folder a user controls:
+// it fails naming that folder, and the third user's scan/ and its file
+// keep their owner and modes.
+void tst_sharedinstall::rootRefusesFoldersOfUsers()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, refused);
+    QFETCH(QString, reason);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    const SystemUser user = systemUser("nobody");
+    const SystemUser third = systemUser("daemon");
+    VONU_REQUIRE(user.found && third.found, "the system users nobody and daemon are missing");
+    const QString stage = m_dir->filePath(QStringLiteral("stage"));
+    QString project = m_dir->filePath(QStringLiteral("project"));
+    QVERIFY(QDir().mkpath(stage) && QDir().mkpath(project + QStringLiteral("/scan")));
+    QVERIFY(writeFile(project + QStringLiteral("/scan/auth"), "third user's secret"));
+    for (const QString &path : {project, project + QStringLiteral("/scan"), project + QStringLiteral("/scan/auth")}) {
+        QCOMPARE(::chown(raw(path).constData(), third.uid, third.gid), 0);
+        QCOMPARE(::chmod(raw(path).constData(), path.endsWith(QLatin1String("auth")) ? 0600 : 0700), 0);
+    }
+    const QString scan = stage + QStringLiteral("/vonu/scan");
+    if (setup == QLatin1String("link")) {
+        // Even in a folder of root's, the walk follows no link.
+        QCOMPARE(::symlink(raw(project).constData(), raw(stage + QStringLiteral("/vonu")).constData()), 0);
+    } else {
+        if (setup == QLatin1String("owner"))
+            QCOMPARE(::chown(raw(stage).constData(), user.uid, user.gid), 0);
+        else
+            QCOMPARE(::chmod(raw(stage).constData(), 0777), 0);
+        // Whoever controls the folder can put any folder there: the third
+        // user's, moved in.
+        QVERIFY(QDir().mkpath(stage + QStringLiteral("/vonu")));
+        QCOMPARE(::rename(raw(project + QStringLiteral("/scan")).constData(), raw(scan).constData()), 0);
+        project = stage + QStringLiteral("/vonu");
+    }
+
+    QProcess install;
+    install.start(installer(), {scan});
+    QVERIFY(install.waitForFinished(10000));
+    QCOMPARE(install.exitCode(), 1);
+    const QByteArray errors = install.readAllStandardError();
+    QVERIFY2(errors.startsWith(("refused: " + m_dir->filePath(refused) + QStringLiteral(": ") + reason).toLocal8Bit()),
+             errors.constData());
+    for (const QString &path : {project + QStringLiteral("/scan"), project + QStringLiteral("/scan/auth")}) {
+        struct stat info;
+        QCOMPARE(::lstat(raw(path).constData(), &info), 0);
+        QCOMPARE(info.st_uid, third.uid);
+        QCOMPARE(info.st_mode & 07777, mode_t(path.endsWith(QLatin1String("auth")) ? 0600 : 0700));
+    }
+    QVERIFY(!QFileInfo::exists(project + QStringLiteral("/scan/tmp")));
 }
 
 QTEST_APPLESS_MAIN(tst_sharedinstall)

@@ -266,7 +266,9 @@ private slots:
         QCOMPARE(readFile(m_root.filePath("scanApp.conf")), QByteArray("{}"));
     }
 
-    // The spec's own cases, field by field.
+    // Keys in every form another writer may have left (numbers as text,
+    // fractions, booleans, null, values beyond 32 bits, a missing config)
+    // and what each loads as, field by field.
     void conversions()
     {
         profile p;
@@ -640,7 +642,7 @@ private slots:
         QTest::newRow("wrong shape") << "file" << QByteArray("[1]") << kept;
         QTest::newRow("empty file") << "file" << QByteArray() << missing;
         QTest::newRow("missing") << "missing" << QByteArray() << missing;
-        QTest::newRow("hard link") << "hard link" << commaMissing << notKept;
+        QTest::newRow("hard link") << "hard link" << commaMissing << int(profile::file_state::second_name);
         QTest::newRow("named pipe") << "fifo" << QByteArray() << notKept;
     }
     void loadKeeping()

@@ -30,6 +30,21 @@ bool prepareScanWindow(StandinFixture &fx, const QString &script)
     return true;
 }
 
+bool prepareSharedScanWindow(StandinFixture &fx, const QString &script)
+{
+    if (!prepareScanWindow(fx, script) || ::chmod(QFile::encodeName(fx.path(QString())).constData(), 0755) != 0)
+        return false;
+    for (const char *folder : {"scan", "scan/tmp"}) {
+        if (::chmod(QFile::encodeName(fx.path(QString::fromLatin1(folder))).constData(), 01777) != 0)
+            return false;
+    }
+    QFile log(fx.path(QStringLiteral("calls.log")));
+    if (!log.open(QIODevice::WriteOnly))
+        return false;
+    log.close();
+    return log.setPermissions(QFileDevice::Permissions(0x6666));
+}
+
 bool waitForDevices(MainWindow &window, int expectedDevices)
 {
     QElapsedTimer clock;

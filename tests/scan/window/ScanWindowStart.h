@@ -9,6 +9,10 @@ class StandinFixture;
 // Installs the stand-in scanner with the script and writes an empty printer
 // list; false (with a warning) when something is missing.
 bool prepareScanWindow(StandinFixture &fx, const QString &script);
+// prepareScanWindow for several users: the root open to all, scan/ and
+// scan/tmp/ as the installer leaves them (1777), the stand-in's call log
+// writable by every user.
+bool prepareSharedScanWindow(StandinFixture &fx, const QString &script);
 // Waits until the first discovery listed the devices and the cover is gone.
 bool waitForDevices(MainWindow &window, int expectedDevices);
 // prepareScanWindow, then a new window shown into window (so the teardown

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +31,13 @@ bool closedToOthers(const QString &path)
 
 } // namespace
 
-TrustedFolder::TrustedFolder()
+TrustedFolder::TrustedFolder(Place place)
 {
     QStringList bases;
-    if (::geteuid() == 0)
+    const struct passwd *root = ::getpwuid(0);
+    if (::geteuid() == 0 && place == ForOwnSaves && root && root->pw_dir)
+        bases << QFile::decodeName(root->pw_dir);
+    else if (::geteuid() == 0)
         bases << QStringLiteral("/run");
     bases << qEnvironmentVariable("XDG_RUNTIME_DIR") << QDir::homePath();
     for (const QString &base : bases) {

@@ -12,7 +12,15 @@
 class TrustedFolder
 {
 public:
-    TrustedFolder();
+    enum Place {
+        // Where other users of a test can reach folders handed to them.
+        ForUsers,
+        // Where this user's own saves may go: for root that is inside
+        // root's home of the password database, whatever HOME says.
+        ForOwnSaves,
+    };
+
+    explicit TrustedFolder(Place place = ForUsers);
     ~TrustedFolder();
     TrustedFolder(const TrustedFolder &) = delete;
     TrustedFolder &operator=(const TrustedFolder &) = delete;

@@ -5,6 +5,7 @@
 // Prints "start: go", "start: another" or "start: refused", one line per
 // message box ("box: TEXT"); exit 0 once the window was up and gone, 0 when
 // another instance runs, 1 when refused, 2 when no scanner was listed.
+// Argument (optional): how many scanners the stand-in's script lists (1).
 #include "MainWindow.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
@@ -13,9 +14,11 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
+    const int devices = argc > 1 ? std::atoi(argv[1]) : 1;
     const StartupCheck check = StartupCheck::run();
     if (check.outcome() != StartupCheck::Go) {
         const bool another = check.outcome() == StartupCheck::AnotherInstance;
@@ -28,7 +31,7 @@ int main(int argc, char **argv)
     ScriptedDialogs dialogs;
     auto *window = new MainWindow;
     window->show();
-    const bool listed = waitForDevices(*window, 1);
+    const bool listed = waitForDevices(*window, devices);
     delete window;
     for (const MessageBoxRequest &box : dialogs.messageBoxes)
         std::printf("box: %s\n", box.text.toUtf8().constData());

@@ -59,6 +59,30 @@ bool optionSet(const StandinFixture &fx, int option, const QString &value)
     return fx.calls().contains(QStringLiteral("control_option %1 set %2").arg(option).arg(value));
 }
 
+// What a user's scan says about a control file of owner's in its way.
+QString inTheWayBox(const QString &path, const QString &owner)
+{
+    return QStringLiteral("box: The file %1 of the user %2 is in the way of this scan and cannot be replaced. "
+                          "%2 removes it by starting the scanning application, or the administrator can remove "
+                          "it.\n")
+        .arg(path, owner);
+}
+
+// Lines of a helper's output that start with one of prefixes.
+QString linesStarting(const QByteArray &out, const QStringList &prefixes)
+{
+    QString said;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+        for (const QString &prefix : prefixes) {
+            if (line.startsWith(prefix)) {
+                said += line + QLatin1Char('\n');
+                break;
+            }
+        }
+    }
+    return said;
+}
+
 } // namespace
 
 class TestScanJob : public QObject
@@ -88,9 +112,12 @@ private slots:
     void notAFileInTheWay();
     void cleanupStaysInOwnFolders();
     void cleanupLeavesOtherUsersFiles();
+    void cleanupAfterACrashedRun();
     void instanceGoesWithTheWindow();
     void anotherUsersLeftover_data();
     void anotherUsersLeftover();
+    void rootMakesItsOwnControlFile();
+    void killedJobLocksNobodyOut();
     void previewScan();
     void previewWithoutPageKeepsNextPages_data();
     void previewWithoutPageKeepsNextPages();
@@ -438,13 +465,15 @@ void TestScanJob::controlFilesFollowTheFamily()
     QVERIFY(!g_bIsTamsuScan);
     QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=absent https_ctrl.cfg=absent"));
 
-    // A link put in place is not followed, and none is left at exit.
+    // A link put in place is not followed, and none is left at exit. Root
+    // frees the name and makes its own file; a user is refused.
     QVERIFY(QFile::link(m_fx->path(QStringLiteral("cfg/printerlist.ini")), tamsu));
     w.ui->cbx_scanners->setCurrentIndex(1);
     QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
     scanAndWait();
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QVERIFY(m_dialogs->messageBoxes.last().text.contains(tamsu));
+    QCOMPARE(m_dialogs->messageBoxes.size(), ::geteuid() == 0 ? 0 : 1);
+    if (::geteuid() != 0)
+        QVERIFY(m_dialogs->messageBoxes.last().text.contains(tamsu));
     QFile list(m_fx->path(QStringLiteral("cfg/printerlist.ini")));
     QVERIFY(list.open(QIODevice::ReadOnly));
     QCOMPARE(list.readAll(), QByteArray("[Main]\nCount=0\n"));
@@ -536,7 +565,8 @@ void TestScanJob::notAFileInTheWay_data()
 
 // A FIFO where a control file goes neither hangs the window nor is taken
 // for the file, and a second name of another file (a hard link) is not
-// written through: the scan stops with the message naming it.
+// written through: a user's scan stops with the message naming it; root
+// frees the name and scans with a file of its own.
 void TestScanJob::notAFileInTheWay()
 {
     QFETCH(QString, name);
@@ -553,10 +583,16 @@ void TestScanJob::notAFileInTheWay()
     w.ui->cbx_scanners->setCurrentIndex(1);
     QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
     scanAndWait();
-    QVERIFY(startLines(*m_fx).isEmpty());
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-    QVERIFY(m_dialogs->messageBoxes.first().text.contains(path));
-    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    if (::geteuid() == 0) {
+        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+        QCOMPARE(startLines(*m_fx), QStringList{"start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""});
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QVERIFY(startLines(*m_fx).isEmpty());
+        QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+        QVERIFY(m_dialogs->messageBoxes.first().text.contains(path));
+        QCOMPARE(w.imageprocess.getImageCount(), 0);
+    }
     QFile file(victim);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("secret"));
@@ -655,6 +691,64 @@ void TestScanJob::cleanupLeavesOtherUsersFiles()
     QCOMPARE(theirs.readAll(), QByteArray("their page"));
 }
 
+namespace {
+
+QStringList *g_warnings = nullptr;
+QtMessageHandler g_nextHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_warnings && type == QtWarningMsg)
+        *g_warnings << message;
+    g_nextHandler(type, context, message);
+}
+
+} // namespace
+
+// The folders of a crashed run of the user's own go with their files; any
+// number of another user's entries stay and are told in one line.
+void TestScanJob::cleanupAfterACrashedRun()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as another user");
+    const SystemUser other = systemUser("nobody");
+    VONU_REQUIRE(other.found, "the system user nobody is missing");
+    QVERIFY(startWindow(QString::fromLatin1(kDevices)));
+    const QString tmp = m_fx->path(QStringLiteral("scan/tmp/"));
+    QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    for (const char *folder : {"job-Ab12Cd", "pages-Ef34Gh", "job-Ij56Kl/deeper"}) {
+        QVERIFY(QDir().mkpath(tmp + QLatin1String(folder)));
+        m_fx->dataFile(QStringLiteral("scan/tmp/%1/vonuscane_0.rgb").arg(QLatin1String(folder)), "page");
+    }
+    const int theirs = 2000;
+    QStringList kept{QStringLiteral("job-Their1")};
+    QVERIFY(QDir().mkpath(tmp + kept.first()));
+    m_fx->dataFile(QStringLiteral("scan/tmp/job-Their1/vonuscane_0.rgb"), "their page");
+    for (int i = 0; i < theirs; ++i) {
+        kept << QStringLiteral("theirs-%1").arg(i, 5, 10, QLatin1Char('0'));
+        m_fx->dataFile(QStringLiteral("scan/tmp/") + kept.last(), "x");
+    }
+    for (const QString &name : kept)
+        QCOMPARE(::lchown(QFile::encodeName(tmp + name).constData(), other.uid, other.gid), 0);
+    QCOMPARE(::lchown(QFile::encodeName(tmp + QStringLiteral("job-Their1/vonuscane_0.rgb")).constData(), other.uid,
+                      other.gid),
+             0);
+
+    QStringList warnings;
+    g_warnings = &warnings;
+    g_nextHandler = qInstallMessageHandler(keepWarnings);
+    delete m_window;
+    m_window = nullptr;
+    qInstallMessageHandler(g_nextHandler);
+    g_warnings = nullptr;
+
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    QCOMPARE(QDir(tmp).entryList(all, QDir::Name), kept);
+    QCOMPARE(QDir(tmp + QStringLiteral("job-Their1")).entryList(all), QStringList{"vonuscane_0.rgb"});
+    const QStringList leftAlone = warnings.filter(QStringLiteral("left alone"));
+    QCOMPARE(leftAlone.size(), 1);
+    QVERIFY2(leftAlone.first().contains(QString::number(theirs + 1)), qPrintable(leftAlone.first()));
+}
+
 void TestScanJob::instanceGoesWithTheWindow()
 {
     QVERIFY(startWindow(QString::fromLatin1(kDevices)));
@@ -700,16 +794,7 @@ void TestScanJob::anotherUsersLeftover()
     const QString child = qEnvironmentVariable("VONU_SCAN_AS_USER");
     QVERIFY2(QFileInfo(child).isExecutable(), "VONU_SCAN_AS_USER does not name the built vonu-scanasuser");
 
-    QVERIFY(prepareScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
-    // The root as the installer leaves it: scan/ and scan/tmp/ open to all, sticky.
-    const QByteArray root = QFile::encodeName(m_fx->path(QString()));
-    QCOMPARE(::chmod(root.constData(), 0755), 0);
-    for (const char *folder : {"scan", "scan/tmp"})
-        QCOMPARE(::chmod(QFile::encodeName(m_fx->path(QString::fromLatin1(folder))).constData(), 01777), 0);
-    QFile log(m_fx->path(QStringLiteral("calls.log")));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.close();
-    QVERIFY(log.setPermissions(QFileDevice::Permissions(0x6666)));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
     const QString home = m_fx->path(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(home));
     QCOMPARE(::chown(QFile::encodeName(home).constData(), second.uid, second.gid), 0);
@@ -731,15 +816,10 @@ void TestScanJob::anotherUsersLeftover()
     QVERIFY2(job.prepare(child, &why), qPrintable(why));
     QVERIFY(job.run(second, {QString::number(device), model}, env, 60000));
     // The engine writes its own lines there too.
-    QString out;
-    for (const QString &line : QString::fromUtf8(job.out).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("box: ")) || line.startsWith(QStringLiteral("pages: ")))
-            out += line + QLatin1Char('\n');
-    }
+    const QString out = linesStarting(job.out, {QStringLiteral("box: "), QStringLiteral("pages: ")});
     QVERIFY2(job.succeeded(), qPrintable(job.failure()));
 
-    const QString message = QStringLiteral("box: The file %1 is in the way and cannot be replaced. "
-                                           "Please ask the administrator to remove it.\n").arg(leftover);
+    const QString message = inTheWayBox(leftover, QStringLiteral("nobody"));
     QFile left(leftover);
     QVERIFY(left.open(QIODevice::ReadOnly));
     QCOMPARE(QFileInfo(leftover).ownerId(), first.uid);
@@ -759,6 +839,105 @@ void TestScanJob::anotherUsersLeftover()
         // Its own file is gone at exit.
         QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/https_ctrl.cfg"))));
     }
+}
+
+// Root's scan never writes into a control file somebody else made: the
+// file another user holds open keeps its bytes, and root's own goes with
+// the job.
+void TestScanJob::rootMakesItsOwnControlFile()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root");
+    const SystemUser other = systemUser("nobody");
+    VONU_REQUIRE(other.found, "the system user nobody is missing");
+    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    MainWindow &w = *m_window;
+    const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
+    QFile theirs(tamsu);
+    QVERIFY(theirs.open(QIODevice::ReadWrite));
+    QVERIFY(theirs.setPermissions(QFileDevice::Permissions(0x6666)));
+    QCOMPARE(::fchown(theirs.handle(), other.uid, other.gid), 0);
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    scanAndWait();
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QCOMPARE(startLines(*m_fx), QStringList{"start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""});
+    QVERIFY(theirs.seek(0));
+    QCOMPARE(theirs.readAll(), QByteArray());
+    QVERIFY(!QFileInfo::exists(tamsu));
+}
+
+// A user's job killed while it ran leaves both control files behind, that
+// user's and open to all. Another user's scan is told whose they are and
+// who can remove them; the first user's next start and close removes them,
+// and root's start removes any.
+void TestScanJob::killedJobLocksNobodyOut()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
+    VONU_REQUIRE_LINK_PROTECTIONS();
+    const SystemUser first = systemUser("nobody");
+    const SystemUser second = systemUser("daemon");
+    const SystemUser root = systemUser("root");
+    VONU_REQUIRE(first.found && second.found && root.found, "the system users nobody and daemon are missing");
+    const QString scanChild = qEnvironmentVariable("VONU_SCAN_AS_USER");
+    const QString startChild = qEnvironmentVariable("VONU_START_AS_USER");
+    QVERIFY2(QFileInfo(scanChild).isExecutable(), "VONU_SCAN_AS_USER does not name the built vonu-scanasuser");
+    QVERIFY2(QFileInfo(startChild).isExecutable(), "VONU_START_AS_USER does not name the built vonu-startasuser");
+
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    const QString one = m_fx->dataFile(QStringLiteral("one"), "1");
+    QVERIFY(QFile::setPermissions(one, QFileDevice::Permissions(0x4444)));
+    const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
+    const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    VONU_REQUIRE(!setpriv.isEmpty(), "setpriv (util-linux) is not installed");
+    // What the killed job of the first user left: "1", that user's, 0666.
+    const auto leaveBehind = [&]() {
+        for (const QString &path : {tamsu, https}) {
+            QProcess make;
+            make.start(setpriv, setprivArguments(first, {QStringLiteral("install"), QStringLiteral("-m"),
+                                                         QStringLiteral("666"), one, path}));
+            if (!make.waitForFinished(10000) || make.exitCode() != 0 || QFileInfo(path).ownerId() != first.uid)
+                return false;
+        }
+        return true;
+    };
+    const auto environment = [&](const char *name, const SystemUser &user) {
+        const QString home = m_fx->path(QStringLiteral("home-") + QLatin1String(name));
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (::chown(QFile::encodeName(home).constData(), user.uid, user.gid) == 0)
+            env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        return env;
+    };
+    UserRun scan;
+    UserRun start;
+    QString why;
+    QVERIFY2(scan.prepare(scanChild, &why), qPrintable(why));
+    QVERIFY2(start.prepare(startChild, &why), qPrintable(why));
+    const QStringList said{QStringLiteral("box: "), QStringLiteral("pages: "), QStringLiteral("start: ")};
+    const QStringList otherFamily{QStringLiteral("0"), QStringLiteral("Vonu VP4108")};
+
+    QVERIFY(leaveBehind());
+    QVERIFY(scan.run(second, otherFamily, environment("daemon", second), 60000));
+    QVERIFY2(scan.succeeded(), qPrintable(scan.failure()));
+    QCOMPARE(linesStarting(scan.out, said), inTheWayBox(tamsu, QStringLiteral("nobody")) + "pages: 0\n");
+
+    // The first user's start and close.
+    QVERIFY(start.run(first, {QStringLiteral("2")}, environment("nobody", first), 60000));
+    QVERIFY2(start.succeeded(), qPrintable(start.failure()));
+    QCOMPARE(linesStarting(start.out, said), QStringLiteral("start: go\n"));
+    QVERIFY(!QFileInfo::exists(tamsu) && !QFileInfo::exists(https));
+    QVERIFY(scan.run(second, otherFamily, environment("daemon", second), 60000));
+    QVERIFY2(scan.succeeded(), qPrintable(scan.failure()));
+    QCOMPARE(linesStarting(scan.out, said), QStringLiteral("pages: 1\n"));
+
+    // Root's start removes another user's leftovers.
+    QVERIFY(leaveBehind());
+    QVERIFY(start.run(root, {QStringLiteral("2")}, environment("root", root), 60000));
+    QVERIFY2(start.succeeded(), qPrintable(start.failure()));
+    QCOMPARE(linesStarting(start.out, said), QStringLiteral("start: go\n"));
+    QVERIFY(!QFileInfo::exists(tamsu) && !QFileInfo::exists(https));
 }
 
 // The preview asks for resolution 0 over the whole glass; its page becomes

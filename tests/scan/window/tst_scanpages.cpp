@@ -145,7 +145,7 @@ private:
 
 void TestScanPages::init()
 {
-    m_trusted = new TrustedFolder;
+    m_trusted = new TrustedFolder(TrustedFolder::ForOwnSaves);
     m_fx = new StandinFixture;
     m_dialogs = new ScriptedDialogs;
 }

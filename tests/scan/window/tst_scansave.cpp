@@ -109,6 +109,8 @@ private slots:
     void confirmMovesSelection();
     void openingTakesPreviewSelection();
     void ocrSavesText();
+    void ocrProposesCheckedFolder_data();
+    void ocrProposesCheckedFolder();
     void ocrFailureIsReported();
     void closeWaitsForRecognition();
     void destroyedDuringRecognition();
@@ -143,7 +145,7 @@ void TestScanSave::initTestCase()
 
 void TestScanSave::init()
 {
-    m_trusted = new TrustedFolder;
+    m_trusted = new TrustedFolder(TrustedFolder::ForOwnSaves);
     VONU_REQUIRE(m_trusted->isValid(), m_trusted->why());
     QVERIFY(QDir().mkpath(home()));
     // The default save folder is made in the home: never the real one.
@@ -880,6 +882,49 @@ void TestScanSave::ocrSavesText()
     QCOMPARE(w.imageprocess.getImageCount(), 1);
     QVERIFY(!w.ui->cover_widget->isVisible());
     QVERIFY(!QFileInfo::exists(m_fx->path(QStringLiteral("scan/ocr.txt"))));
+}
+
+void TestScanSave::ocrProposesCheckedFolder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("stored folder") << "passes";
+    QTest::newRow("stored folder below /tmp") << "below /tmp";
+    // To root every root-owned folder is its own; only its home counts.
+    QTest::newRow("root's folder outside its home") << "outside root's home";
+}
+
+// The recognised text's Save as opens in the folder that passed the save
+// folder check, as the pages' Save as does: never in a folder of the shared
+// profile that another user can read or that root was pointed to.
+void TestScanSave::ocrProposesCheckedFolder()
+{
+    QFETCH(QString, stored);
+    VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its language data is not installed");
+    QTemporaryDir tmp(QStringLiteral("/tmp/vonu-ocr-as-XXXXXX"));
+    QVERIFY(tmp.isValid());
+    TrustedFolder elsewhere;
+    QString folder = saveFolder();
+    if (stored == QLatin1String("below /tmp")) {
+        folder = tmp.filePath(QStringLiteral("planted"));
+    } else if (stored == QLatin1String("outside root's home")) {
+        if (::geteuid() != 0)
+            QSKIP("a user's own folders are all its own");
+        VONU_REQUIRE(elsewhere.isValid(), elsewhere.why());
+        folder = elsewhere.path(QStringLiteral("srv/scans"));
+    }
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1, QStringLiteral("HELLO 2024"));
+    w.ui->txt_saveFilePath->setText(folder);
+    w.ui->txt_saveFlieName->setText(QStringLiteral("text"));
+    m_dialogs->queueFile(QString());
+    w.ui->pb_ocr->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->fileDialogs.size(), 1, 5000);
+    const QString proposed = stored == QLatin1String("passes") ? saveFolder() : home() + QStringLiteral("/vonuScan");
+    QCOMPARE(m_dialogs->fileDialogs.first().dir, proposed + QStringLiteral("/text.txt"));
+    if (stored != QLatin1String("passes"))
+        QVERIFY(!QFileInfo::exists(folder));
 }
 
 void TestScanSave::ocrFailureIsReported()

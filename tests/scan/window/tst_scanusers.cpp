@@ -207,7 +207,8 @@ void TestScanUsers::storedSaveFolder_data()
             QTest::addRow("%s, %s", user, where) << QString::fromLatin1(user) << QString::fromLatin1(where)
                                                 << QString::fromLatin1(result);
         };
-        row("own folder in the home, missing", "saved");
+        // Root's HOME here is not its home of the password database.
+        row("own folder in the home, missing", qstrcmp(user, "root") == 0 ? "reset" : "saved");
         row("/tmp", "reset");
         row("missing below /tmp", "reset");
         row("own folder below /tmp", "reset");
@@ -217,6 +218,10 @@ void TestScanUsers::storedSaveFolder_data()
     }
     // Root writes anywhere it owns.
     QTest::newRow("daemon, own folder it cannot write") << "daemon" << "unwritable" << "reset";
+    // To root every root-owned folder is its own: a stored folder counts
+    // only inside its home of the password database.
+    QTest::newRow("root, folder in its home, missing") << "root" << "root's home" << "saved";
+    QTest::newRow("root, root's folder elsewhere, missing") << "root" << "elsewhere" << "reset";
 }
 
 // The save folder of the shared profile is used only where no other user
@@ -235,6 +240,7 @@ void TestScanUsers::storedSaveFolder()
     const QString plantedMissing = tmp.path() + QStringLiteral("-missing");
     QVERIFY(chownTo(tmp.path(), m_nobody, 0755));
 
+    const TrustedFolder rootsHome(TrustedFolder::ForOwnSaves);
     QString home = m_trusted->path(QStringLiteral("home-") + user);
     if (where.startsWith(QLatin1String("default")))
         home = tmp.filePath(QStringLiteral("home-") + user);
@@ -258,6 +264,12 @@ void TestScanUsers::storedSaveFolder()
         QVERIFY(QDir().mkpath(stored) && chownTo(stored, victim, 0555));
     } else if (where.startsWith(QLatin1String("default"))) {
         stored = home + QStringLiteral("/vonuScan");
+    } else if (where == QLatin1String("root's home")) {
+        QVERIFY(rootsHome.isValid());
+        stored = rootsHome.path(QStringLiteral("docs"));
+    } else if (where == QLatin1String("elsewhere")) {
+        // As /srv/office/scans would be.
+        stored = m_trusted->path(QStringLiteral("srv/office/scans"));
     }
 
     const QString out = runAs("VONU_SAVE_AS_USER", victim, home, {stored});
@@ -281,6 +293,8 @@ void TestScanUsers::storedSaveFolder()
     QCOMPARE(out, QStringLiteral("box: %1\nfolder: %2\npages: 1\n").arg(told, fallback));
     // Nothing of the victim's within the other user's reach.
     QVERIFY(!madeMissing);
+    if (where.contains(QLatin1String("missing")) || where == QLatin1String("elsewhere"))
+        QVERIFY(!QFileInfo::exists(stored));
     QVERIFY(!QFileInfo::exists(stored + QStringLiteral("/scan.jpg")));
     if (result == QLatin1String("nothing"))
         QVERIFY(QDir(fallback).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -341,12 +355,16 @@ void TestScanUsers::scanFolderOwner_data()
         QTest::addRow("%s, root's, not sticky", user) << QString::fromLatin1(user) << "root" << 0777 << false;
         QTest::addRow("%s, the user's own", user) << QString::fromLatin1(user) << QString::fromLatin1(user) << 01777
                                                 << true;
+        // Nobody else can write it: safe without the sticky bit.
+        QTest::addRow("%s, the user's own, closed", user) << QString::fromLatin1(user) << QString::fromLatin1(user)
+                                                        << 0700 << true;
     }
+    QTest::newRow("root, root's, closed to others") << "root" << "root" << 0755 << true;
 }
 
 // scan/tmp/ holds every user's pages: one that is not root's (or the
-// user's own) with the sticky bit is refused with a message, and nothing is
-// made in it.
+// user's own), or that others can write without the sticky bit, is refused
+// with a message naming it, and nothing is made in it.
 void TestScanUsers::scanFolderOwner()
 {
     QFETCH(QString, user);

@@ -4,6 +4,7 @@
 // teardown, DelDir.
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -640,6 +641,10 @@ void TestScanWindow::unreadableProfileIsKeptAside()
 
     const bool told = kind != "empty";
     const bool kept = told && kind != "hardlink";
+    // The cause is named, on standard error as in the box.
+    const QString secondName = QStringLiteral("has a second name");
+    if (kind == "hardlink")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(secondName));
     QVERIFY(startWindow(kThreeDevices));
     QTRY_COMPARE(m_dialogs->messageBoxes.size(), told ? 1 : 0);
     const QDir scan(m_fx->path(QStringLiteral("scan")));
@@ -656,6 +661,7 @@ void TestScanWindow::unreadableProfileIsKeptAside()
         QVERIFY2(box.text.contains(conf), qPrintable(box.text));
         if (kept)
             QVERIFY2(box.text.contains(scan.filePath(copies.first())), qPrintable(box.text));
+        QCOMPARE(box.text.contains(secondName), kind == "hardlink");
     }
 
     delete m_window;
@@ -705,13 +711,14 @@ void TestScanWindow::delDir()
     QVERIFY(QFile::link(keep.fileName(), tree + QStringLiteral("/filelink")));
     QVERIFY(QFile::link(tree + QStringLiteral("/nothing"), tree + QStringLiteral("/dangling")));
 
+    // Links go as links; the user's own folders go once emptied, scan/tmp/
+    // itself stays.
     QVERIFY(w.DelDir(m_fx->path(QStringLiteral("scan/tmp/"))));
-    QVERIFY(QFileInfo(tree + QStringLiteral("/sub/deeper")).isDir());
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
-    QCOMPARE(QDir(tree).entryList(all), QStringList{QStringLiteral("sub")});
-    QCOMPARE(QDir(tree + QStringLiteral("/sub")).entryList(all), QStringList{QStringLiteral("deeper")});
-    QVERIFY(QDir(tree + QStringLiteral("/sub/deeper")).entryList(all).isEmpty());
+    QVERIFY(QFileInfo(m_fx->path(QStringLiteral("scan/tmp"))).isDir());
+    QCOMPARE(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(all), QStringList());
     QVERIFY(keep.exists());
+    QCOMPARE(QDir(outside.path()).entryList(all), QStringList{QStringLiteral("keep.txt")});
 }
 
 QTEST_MAIN(TestScanWindow)
