@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,24 +71,62 @@ std::string Logger::getCurrentTime()
     return text;
 }
 
-bool Logger::openLogFile()
+namespace {
+
+// LogLevel.conf is read up to this size; it holds a few lines.
+constexpr size_t kLevelFileMaxBytes = 64 * 1024;
+
+// Opens a file in the log folder, or -1. Anyone who owns the log folder may
+// put anything at a path in it. O_NOFOLLOW: a link is never followed by a
+// root program. O_NONBLOCK: a FIFO (or a file another user holds a lease on)
+// must not hang the open, with the mutex held and every other thread of the
+// program behind it. Only a plain file of its own is kept (a hard link could
+// be another file's name), with O_NONBLOCK cleared again.
+int openPlainFile(const std::string &path, int access, struct stat &st)
 {
-    // Anyone who owns the log folder may put anything at this path.
-    // O_NOFOLLOW: a link is never followed by a root program. O_NONBLOCK: a
-    // FIFO (or a file another user holds a lease on) must not hang the open,
-    // with the mutex held and every other thread of the program behind it.
-    const int fd = ::open(logFilePath.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
-    // Only a plain file of its own: a hard link could be another file's name.
-    struct stat st {};
+        return -1;
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || flags == -1
         || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+// At most max bytes from the start of the file at path; empty when it is
+// not a plain file of its own.
+std::string readPlainFile(const std::string &path, size_t max)
+{
+    struct stat st {};
+    const int fd = openPlainFile(path, O_RDONLY, st);
+    if (fd < 0)
+        return std::string();
+    std::string text(max, '\0');
+    size_t got = 0;
+    while (got < max) {
+        const ssize_t n = ::read(fd, &text[got], max - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text;
+}
+
+} // namespace
+
+bool Logger::openLogFile()
+{
+    struct stat st {};
+    const int fd = openPlainFile(logFilePath, O_WRONLY | O_APPEND | O_CREAT, st);
+    if (fd < 0)
+        return false;
     logFile = fd;
     logFileDev = st.st_dev;
     logFileIno = st.st_ino;
@@ -195,9 +233,8 @@ void Logger::setMinLevel()
 {
     std::lock_guard<std::mutex> lock(logMutex);
     minLevel = DEBUG;
-    std::ifstream in(logDirPath + "LogLevel.conf");
-    if (!in.is_open())
-        return;
+    // Opened as the log file is: no link, no FIFO, and only its first bytes.
+    std::istringstream in(readPlainFile(logDirPath + "LogLevel.conf", kLevelFileMaxBytes));
     std::string line;
     while (std::getline(in, line)) {
         std::string compact;

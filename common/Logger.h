@@ -20,6 +20,8 @@ public:
 
     void log(LogLevel level, const std::string &message, const char *file, int line,
              const char *function);
+    // The level from LogLevel.conf in the log folder, read as the log file
+    // is opened (no link, no FIFO) and only up to its first 64 KiB.
     void setMinLevel();
     void setConsoleOutput(bool enable);
 

@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite, installs it into its install root
 # and starts its main job.
+#   bash scripts/run.sh stop   ends what an earlier run of this command started
+#                              (as the same user), and nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" == stop ]]; then
+    source scripts/run-state.sh
+    run_state_open
+    # The watchdog before the service it would start again.
+    for name in scan assistant watchdog sim; do
+        run_stop "$name"
+    done
+    echo "Stopped what this command had started (state in $RUN_STATE)."
+    exit 0
+fi
 
 bash scripts/install-deps.sh
 

@@ -54,9 +54,10 @@ public:
     static QString toLocalQString(const std::string &text);
 
     // Despite the name, no mode 777 and no chmod program: opens the shared
-    // file as helper::open_shared_file does (made when missing, 0666 when
-    // our own, refused as a link or with a second name). On failure says
-    // which file and why on standard error and in *problem; false.
+    // file as helper::open_shared_file does (made 0666 when missing, set to
+    // 0666 when our own, refused as a link, with a second name or when not
+    // a regular file) and closes it again. On failure says which file and
+    // why on standard error and in *problem; false.
     bool chmodFileTo777(QString path, QString *problem = nullptr);
     // Removes every file below path, links as links; folders stay.
     bool DelDir(const QString &path);

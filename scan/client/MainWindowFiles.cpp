@@ -42,6 +42,10 @@ void MainWindow::openSharedFiles()
         showOkBox(QMessageBox::Warning, errorTitle, problems.join(QLatin1Char('\n')));
 }
 
+// The name is kept; it changes no mode by name or by chmod: it opens path as
+// a shared file of scan/ (made 0666 when missing, set to 0666 when this user
+// owns it, refused as a link, a second name or not a regular file) and
+// closes it again, or says which file and why.
 bool MainWindow::chmodFileTo777(QString path, QString *problem)
 {
     std::string why;

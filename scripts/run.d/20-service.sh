@@ -11,12 +11,14 @@ BUILD=${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}
 LOG_DIR=$(cmake -L -N "$BUILD" 2>/dev/null | sed -n 's/^VONU_LOG_DIR:PATH=//p')
 LOG_DIR=${LOG_DIR:-/tmp/vonuLog}
 QUEUE=VonuDemo
-STATE=/tmp/vonu-run
-mkdir -p "$STATE" "$LOG_DIR" # the service logs only while its log folder exists
+source scripts/run-state.sh
+run_state_open
+STATE=$RUN_STATE
+mkdir -p "$LOG_DIR" # the service logs only while its log folder exists
 
 # CUPS: the service reads the queues through lpstat and /etc/cups/ppd/.
-# procps: pgrep and pkill find and end the service by its name, among this user's processes only.
-if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null || ! command -v pkill >/dev/null; then
+# procps: pgrep tells a service started outside this command (it is never signalled).
+if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null || ! command -v pgrep >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     apt-get install -y -q --no-install-recommends cups cups-client procps
@@ -46,27 +48,17 @@ if [[ -z "$SIM" ]]; then
     echo "vonu_sim_printer was not built" >&2
     exit 1
 fi
-# What an earlier run started makes way: its watchdog first (or it would
-# start the service again), then the service it kept.
-if [[ -f "$STATE/watchdog.pid" ]] && kill -0 "$(cat "$STATE/watchdog.pid")" 2>/dev/null; then
-    kill "$(cat "$STATE/watchdog.pid")" 2>/dev/null || true
-    sleep 1
-    pkill -U "$(id -u)" -x vonuM9T4Service || true
-    for _ in $(seq 50); do pgrep -U "$(id -u)" -x vonuM9T4Service >/dev/null || break; sleep 0.2; done
-fi
-rm -f "$STATE/watchdog.pid"
-# Each in its own process group.
-for old in service sim; do
-    if [[ -f "$STATE/$old.pid" ]] && kill -0 "$(cat "$STATE/$old.pid")" 2>/dev/null; then
-        kill -- "-$(cat "$STATE/$old.pid")" 2>/dev/null || true
-        sleep 1
-    fi
-done
+# What an earlier run of this command started makes way: its watchdog first
+# (or it would start the service again), then the services it started, then
+# the simulated printer. Nothing else is signalled.
+run_stop watchdog
+run_stop sim
 cp tests/fixtures/service/replies/vp4001-ready.bin "$STATE/reply.bin"
 : > "$STATE/sim-received.txt"
 setsid nohup "$SIM" --reply "$STATE/reply.bin" --record "$STATE/sim-received.txt" \
     > "$STATE/sim.out" 2>&1 &
-echo $! > "$STATE/sim.pid"
+sim_pid=$!
+run_record sim "$sim_pid" "$SIM"
 
 # The watchdog starts the service and keeps it running, as a service manager
 # would start the watchdog on a real machine. One service per machine
@@ -81,7 +73,6 @@ if [[ -n "$outside_service$outside_watchdog" ]]; then
     service_line="pid ${outside_service:-none yet}, started outside this command and left as it is"
     watchdog_line="${outside_watchdog:+pid $outside_watchdog, started outside this command}"
     watchdog_line=${watchdog_line:-not started: the service runs without it}
-    stop_service=""
     echo "Monitor service already running ($service_line)."
     wanted=("$ROOT/cfg/printerlist.ini")
     wait_s=10
@@ -90,9 +81,8 @@ else
     rm -f "$ROOT/cfg/printerlist.ini" "$STATUS"
     setsid nohup "$WATCHDOG" > "$STATE/watchdog.out" 2>&1 &
     watchdog_pid=$!
-    echo "$watchdog_pid" > "$STATE/watchdog.pid"
-    # The watchdog first, or it starts the service again.
-    stop_service="kill $watchdog_pid; sleep 1; pkill -U "$(id -u)" -x vonuM9T4Service; "
+    # The service it starts runs detached, in a session of its own.
+    run_record watchdog "$watchdog_pid" "$WATCHDOG" "$ROOT/bin/vonuM9T4Service"
     watchdog_line="pid $watchdog_pid; restarts the service when it is gone, its heartbeat is older than 9 s, and hourly"
     wanted=("$ROOT/cfg/printerlist.ini" "$STATUS")
     wait_s=60
@@ -115,7 +105,7 @@ if ! published; then
     exit 1
 fi
 if [[ -n "${watchdog_pid:-}" ]]; then
-    service_line="pid $(running vonuM9T4Service) (with its duplex listener), started by the watchdog"
+    service_line="pid $(run_followers watchdog) (with its duplex listener), started by the watchdog"
 fi
 
 cat <<EOT
@@ -124,12 +114,12 @@ Monitor service running.
   watchdog:           $WATCHDOG ($watchdog_line)
   service:            $ROOT/bin/vonuM9T4Service ($service_line)
   CUPS queue:         $QUEUE -> socket://127.0.0.1 (model Vonu VP4001)
-  simulated printer:  $SIM on 127.0.0.1:9300 (pid $(cat "$STATE/sim.pid"); datagrams in $STATE/sim-received.txt)
+  simulated printer:  $SIM on 127.0.0.1:9300 (pid $sim_pid; datagrams in $STATE/sim-received.txt)
   printer list:       $ROOT/cfg/printerlist.ini
   status file:        $STATUS
   heartbeat:          $ROOT/cfg/service.hb
   log:                $LOG_DIR/MonitorService.log
-  stop:               ${stop_service}kill -- -$(cat "$STATE/sim.pid")
+  stop:               bash $(pwd)/scripts/run.sh stop (ends only what this command started)
 
 $ROOT/cfg/printerlist.ini:
 EOT

@@ -4,11 +4,11 @@
 # of the service's printer list with their decoded states. Called by
 # scripts/run.sh (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
 set -euo pipefail
+cd "$(dirname "$0")/../.."
 
 ROOT=${VONU_INSTALL_ROOT_DIR:?install root not set by run.sh}
 ROOT=${ROOT%/}
 TOOL="$ROOT/bin/vonuM9T4Tool"
-STATE=/tmp/vonu-run
 LOG_DIR=$(cmake -L -N "${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}" 2>/dev/null \
           | sed -n 's/^VONU_LOG_DIR:PATH=//p')
 LOG_DIR=${LOG_DIR:-/tmp/vonuLog}
@@ -17,14 +17,13 @@ if [[ ! -x "$TOOL" ]]; then
     echo "Print assistant not installed at $TOOL; skipping it."
     exit 0
 fi
-mkdir -p "$STATE" "$LOG_DIR" # the assistant logs only while its log folder exists
+source scripts/run-state.sh
+run_state_open
+STATE=$RUN_STATE
+mkdir -p "$LOG_DIR" # the assistant logs only while its log folder exists
 
-# What an earlier run started makes way for the new build.
-if [[ -f "$STATE/assistant.pid" ]] && kill -0 "$(cat "$STATE/assistant.pid")" 2>/dev/null; then
-    old=$(cat "$STATE/assistant.pid")
-    kill -- "-$old" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.2; done
-fi
+# What an earlier run of this command started makes way for the new build.
+run_stop assistant
 # One instance per machine: a second one would only show its notice box.
 if pid=$(pgrep -x vonuM9T4Tool); then
     echo "Print assistant already running (pid $pid), started outside this command; left as it is."
@@ -42,7 +41,7 @@ else
     how="no display here, so it runs offscreen; what its table shows is logged to $LOG_DIR/Monitor.log"
 fi
 pid=$!
-echo $pid > "$STATE/assistant.pid"
+run_record assistant "$pid" "$TOOL"
 
 # Give the list and status workers a few passes, then show what they found.
 sleep 5
@@ -57,7 +56,7 @@ Print assistant running.
   program:  $TOOL (pid $pid; console output $OUT)
   how:      $how
   log:      $LOG_DIR/Monitor.log
-  stop:     kill $pid
+  stop:     bash $(pwd)/scripts/run.sh stop (ends only what this command started)
 EOT
 if [[ -f "$LOG" ]]; then
     echo

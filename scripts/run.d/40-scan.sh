@@ -7,12 +7,15 @@
 # scanners once the monitor service has written its printer list. Called by scripts/run.sh
 # (VONU_INSTALL_ROOT_DIR, VONU_BUILD_DIR_ABS are set).
 set -euo pipefail
+cd "$(dirname "$0")/../.."
 
 ROOT=${VONU_INSTALL_ROOT_DIR:?install root not set by run.sh}
 ROOT=${ROOT%/}
 BUILD=${VONU_BUILD_DIR_ABS:?build folder not set by run.sh}
 APP="$ROOT/bin/scanApp"
-STATE=/tmp/vonu-run
+source scripts/run-state.sh
+run_state_open
+STATE=$RUN_STATE
 SHOT="$STATE/scanApp.png"
 PAGES_SHOT="$STATE/scanApp-pages.png"
 OUT="$STATE/scanApp.out"
@@ -22,18 +25,13 @@ if [[ ! -x "$APP" ]]; then
     echo "Scanning application not installed at $APP; skipping it."
     exit 0
 fi
-mkdir -p "$STATE"
 if [[ ! -f "$ROOT/scan/sane-vonu-m9t4.so" ]]; then
     echo "No scanner backend at $ROOT/scan/sane-vonu-m9t4.so; skipping the scanning application." >&2
     exit 1
 fi
 
-# What an earlier run started makes way (one instance per machine).
-if [[ -f "$STATE/scan.pid" ]] && kill -0 "$(cat "$STATE/scan.pid")" 2>/dev/null; then
-    old=$(cat "$STATE/scan.pid")
-    kill -- "-$old" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.2; done
-fi
+# What an earlier run of this command started makes way (one instance per machine).
+run_stop scan
 if pid=$(pgrep -x scanApp); then
     echo "Scanning application already running (pid $pid), started outside this command; left as it is."
     exit 0
@@ -42,6 +40,7 @@ fi
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     setsid nohup "$APP" >"$OUT" 2>&1 &
     pid=$!
+    run_record scan "$pid" "$APP"
     how="its window is open on ${DISPLAY:-$WAYLAND_DISPLAY}"
 else
     if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null || ! command -v xdotool >/dev/null; then
@@ -72,9 +71,9 @@ else
         fi
         wait $app' scan-run "$APP" "$GRAB" "$SHOT" "$PAGES_SHOT" "$ROOT/scan/tmp" >"$OUT" 2>&1 &
     pid=$!
+    run_record scan "$pid" "$(command -v xvfb-run)"
     how="no display here, so it runs under xvfb-run; a screenshot of its window goes to $SHOT, and one of the page panel after a scan of one page to $PAGES_SHOT"
 fi
-echo $pid > "$STATE/scan.pid"
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     sleep 10
@@ -97,7 +96,7 @@ Scanning application running.
   program:  $APP (process group $pid; console output $OUT)
   how:      $how
   scanner:  the stand-in $ROOT/scan/sane-vonu-m9t4.so, forwarding to SANE's test backend
-  stop:     kill -- -$pid
+  stop:     bash $(pwd)/scripts/run.sh stop (ends only what this command started)
 EOT
 if [[ -f "$SHOT" ]]; then
     echo "  picture:  $SHOT"

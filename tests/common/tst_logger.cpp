@@ -44,8 +44,9 @@ QByteArray stderrOf(const std::function<void()> &call)
 }
 
 // Runs call on a thread of its own. False when it still waited after two
-// seconds; a reader opened on the FIFO at fifo then lets it go on.
-bool returnsPromptly(const std::function<void()> &call, const QString &fifo)
+// seconds; the other end opened on the FIFO at fifo (a reader, or a writer
+// with release O_RDWR) then lets it go on.
+bool returnsPromptly(const std::function<void()> &call, const QString &fifo, int release = O_RDONLY)
 {
     std::promise<void> done;
     std::future<void> finished = done.get_future();
@@ -56,7 +57,12 @@ bool returnsPromptly(const std::function<void()> &call, const QString &fifo)
     const bool prompt = finished.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
     int reader = -1;
     if (!prompt)
-        reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        reader = ::open(QFile::encodeName(fifo).constData(), release | O_NONBLOCK);
+    // A waiting reader reads on once no writer is left.
+    if (release != O_RDONLY && reader >= 0) {
+        ::close(reader);
+        reader = -1;
+    }
     worker.join();
     if (reader >= 0)
         ::close(reader);
@@ -354,6 +360,51 @@ private slots:
         logger.setMinLevel();
         logger.log(INFO, "info line", "f", 1, "g");
         QCOMPARE(readAll(logFile("Monitor")).contains("info line"), infoWritten);
+    }
+
+    // LogLevel.conf is opened as the log file is: a link or a FIFO is not
+    // read (the level stays DEBUG) and the call never waits; of a huge file
+    // only the first 64 KiB count.
+    void setMinLevelReadsOnlyItsOwnFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("infoWritten");
+        QTest::newRow("symbolic link") << "link" << true;
+        QTest::newRow("hard link") << "hard link" << true;
+        QTest::newRow("FIFO nobody writes") << "fifo" << true;
+        QTest::newRow("huge file, a later line past 64 KiB") << "huge" << false;
+    }
+
+    void setMinLevelReadsOnlyItsOwnFile()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, infoWritten);
+        QVERIFY(QDir().mkpath(m_logDir));
+        const QString path = m_logDir + "LogLevel.conf";
+        const QString target = m_base.path() + "/level-target";
+        QFile::remove(target);
+        QFile f(planted == "huge" ? path : target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("LOG_ERR=1\n");
+        if (planted == "huge") {
+            // 2 GiB, mostly a hole; the last line would set DEBUG again.
+            QVERIFY(f.resize(qint64(2) << 30));
+            QVERIFY(f.seek(f.size()));
+            f.write("\nLOG_DBG=1\n");
+        }
+        f.close();
+        if (planted == "link")
+            QVERIFY(QFile::link(target, path));
+        else if (planted == "hard link")
+            QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        else if (planted == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+
+        Logger logger(Monitor);
+        QVERIFY2(returnsPromptly([&] { logger.setMinLevel(); }, path, O_RDWR), "setMinLevel waited");
+        logger.log(INFO, "info line", "f", 1, "g");
+        QCOMPARE(readAll(logFile("Monitor")).contains("info line"), infoWritten);
+        QVERIFY(QFile::remove(path));
     }
 
     void formatStringCases()

@@ -72,15 +72,24 @@ class TestSave : public QObject
         }
     }
 
-    // Appends a page whose stored files are then taken away, so the page
-    // list cannot hand out its image.
+    // Appends a page whose stored files are then emptied, so the page list
+    // cannot hand out its image. Its three files are all there when append
+    // returns. They keep their names: a removed name would be free for a
+    // later page of the list, which draws its names from the second and one
+    // of 1000 numbers, and the broken page would then show that page.
     void addBrokenPage(Libimageprocess &lib)
     {
         const QStringList before = m_root.tempFiles();
         addPages(lib, 1);
-        for (const QString &f : m_root.tempFiles())
-            if (!before.contains(f))
-                QVERIFY(QFile::remove(m_root.path("scan/tmp/" + f)));
+        int emptied = 0;
+        for (const QString &f : m_root.tempFiles()) {
+            if (before.contains(f))
+                continue;
+            QFile file(m_root.path("scan/tmp/" + f));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ++emptied;
+        }
+        QCOMPARE(emptied, 3);
     }
 
 private slots:

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside xvfb-run: starts APP, which finds no scanner, and waits for its
+# Runs on an X screen of its own (tests/support/xvfb_session.sh): starts APP, which finds no scanner, and waits for its
 # box beside the main window (of any other size than the window's 500 x 540).
 # Once the box is up it writes DIR/box, takes DIR/box.png with GRAB, waits
 # for DIR/close, closes the box as a window manager would and exits with

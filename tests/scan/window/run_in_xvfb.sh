@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside xvfb-run: starts APP, writes DIR/ready once its window is up,
+# Runs on an X screen of its own (tests/support/xvfb_session.sh): starts APP, writes DIR/ready once its window is up,
 # waits for DIR/close, closes the window as a window manager would, and
 # exits with APP's status.
 APP=$1 WMCLOSE=$2 DIR=$3

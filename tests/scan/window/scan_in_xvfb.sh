@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside xvfb-run: starts APP and, once its window is up, writes
+# Runs on an X screen of its own (tests/support/xvfb_session.sh): starts APP and, once its window is up, writes
 # DIR/ready and waits for DIR/go; then takes DIR/before.png, turns the scan
 # source to the feeder (mouse wheel on its box) and clicks Scan, as a user
 # would. On DIR/shoot it takes DIR/after.png, closes the window as a window

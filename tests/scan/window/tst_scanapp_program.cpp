@@ -1,6 +1,6 @@
 // The built scanApp as a whole: refused start without scan/ (its box), the second
 // start while one runs, a clean close through the window manager's request
-// under xvfb-run, the profile it leaves, a feeder scan driven by clicks
+// on an Xvfb screen of its own, the profile it leaves, a feeder scan driven by clicks
 // into the page panel's thumbnails, and the no-scanner box that waits for the
 // user.
 #include <QDir>
@@ -76,15 +76,19 @@ int scrollHandle(const QImage &shot)
 // The tool an xvfb session needs that is not installed, or empty.
 QString missingXTool()
 {
-    for (const char *tool : {"xvfb-run", "xdotool", "xauth"}) {
+    for (const char *tool : {"Xvfb", "xdotool", "xauth", "mcookie"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool);
     }
+    if (qEnvironmentVariable("VONU_XVFB_SESSION").isEmpty())
+        return QStringLiteral("VONU_XVFB_SESSION (tests/support/xvfb_session.sh)");
     return QString();
 }
 
-// Runs the command under xvfb-run on a screen of its own, with the real
-// platform plugin; utf8Locale puts it in a UTF-8 desktop's locale.
+// Runs the command on an Xvfb screen of its own (tests/support/
+// xvfb_session.sh: the server picks its display number, so sessions of
+// tests running at once never meet), with the real platform plugin;
+// utf8Locale puts it in a UTF-8 desktop's locale.
 void startInXvfb(QProcess &session, const QStringList &command, bool utf8Locale = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -96,9 +100,9 @@ void startInXvfb(QProcess &session, const QStringList &command, bool utf8Locale 
     }
     session.setProcessEnvironment(env);
     session.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                                          QStringLiteral("-screen 0 800x600x24")}
-                                                  + command);
+    session.start(QStringLiteral("sh"), QStringList{qEnvironmentVariable("VONU_XVFB_SESSION"),
+                                                    QStringLiteral("-screen 0 800x600x24")}
+                                            + command);
 }
 
 } // namespace

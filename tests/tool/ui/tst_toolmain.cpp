@@ -1,6 +1,6 @@
 // Start-up of the print assistant: "-hide" with and without a tray, and the
 // single instance against real running copies of the program. The rows with
-// a tray need an X display (run under xvfb-run); offscreen there is none.
+// a tray need an X display (run on an Xvfb screen, tests/support/xvfb_session.sh); offscreen there is none.
 #include "InstanceCheck.h"
 #include "TestArgv.h"
 #include "ToolMain.h"
@@ -181,7 +181,7 @@ private slots:
         QTest::newRow("-HIDE, no tray") << QStringList{"vonuTstMain", "-HIDE"} << false << true;
         QTest::newRow("-hide, no tray") << QStringList{"vonuTstMain", "-hide"} << false << true;
         // A tray host needs an X display: offscreen there is none, and
-        // tst_tool_main_tray runs these rows under xvfb-run.
+        // tst_tool_main_tray runs these rows on an Xvfb screen.
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         QTest::newRow("plain start, tray") << QStringList{"vonuTstMain"} << true << true;
