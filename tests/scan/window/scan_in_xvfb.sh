@@ -2,9 +2,11 @@
 # Runs on an X screen of its own (tests/support/xvfb_session.sh): starts APP and, once its window is up, writes
 # DIR/ready and waits for DIR/go; then takes DIR/before.png, turns the scan
 # source to the feeder (mouse wheel on its box) and clicks Scan, as a user
-# would. On DIR/shoot it takes DIR/after.png, closes the window as a window
-# manager would, answers the save question No (Escape), and exits with
-# APP's status. Waits are bounded; a missing step exits 90 to 94.
+# would. Each DIR/shoot it finds it takes away and answers with a new
+# DIR/after.png (the page panel settles on the window's own time, so the test
+# asks until it has); on DIR/close it closes the window as a window manager
+# would, answers the save question No (Escape), and exits with APP's status.
+# Waits are bounded; a missing step exits 90 to 94.
 APP=$1 WMCLOSE=$2 GRAB=$3 DIR=$4
 wait_for() {
     n=0
@@ -25,8 +27,17 @@ xdotool mousemove --window "$window" 117 218 click 5
 sleep 0.5
 "$GRAB" "$DIR/feeder.png" || { kill "$app"; exit 93; }
 xdotool mousemove --window "$window" 245 500 click 1
-wait_for "$DIR/shoot" || { kill "$app"; exit 94; }
-"$GRAB" "$DIR/after.png" || { kill "$app"; exit 93; }
+n=0
+while [ ! -e "$DIR/close" ]; do
+    if [ -e "$DIR/shoot" ]; then
+        rm -f "$DIR/shoot"
+        "$GRAB" "$DIR/after.tmp.png" || { kill "$app"; exit 93; }
+        mv "$DIR/after.tmp.png" "$DIR/after.png"
+    fi
+    n=$((n + 1))
+    [ "$n" -gt 900 ] && { kill "$app"; exit 94; }
+    sleep 0.2
+done
 "$WMCLOSE" "$window" || exit 91
 n=0
 while kill -0 "$app" 2>/dev/null && [ "$n" -lt 40 ]; do

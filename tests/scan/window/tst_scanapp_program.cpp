@@ -259,8 +259,24 @@ void TestScanAppProgram::scansFeederPagesByClicks()
     // Each page in the list owns three files in scan/tmp/; the job ends with
     // the engine's cancel.
     QTRY_VERIFY_WITH_TIMEOUT(fx.pageFiles().size() == 9 && fx.calls().last() == QStringLiteral("cancel"), 60000);
-    QTest::qWait(1500);
-    QVERIFY(touch(shots + QStringLiteral("/shoot")));
+    // Three thumbnails scroll: the handle is half the track (two: three
+    // quarters, four: under two fifths). The panel lays out on the window's
+    // own time, so new shots are asked for until it has.
+    const QString afterShot = shots + QStringLiteral("/after.png");
+    int handle = -1;
+    const auto settled = [&] {
+        if (QFile::exists(afterShot)) {
+            handle = scrollHandle(QImage(afterShot));
+            if (handle > 150 && handle < 230)
+                return true;
+            QFile::remove(afterShot);
+        }
+        if (!QFile::exists(shots + QStringLiteral("/shoot")) && !QFile::exists(afterShot))
+            touch(shots + QStringLiteral("/shoot"));
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(QString::number(handle)), 30000);
+    QVERIFY(touch(shots + QStringLiteral("/close")));
     QVERIFY(session.waitForFinished(60000));
     QCOMPARE(session.exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.exitCode(), 0);
@@ -270,17 +286,13 @@ void TestScanAppProgram::scansFeederPagesByClicks()
              qPrintable(calls.join('\n')));
     QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^start "))).size(), 1);
     const QImage before(shots + QStringLiteral("/before.png"));
-    const QImage after(shots + QStringLiteral("/after.png"));
+    const QImage after(afterShot);
     QVERIFY(!before.isNull() && !after.isNull());
     // The first thumbnail where the preview placeholder was.
     const QRect firstThumbnail(270, 100, 140, 180);
     QVERIFY2(colours(before, firstThumbnail) < 20, qPrintable(QString::number(colours(before, firstThumbnail))));
     QVERIFY2(colours(after, firstThumbnail) > 50, qPrintable(QString::number(colours(after, firstThumbnail))));
-    // Three thumbnails scroll: the handle is half the track (two: three
-    // quarters, four: under two fifths).
     QCOMPARE(scrollHandle(before), 0);
-    const int handle = scrollHandle(after);
-    QVERIFY2(handle > 150 && handle < 230, qPrintable(QString::number(handle)));
     // The pages went with the window.
     QVERIFY(fx.pageFiles().isEmpty());
 }
