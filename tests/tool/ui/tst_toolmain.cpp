@@ -228,7 +228,9 @@ private slots:
     void simultaneousStarts()
     {
         QTemporaryDir dir;
-        const QString program = programCopy(dir, "vonuTstRace");
+        // The name is the lock's: another run of this suite beside this one
+        // must not hold it.
+        const QString program = programCopy(dir, QString("vonuRace%1").arg(QCoreApplication::applicationPid() % 10000000));
         QVERIFY(!program.isEmpty());
         const QString logA = dir.path() + "/a", logB = dir.path() + "/b";
         QVERIFY(QDir().mkpath(logA) && QDir().mkpath(logB));
@@ -240,7 +242,7 @@ private slots:
         QTest::qWait(1500);
         const int started = int(readLog(logA).contains("InitThread start")) + int(readLog(logB).contains("InitThread start"));
         QCOMPARE(started, 1);
-        QCOMPARE(countProcessesNamed("vonuTstRace"), 2); // the other one waits at its notice
+        QCOMPARE(processIdsRunning(program).size(), 2); // the other one waits at its notice
         stop(*a);
         stop(*b);
     }
