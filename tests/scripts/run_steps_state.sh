@@ -26,6 +26,11 @@ if [[ -z "${VONU_RUN_STATE_TEST_INSIDE:-}" ]]; then
         env VONU_RUN_STATE_TEST_INSIDE=1 bash "$0" "$@"
 fi
 
+# The checkout itself may lie below /tmp: keep it in sight of the steps
+# (this namespace's mounts are its own).
+mkdir -p /mnt
+mount --bind "$SRC" /mnt
+SRC=/mnt
 mount -t tmpfs -o mode=1777 tmpfs /tmp
 mount -t tmpfs -o mode=0755 tmpfs /run
 W=$(mktemp -d /tmp/runstate.XXXXXX)
