@@ -78,7 +78,7 @@
     </message>
     <message>
         <source>mulitColorOut</source>
-        <translation>Многопоточный вывод</translation>
+        <translation>Вывод в нескольких режимах</translation>
     </message>
     <message>
         <source>color</source>
