@@ -57,18 +57,11 @@ bool openToUsers(const TestRoot &root)
     return true;
 }
 
-// The stand-in with one scanner, in a root open to every user, its call log
-// writable by all.
+// The stand-in with one scanner, as the install leaves the root for every
+// user.
 bool prepareForUsers(StandinFixture &fx)
 {
-    if (!prepareScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"))
-        || !openToUsers(fx.root()))
-        return false;
-    QFile log(fx.path(QStringLiteral("calls.log")));
-    if (!log.open(QIODevice::WriteOnly))
-        return false;
-    log.close();
-    return log.setPermissions(QFileDevice::Permissions(0x6666));
+    return prepareSharedScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"));
 }
 
 // Copies program to path, where every user may run it.
