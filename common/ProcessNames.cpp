@@ -80,6 +80,7 @@ QString exeLink(const QString &proc)
     return QFile::decodeName(QByteArray(target, static_cast<int>(n)));
 }
 
+// A replaced program's file keeps its old name with " (deleted)" appended.
 QString withoutDeleted(QString exe)
 {
     if (exe.endsWith(kDeleted))
