@@ -1,8 +1,10 @@
 // Window actions in-process against the scripted stand-in scanner: a user
 // profile deleted through its mark in the profile list, New Scan on the page
-// panel, and the page panel's deskew box.
+// panel, the page panel's deskew box, and the busy cover of OCR.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,6 +109,7 @@ private slots:
     void deleteMarkRemovesProfile();
     void newScanAddsPages();
     void deskewBoxStraightensSelectedPage();
+    void ocrCoversThePanelWhileItWorks();
 
 private:
     QList<PreviewWidget *> thumbnails() const;
@@ -256,6 +259,39 @@ void TestScanActions::deskewBoxStraightensSelectedPage()
     QVERIFY(!w.imageprocess.getDeskew(0));
     const double scanned = rowContrast(thumb->pictureLabel->pixmap()->toImage());
     QVERIFY2(qAbs(scanned - turned) < 0.01, qPrintable(QStringLiteral("%1, was %2").arg(scanned).arg(turned)));
+}
+
+// While the page is recognised the cover says so over the panel; it goes
+// with the work (here an OCR program that fails after a second).
+void TestScanActions::ocrCoversThePanelWhileItWorks()
+{
+    QVERIFY(QDir().mkpath(m_fx->path(QStringLiteral("bin"))));
+    QFile program(m_fx->path(QStringLiteral("bin/vonuocr")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\nsleep 1\nexit 3\n");
+    program.close();
+    QVERIFY(program.setPermissions(QFileDevice::Permissions(0x7755)));
+    QVERIFY(startScanWindow(*m_fx, QString::fromLatin1(kFeederDevice), m_window, 1));
+    MainWindow &w = *m_window;
+    QImage page = PageFixtures::barsPage(300, 400, 0.0);
+    QVERIFY(w.imageprocess.appendImage(&page));
+    w.selectedPage = -1;
+    w.showScanResultSlot();
+    QCOMPARE(w.selectedPage, 0);
+    QVERIFY(w.ui->pb_ocr->isEnabled());
+
+    w.ui->pb_ocr->click();
+    QVERIFY(w.ocrThread);
+    QVERIFY(w.ui->cover_widget->isVisible());
+    QCOMPARE(w.ui->cover_text_center->text(), MainWindow::tr("dealing..."));
+    QVERIFY(w.ui->cover_text_center->isVisible());
+    for (QWidget *button : {w.ui->pb_coverLeft, w.ui->pb_coverRight_1, w.ui->pb_coverRight_2})
+        QVERIFY2(button->isHidden(), qPrintable(button->objectName()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, MainWindow::tr("Text recognition failed."));
 }
 
 QTEST_MAIN(TestScanActions)
