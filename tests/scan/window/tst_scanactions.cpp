@@ -112,6 +112,9 @@ private slots:
     void ocrCoversThePanelWhileItWorks();
 
 private:
+    // The window with the drawn page in its page list, shown on the page
+    // panel.
+    bool startWithPage(QImage page);
     QList<PreviewWidget *> thumbnails() const;
 
     StandinFixture *m_fx = nullptr;
@@ -128,6 +131,16 @@ void TestScanActions::init()
 void TestScanActions::cleanup()
 {
     destroyScanWindow(m_window, m_dialogs, m_fx);
+}
+
+bool TestScanActions::startWithPage(QImage page)
+{
+    if (!startScanWindow(*m_fx, QString::fromLatin1(kFeederDevice), m_window, 1)
+        || !m_window->imageprocess.appendImage(&page))
+        return false;
+    m_window->selectedPage = -1;
+    m_window->showScanResultSlot();
+    return true;
 }
 
 QList<PreviewWidget *> TestScanActions::thumbnails() const
@@ -232,12 +245,8 @@ void TestScanActions::newScanAddsPages()
 // as scanned again.
 void TestScanActions::deskewBoxStraightensSelectedPage()
 {
-    QVERIFY(startScanWindow(*m_fx, QString::fromLatin1(kFeederDevice), m_window, 1));
+    QVERIFY(startWithPage(PageFixtures::barsPage(900, 1200, 4.0)));
     MainWindow &w = *m_window;
-    QImage page = PageFixtures::barsPage(900, 1200, 4.0);
-    QVERIFY(w.imageprocess.appendImage(&page));
-    w.selectedPage = -1;
-    w.showScanResultSlot();
     PreviewWidget *thumb = thumbnails().value(0);
     QVERIFY(thumb);
     QTest::mouseClick(thumb, Qt::LeftButton);
@@ -271,12 +280,8 @@ void TestScanActions::ocrCoversThePanelWhileItWorks()
     program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\nsleep 1\nexit 3\n");
     program.close();
     QVERIFY(program.setPermissions(QFileDevice::Permissions(0x7755)));
-    QVERIFY(startScanWindow(*m_fx, QString::fromLatin1(kFeederDevice), m_window, 1));
+    QVERIFY(startWithPage(PageFixtures::barsPage(300, 400, 0.0)));
     MainWindow &w = *m_window;
-    QImage page = PageFixtures::barsPage(300, 400, 0.0);
-    QVERIFY(w.imageprocess.appendImage(&page));
-    w.selectedPage = -1;
-    w.showScanResultSlot();
     QCOMPARE(w.selectedPage, 0);
     QVERIFY(w.ui->pb_ocr->isEnabled());
 
