@@ -455,9 +455,9 @@ void TestPageIntake::jpegHeaderWithinAPage_data()
     QTest::newRow("1200 dpi, A4") << 1200u << QSize(9921, 14031) << true;
     QTest::newRow("1200 dpi, A4 turned") << 1200u << QSize(14031, 9921) << true;
     QTest::newRow("1200 dpi, 23000 x 23000") << 1200u << QSize(23000, 23000) << false;
-    // 216 x 356 mm at 300 dpi with half again: 3827 x 6307.
-    QTest::newRow("300 dpi, largest") << 300u << QSize(3827, 6307) << true;
-    QTest::newRow("300 dpi, a column more") << 300u << QSize(3828, 6307) << false;
+    // 216 x 356 mm at 300 dpi with half again: 3827 x 6308.
+    QTest::newRow("300 dpi, largest") << 300u << QSize(3827, 6308) << true;
+    QTest::newRow("300 dpi, a column more") << 300u << QSize(3828, 6308) << false;
     QTest::newRow("300 dpi, A4 at 1200 dpi") << 300u << QSize(9921, 14031) << false;
 }
 
