@@ -111,8 +111,8 @@ public:
     double mmPerPixelX = 216.0 / 268.0;
     double mmPerPixelY = 297.0 / 371.0;
     int pageCounter = 1;
-    // Pages of this job the page list could not take (no usable size, no
-    // data); told to the user at the job's end.
+    // Pages of this job the page list refused for want of a usable size;
+    // told at the job's end with the pages the list lost or kept cut short.
     int unreadPages = 0;
     Ui_MainWindow *ui = nullptr;
     int currentPaperUnit = vonu::VONU_PAPER_MM;

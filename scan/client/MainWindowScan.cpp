@@ -50,6 +50,24 @@ QString jobFolderRefusal(const helper::PrivateFolder &folder)
         .arg(tmp, QString::fromLocal8Bit(std::strerror(folder.error())));
 }
 
+// The job's pages that were refused, lost or cut short, one line a kind;
+// empty when there are none.
+QString lostPagesText(int unread, const vonu::Libimageprocess::IntakeLosses &losses)
+{
+    QStringList lines;
+    if (unread > 0)
+        lines << MainWindow::tr("%1 scanned page(s) could not be added: the scanner gave no usable page size.")
+                     .arg(unread);
+    if (losses.undecodable > 0)
+        lines << MainWindow::tr("%1 scanned page(s) could not be added: the scanner's image data could not be read.")
+                     .arg(losses.undecodable);
+    if (losses.incomplete > 0)
+        lines << MainWindow::tr("%1 scanned page(s) are incomplete: the scanner's image data ended early, so part of "
+                                "the page is missing.")
+                     .arg(losses.incomplete);
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Halves away from zero, as std::lround does.
 int roundMm(double value)
 {
@@ -163,6 +181,8 @@ void MainWindow::scan(int)
     }
     scanning = true;
     unreadPages = 0;
+    // Told with the job they happened in, never with a later one.
+    imageprocess.takeIntakeLosses();
     // A folder of an earlier job whose end has not come yet is not reused.
     if (jobFolder)
         keptJobFolders.push_back(std::move(jobFolder));
@@ -263,7 +283,7 @@ void MainWindow::loadPic(QString path, int width, int height)
         return;
     const std::string file = QFile::encodeName(path).toStdString();
     // Taken, not yet made: a JPEG page whose decode fails on the pool
-    // leaves the list with a warning before the job's end counts the pages.
+    // leaves the list before the job's end counts the pages and tells it.
     bool noSize = false;
     const bool appended = g_bIsTamsuScan ? imageprocess.appendRGBDataImageFromJpg(file, width, height, &noSize)
                                          : imageprocess.appendRGBDataImage(file, width, height, &noSize);
@@ -298,11 +318,10 @@ void MainWindow::scanFinishedslot()
     releaseJobFolder();
     qDebug() << "into scanFinished slot";
     emit closeDialog();
-    if (unreadPages > 0) {
-        showOkBox(QMessageBox::Warning, errorTitle,
-                  tr("%1 scanned page(s) could not be added: the scanner gave no usable page size.").arg(unreadPages));
-        unreadPages = 0;
-    }
+    const QString lost = lostPagesText(unreadPages, imageprocess.takeIntakeLosses());
+    unreadPages = 0;
+    if (!lost.isEmpty())
+        showOkBox(QMessageBox::Warning, errorTitle, lost);
     // A preview ends here with or without a page: left set, it would take
     // the next real scan's pages for a preview and drop them.
     if (previewRunning) {

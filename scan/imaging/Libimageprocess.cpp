@@ -31,6 +31,7 @@ T valueOf(const ScanImage *page, T (ScanImage::*get)() const, T invalid)
 
 Libimageprocess::Libimageprocess()
     : m_intakeRoom(std::make_shared<PoolGate>(kIntakeBytes))
+    , m_incompletePages(std::make_shared<std::atomic<int>>(0))
 {
     initConfig();
 }
@@ -105,6 +106,7 @@ void Libimageprocess::dropUnmadePages()
         if (!m_imageList.at(i)->intakeFailed())
             continue;
         delete m_imageList.takeAt(i);
+        ++m_undecodablePages;
         // The selected page stays selected; a dropped one passes it on.
         if (i < m_selectedIndex)
             --m_selectedIndex;
@@ -112,6 +114,16 @@ void Libimageprocess::dropUnmadePages()
     }
     if (dropped)
         setSelectedIndex(m_selectedIndex);
+}
+
+Libimageprocess::IntakeLosses Libimageprocess::takeIntakeLosses()
+{
+    dropUnmadePages();
+    IntakeLosses losses;
+    losses.undecodable = m_undecodablePages;
+    losses.incomplete = m_incompletePages->exchange(0);
+    m_undecodablePages = 0;
+    return losses;
 }
 
 bool Libimageprocess::checkIndexValidate(int index)
@@ -375,8 +387,8 @@ vonu_paper_unit Libimageprocess::getPaperUnit()
 
 void Libimageprocess::setPaperSize(unsigned width, unsigned height)
 {
-    m_paperWidth = width == 0 ? 1 : qMin(width, 216u);
-    m_paperHeight = height == 0 ? 1 : qMin(height, 356u);
+    m_paperWidth = width == 0 ? 1 : qMin(width, kLargestPaperWidth);
+    m_paperHeight = height == 0 ? 1 : qMin(height, kLargestPaperHeight);
 }
 
 unsigned Libimageprocess::getPaperWidth()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,13 +81,25 @@ public:
     // page refused for want of a usable size (the file is then left).
     bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
     // JPEG page file, scaled to width x height, or kept at the size its
-    // header gives when either is 0 or less; noSize tells a size too large
-    // for one page. True means accepted (the header was read): a file that
-    // then fails to decode on the pool is dropped from the list with a
-    // warning, the other pages keeping their order.
+    // header gives when either is 0 or less; noSize tells a header larger
+    // than a page of this resolution can be (see largestPage) or a size too
+    // large for one page. True means accepted (the header was read): a file
+    // that then fails to decode on the pool is dropped from the list with a
+    // warning, the other pages keeping their order; one whose data ends
+    // before the JPEG end marker is kept as it decodes, with a warning.
+    // Both are counted for takeIntakeLosses.
     bool appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize = nullptr);
     // Any image file Qt reads; the file stays.
     bool appendImage(QString path);
+    // JPEG pages accepted but gone from the list because their decode on
+    // the pool failed, and those kept cut short, since the last call. Pages
+    // still being made are not counted yet: ask once intakePending is false.
+    struct IntakeLosses
+    {
+        int undecodable = 0;
+        int incomplete = 0;
+    };
+    IntakeLosses takeIntakeLosses();
 
     // --- per-page settings (false, 0 or an empty value for a bad index) ---
     bool setContract(int index, int contrast);
@@ -194,6 +207,9 @@ private:
     std::unique_ptr<helper::PrivateFolder> m_pageFolder;
     // Room of the pages being made on the pool; pages beyond it wait unread.
     std::shared_ptr<PoolGate> m_intakeRoom;
+    // Intake losses not yet taken; the cut-short count is raised on the pool.
+    int m_undecodablePages = 0;
+    std::shared_ptr<std::atomic<int>> m_incompletePages;
     int m_selectedIndex = -1;
     vonu_image_format m_imageFormat = VONU_IMAGE_JPG;
     vonu_medium_type m_mediumType = VONU_MEDIUM_PAPER;
@@ -214,6 +230,14 @@ private:
     bool m_detectOrientation = false;
     bool m_ocrOut = false;
     QString m_ocrLang;
+
+    // The largest paper setPaperSize takes, in millimetres.
+    static constexpr unsigned kLargestPaperWidth = 216;
+    static constexpr unsigned kLargestPaperHeight = 356;
+
+    // The largest page, in pixels, a scan at dpi can give: the largest
+    // paper (216 x 356 mm) with half as much again, either way round.
+    static QSize largestPage(unsigned dpi);
 
     // Brings image to the page code's form: 32 bits, the scan's colour
     // format, upright when asked. Touches no member, so a pool thread may

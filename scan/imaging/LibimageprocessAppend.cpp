@@ -48,7 +48,30 @@ QImage rawImage(const uchar *data, int width, int height, bool gray)
     return raw.convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether JPEG data runs to its end marker (FF D9). Scan data never holds
+// that pair, so data cut short ends without it; zero bytes after it (a
+// transfer padded to whole blocks) do not count.
+bool reachesEndMarker(const QByteArray &data)
+{
+    int end = data.size();
+    while (end > 0 && data.at(end - 1) == '\0')
+        --end;
+    return end >= 2 && uchar(data.at(end - 2)) == 0xFF && uchar(data.at(end - 1)) == 0xD9;
+}
+
+// Pixels across length millimetres at dpi, with half as much again.
+int pixelsWithMargin(unsigned millimetres, unsigned dpi)
+{
+    // mm / 25.4 * dpi * 1.5, rounded up.
+    return int((qint64(millimetres) * dpi * 15 + 253) / 254);
+}
+
 } // namespace
+
+QSize Libimageprocess::largestPage(unsigned dpi)
+{
+    return QSize(pixelsWithMargin(kLargestPaperWidth, dpi), pixelsWithMargin(kLargestPaperHeight, dpi));
+}
 
 void Libimageprocess::prepare(QImage *image, vonu_color_format colour, bool upright)
 {
@@ -187,6 +210,7 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
         qDebug("file not exists");
         return false;
     }
+    // Only the header: the size is known before any pixel is allocated.
     const QSize header = file->imageSize("JPG");
     qDebug("image siez: %d, %d", header.width(), header.height());
     file->removeName();
@@ -194,10 +218,21 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
         qWarning("page file %s does not decode, not appended", path.c_str());
         return false;
     }
+    // A small file may claim any size; decoded, it would take the memory of
+    // that size, most of it grey.
+    const QSize largest = largestPage(m_dpi);
+    const bool fits = (header.width() <= largest.width() && header.height() <= largest.height())
+                      || (header.width() <= largest.height() && header.height() <= largest.width());
+    if (!fits) {
+        qWarning("page size %d x %d is not usable: a page at %u dpi is at most %d x %d", header.width(),
+                 header.height(), m_dpi, largest.width(), largest.height());
+        if (noSize)
+            *noSize = true;
+        return false;
+    }
     // A page of unknown length keeps the size its header gives.
     const QSize wanted = width > 0 && height > 0 ? QSize(width, height) : header;
-    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0
-        || rawPageBytes(header.width(), header.height(), 4) == 0) {
+    if (rawPageBytes(wanted.width(), wanted.height(), 4) == 0) {
         qWarning("page size %d x %d is not usable", wanted.width(), wanted.height());
         if (noSize)
             *noSize = true;
@@ -209,11 +244,22 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
     if (wanted != header)
         bytes += rawPageBytes(wanted.width(), wanted.height(), 4);
     return appendLater(
-        [file, wanted, path] {
-            QImage image = QImage::fromData(file->take(file->size()), "JPG");
+        [file, wanted, path, incomplete = m_incompletePages] {
+            QImage image;
+            bool whole = false;
+            {
+                const QByteArray data = file->take(file->size());
+                whole = reachesEndMarker(data);
+                image = QImage::fromData(data, "JPG");
+            }
             if (image.isNull()) {
                 qWarning("page file %s does not decode, not appended", path.c_str());
                 return image;
+            }
+            // Kept as it decodes, like a short raw page.
+            if (!whole) {
+                qWarning("page file %s is short: its JPEG data ends before the end marker", path.c_str());
+                ++*incomplete;
             }
             if (image.size() != wanted)
                 image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -453,6 +453,14 @@ Replace them?</source>
         <translation>有 %1 页扫描页面未能加入：扫描仪未给出可用的页面尺寸。</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner&apos;s image data could not be read.</source>
+        <translation>有 %1 页扫描页面未能加入：无法读取扫描仪发送的图像数据。</translation>
+    </message>
+    <message>
+        <source>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</source>
+        <translation>有 %1 页扫描页面不完整：扫描仪发送的图像数据提前结束，页面缺少一部分。</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>文字识别失败。</translation>
     </message>

@@ -453,6 +453,14 @@ Replace them?</translation>
         <translation>%1 scanned page(s) could not be added: the scanner gave no usable page size.</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner&apos;s image data could not be read.</source>
+        <translation>%1 scanned page(s) could not be added: the scanner&apos;s image data could not be read.</translation>
+    </message>
+    <message>
+        <source>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</source>
+        <translation>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Text recognition failed.</translation>
     </message>

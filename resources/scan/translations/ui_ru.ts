@@ -453,6 +453,14 @@ Replace them?</source>
         <translation>Не удалось добавить отсканированные страницы (%1): сканер не сообщил пригодный размер страницы.</translation>
     </message>
     <message>
+        <source>%1 scanned page(s) could not be added: the scanner&apos;s image data could not be read.</source>
+        <translation>Не удалось добавить отсканированные страницы (%1): не удаётся прочитать данные изображения от сканера.</translation>
+    </message>
+    <message>
+        <source>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</source>
+        <translation>Отсканированные страницы неполные (%1): данные изображения от сканера оборвались, часть страницы отсутствует.</translation>
+    </message>
+    <message>
         <source>Text recognition failed.</source>
         <translation>Не удалось распознать текст.</translation>
     </message>

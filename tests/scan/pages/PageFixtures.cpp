@@ -9,6 +9,42 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+QByteArray jpegBytes(const QImage &image)
+{
+    QByteArray data;
+    QBuffer out(&data);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPG", 90))
+        return QByteArray();
+    return data;
+}
+
+// Offset of the first segment of JPEG data with marker (its FF byte), up to
+// the first scan; -1 when there is none.
+int segmentOffset(const QByteArray &data, int wanted)
+{
+    auto at = [&](int i) { return i < data.size() ? int(uchar(data.at(i))) : -1; };
+    // Segments after the start marker: FF, marker, 16-bit length.
+    int i = 2;
+    while (at(i) == 0xFF && at(i + 3) >= 0) {
+        const int marker = at(i + 1);
+        const int length = at(i + 2) * 256 + at(i + 3);
+        if (marker == wanted)
+            return i;
+        if (marker == 0xDA || length < 2)
+            break;
+        i += 2 + length;
+    }
+    return -1;
+}
+
+// Baseline frame header: FF C0, length, precision, height, width, count,
+// then per component its id, sampling and table number.
+const int kFrame = 0xC0;
+
+} // namespace
+
 namespace PageFixtures {
 
 QImage markedPage(int width, int height)
@@ -101,45 +137,44 @@ int jpegLumaDcStep(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray data = file.readAll();
-    auto at = [&](int i) { return i < data.size() ? int(uchar(data.at(i))) : -1; };
-    // Segments after the start marker: FF, marker, 16-bit length.
-    int i = 2;
-    while (at(i) == 0xFF && at(i + 3) >= 0) {
-        const int marker = at(i + 1);
-        const int length = at(i + 2) * 256 + at(i + 3);
-        // A table of 8-bit steps for component class 0 (luma); its first step
-        // is the DC one.
-        if (marker == 0xDB && at(i + 4) == 0x00)
-            return at(i + 5);
-        if (marker == 0xDA || length < 2)
-            break;
-        i += 2 + length;
-    }
-    return -1;
+    // libjpeg writes each table in a segment of its own, luma (class 0)
+    // first: length, class, then the steps, the DC one first.
+    const int table = segmentOffset(data, 0xDB);
+    if (table < 0 || table + 5 >= data.size() || data.at(table + 4) != 0)
+        return -1;
+    return uchar(data.at(table + 5));
 }
 
 QByteArray jpegWithoutTables(const QImage &image)
 {
-    QByteArray data;
-    QBuffer out(&data);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPG", 90))
+    QByteArray data = jpegBytes(image);
+    const int frame = segmentOffset(data, kFrame);
+    if (frame < 0)
         return QByteArray();
-    auto at = [&](int i) { return i < data.size() ? int(uchar(data.at(i))) : -1; };
-    int i = 2;
-    while (at(i) == 0xFF && at(i + 3) >= 0) {
-        const int marker = at(i + 1);
-        const int length = at(i + 2) * 256 + at(i + 3);
-        // Baseline frame: length, precision, height, width, count, then
-        // per component its id, sampling and table number.
-        if (marker == 0xC0) {
-            data[i + 12] = char(3);
-            return data;
-        }
-        if (marker == 0xDA || length < 2)
-            break;
-        i += 2 + length;
-    }
-    return QByteArray();
+    data[frame + 12] = char(3);
+    return data;
+}
+
+QByteArray jpegClaiming(const QImage &image, const QSize &size)
+{
+    QByteArray data = jpegBytes(image);
+    const int frame = segmentOffset(data, kFrame);
+    if (frame < 0)
+        return QByteArray();
+    data[frame + 5] = char(size.height() >> 8);
+    data[frame + 6] = char(size.height());
+    data[frame + 7] = char(size.width() >> 8);
+    data[frame + 8] = char(size.width());
+    return data;
+}
+
+QByteArray jpegCutShort(const QImage &image)
+{
+    const QByteArray data = jpegBytes(image);
+    const int scan = segmentOffset(data, 0xDA);
+    if (scan < 0)
+        return QByteArray();
+    return data.left(scan + (data.size() - scan) / 2);
 }
 
 quint64 inodeOf(const QString &path)

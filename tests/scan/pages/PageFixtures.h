@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // Small page images drawn for the tests.
@@ -34,6 +35,14 @@ int jpegLumaDcStep(const QString &path);
 // quantisation table the file lacks: the header (the size) reads, the
 // decode fails. Empty when image does not encode.
 QByteArray jpegWithoutTables(const QImage &image);
+
+// image as a JPEG file whose frame header claims size instead: the header
+// reads with that size. Empty when image does not encode.
+QByteArray jpegClaiming(const QImage &image, const QSize &size);
+
+// image as a JPEG file cut off halfway through its scan data, so it lacks
+// its end marker. Empty when image does not encode.
+QByteArray jpegCutShort(const QImage &image);
 
 // Inode of the file at path, 0 when there is none: a page file replaced by
 // the chain gets a new one.

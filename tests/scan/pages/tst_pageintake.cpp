@@ -6,6 +6,7 @@
 // out as the same page with its length given.
 #include "BusyPool.h"
 #include "Libimageprocess.h"
+#include "PageFixtures.h"
 #include "PoolTask.h"
 #include "ScanImage.h"
 #include "TestRoot.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/resource.h>
 
 using vonu::Libimageprocess;
 
@@ -104,6 +106,8 @@ private slots:
     void bytesAreReadOnThePool();
     void manyPagesNeverHoldTheCaller();
     void jpegPagesDecodeOnThePool();
+    void jpegHeaderWithinAPage_data();
+    void jpegHeaderWithinAPage();
 
 private:
     TestRoot m_root;
@@ -435,8 +439,57 @@ void TestPageIntake::jpegPagesDecodeOnThePool()
     QCOMPARE(list.getSelectedIndex(), 1);
     QCOMPARE(list.getImageSize(0), QSize(kWidth, kHeight));
     QCOMPARE(list.getImageSize(1), QSize(kWidth, kHeight - 20));
-    // The dropped page's files went with it.
+    // The dropped page's files went with it; the loss is told once.
     QCOMPARE(m_root.tempFiles().size(), 6);
+    QCOMPARE(list.takeIntakeLosses().undecodable, 1);
+    QCOMPARE(list.takeIntakeLosses().undecodable, 0);
+}
+
+void TestPageIntake::jpegHeaderWithinAPage_data()
+{
+    QTest::addColumn<unsigned>("dpi");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("taken");
+
+    // A4 at 1200 dpi is 531 MiB decoded, more than the intake's room.
+    QTest::newRow("1200 dpi, A4") << 1200u << QSize(9921, 14031) << true;
+    QTest::newRow("1200 dpi, A4 turned") << 1200u << QSize(14031, 9921) << true;
+    QTest::newRow("1200 dpi, 23000 x 23000") << 1200u << QSize(23000, 23000) << false;
+    // 216 x 356 mm at 300 dpi with half again: 3827 x 6308.
+    QTest::newRow("300 dpi, largest") << 300u << QSize(3827, 6308) << true;
+    QTest::newRow("300 dpi, a column more") << 300u << QSize(3828, 6308) << false;
+    QTest::newRow("300 dpi, A4 at 1200 dpi") << 300u << QSize(9921, 14031) << false;
+}
+
+// A JPEG page file is judged by its header alone: one that claims more than
+// a page of the scan's resolution is refused before any pixel is allocated,
+// and the warning names the header's size, not the scanner's.
+void TestPageIntake::jpegHeaderWithinAPage()
+{
+    QFETCH(unsigned, dpi);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, taken);
+
+    const QString path = writeFile(QStringLiteral("engine page"),
+                                   PageFixtures::jpegClaiming(scanned(3), claimed));
+    // Nothing is decoded while the test looks.
+    BusyPool pool(1);
+    Libimageprocess list;
+    list.setDPI(dpi);
+    if (!taken)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^page size %1 x %2 is not usable")
+                                                                  .arg(claimed.width())
+                                                                  .arg(claimed.height())));
+    bool noSize = false;
+    QCOMPARE(list.appendRGBDataImageFromJpg(path.toStdString(), kWidth, kHeight, &noSize), taken);
+    QCOMPARE(noSize, !taken);
+    QCOMPARE(list.getImageCount(), taken ? 1 : 0);
+    QVERIFY(!QFile::exists(path));
+    struct rusage usage;
+    QCOMPARE(::getrusage(RUSAGE_SELF, &usage), 0);
+    QVERIFY2(usage.ru_maxrss < 800 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(usage.ru_maxrss)));
+    // Dropped unmade.
+    list.clearList();
 }
 
 QTEST_GUILESS_MAIN(TestPageIntake)

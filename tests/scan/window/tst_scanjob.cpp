@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -102,6 +103,7 @@ private slots:
     void pagesOfUnknownLength_data();
     void pagesOfUnknownLength();
     void pagesGoThroughAJobFolder();
+    void jpegPagesOfATamsuModel_data();
     void jpegPagesOfATamsuModel();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan_data();
@@ -363,10 +365,47 @@ void TestScanJob::pagesOfUnknownLength()
 }
 
 // A Tamsu model's pages are JPEG files, decoded on the pool: the job's end
-// waits for them, and a page whose decode fails there is left out silently
-// (as a file that did not decode always was), the others in their order.
+// waits for them, the others keep their order, and a page refused for its
+// header, lost in the decode or cut short is told in the job's end box.
+void TestScanJob::jpegPagesOfATamsuModel_data()
+{
+    QTest::addColumn<QByteArray>("middle");
+    QTest::addColumn<QList<int>>("levels");  // gray of each page kept; -1: not looked at
+    QTest::addColumn<QString>("told");
+
+    QImage gray(40, 30, QImage::Format_RGB32);
+    gray.fill(qRgb(128, 128, 128));
+    QByteArray grayFile;
+    QBuffer grayOut(&grayFile);
+    grayOut.open(QIODevice::WriteOnly);
+    gray.save(&grayOut, "JPG", 95);
+    // Noise, so most of the file is scan data and the cut falls inside it.
+    QImage noise(40, 30, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    }
+
+    QTest::newRow("whole") << grayFile << QList<int>{230, 128, 20} << QString();
+    QTest::newRow("header larger than a page")
+        << PageFixtures::jpegClaiming(gray, QSize(8000, 8000)) << QList<int>{230, 20}
+        << QStringLiteral("1 scanned page(s) could not be added: the scanner gave no usable page size.");
+    QTest::newRow("does not decode")
+        << PageFixtures::jpegWithoutTables(gray) << QList<int>{230, 20}
+        << QStringLiteral("1 scanned page(s) could not be added: the scanner's image data could not be read.");
+    QTest::newRow("cut short")
+        << PageFixtures::jpegCutShort(noise) << QList<int>{230, -1, 20}
+        << QStringLiteral("1 scanned page(s) are incomplete: the scanner's image data ended early, so part of the "
+                          "page is missing.");
+}
+
 void TestScanJob::jpegPagesOfATamsuModel()
 {
+    QFETCH(QByteArray, middle);
+    QFETCH(QList<int>, levels);
+    QFETCH(QString, told);
+    QVERIFY(!middle.isEmpty());
     QImage light(40, 30, QImage::Format_RGB32);
     light.fill(qRgb(230, 230, 230));
     QImage dark = light;
@@ -375,12 +414,10 @@ void TestScanJob::jpegPagesOfATamsuModel()
     QBuffer lightOut(&lightFile), darkOut(&darkFile);
     QVERIFY(lightOut.open(QIODevice::WriteOnly) && light.save(&lightOut, "JPG", 95));
     QVERIFY(darkOut.open(QIODevice::WriteOnly) && dark.save(&darkOut, "JPG", 95));
-    const QByteArray broken = PageFixtures::jpegWithoutTables(light);
-    QVERIFY(!broken.isEmpty());
     QVERIFY(startWindow(QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"
                                        "device vonu:second Vonu \"Vonu TS1102\" feeder\n"
                                        "parameters rgb 40 30\npage file \"%1\"\npage file \"%2\"\npage file \"%3\"\n")
-                            .arg(m_fx->dataFile("light", lightFile), m_fx->dataFile("broken", broken),
+                            .arg(m_fx->dataFile("light", lightFile), m_fx->dataFile("middle", middle),
                                  m_fx->dataFile("dark", darkFile))));
     MainWindow &w = *m_window;
     w.ui->cbx_scanners->setCurrentIndex(1);
@@ -388,18 +425,25 @@ void TestScanJob::jpegPagesOfATamsuModel()
     w.ui->cbx_scanSource->setCurrentIndex(1);
     w.ui->cbx_saveType->setCurrentIndex(0);
     scanAndWait();
-    QCOMPARE(w.imageprocess.getImageCount(), 2);
+    QCOMPARE(w.imageprocess.getImageCount(), levels.size());
+    if (told.isEmpty()) {
+        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    } else {
+        QTRY_COMPARE(m_dialogs->messageBoxes.size(), 1);
+        QCOMPARE(m_dialogs->messageBoxes.first().text, told);
+        QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    }
     QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QVERIFY(m_dialogs->messageBoxes.isEmpty());
-    const int levels[] = {230, 20};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < levels.size(); ++i) {
         std::unique_ptr<QImage> page(w.imageprocess.getSaveImage(i, vonu::VONU_COLOR_COLOR));
         QVERIFY(page);
-        QVERIFY2(qAbs(qGray(page->pixel(20, 15)) - levels[i]) < 10, qPrintable(QString::number(i)));
+        QCOMPARE(page->size(), QSize(40, 30));
+        if (levels.at(i) >= 0)
+            QVERIFY2(qAbs(qGray(page->pixel(20, 15)) - levels.at(i)) < 10, qPrintable(QString::number(i)));
     }
-    // Every page file taken, the dropped page's three files gone with it.
+    // Every page file taken, a lost page's files gone with it.
     QVERIFY(w.leftPageFiles.isEmpty());
-    QCOMPARE(m_fx->pageFiles().size(), 6);
+    QCOMPARE(m_fx->pageFiles().size(), 3 * levels.size());
 }
 
 // Each job writes its pages into a folder of its own below scan/tmp/ (0700),
