@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedFile.h"
+
 #include <string>
 
 // One scanning application per machine: a write lock on the pid file, held
@@ -9,8 +11,3 @@
 // holds it and the file holds its pid and a NUL byte; -1 when the file
 // cannot be opened or locked, with a short English reason in *why.
 int already_running(const char *path, std::string *why = nullptr);
-
-// Non-blocking write lock over the whole file, bound to this descriptor
-// (not dropped when the process closes another descriptor of the file);
-// -1 with errno on failure.
-int lockfile(int fd);
