@@ -362,9 +362,6 @@ void tst_sharedinstall::wholeInstallIntoAUsersStage()
     install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), qEnvironmentVariable("VONU_TEST_BINARY_DIR")});
     QVERIFY(install.waitForFinished(120000));
     QVERIFY(install.exitCode() != 0);
-    const QByteArray errors = install.readAllStandardError();
-    QVERIFY2(errors.contains(("refused: " + home + ": not root's; nothing was changed").toLocal8Bit()),
-             errors.constData());
     for (const QString &folder : {temp, bin}) {
         struct stat info;
         QCOMPARE(::stat(raw(folder).constData(), &info), 0);
@@ -376,6 +373,9 @@ void tst_sharedinstall::wholeInstallIntoAUsersStage()
     }
     QVERIFY(!QFileInfo::exists(installRoot + QStringLiteral("/scan")));
     QVERIFY(!QFileInfo::exists(installRoot + QStringLiteral("/cfg")));
+    const QByteArray errors = install.readAllStandardError();
+    QVERIFY2(errors.contains(("refused: " + home + ": not root's; nothing was changed").toLocal8Bit()),
+             errors.constData());
 }
 
 // A package built by a user into a DESTDIR: everything is that user's
