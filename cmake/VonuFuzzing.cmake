@@ -63,7 +63,7 @@ elseif(VONU_BUILD_TESTS AND VONU_FUZZ_CHECK)
                 CMAKE_ARGS -DCMAKE_C_COMPILER=${VONU_CLANG} -DCMAKE_CXX_COMPILER=${VONU_CLANGXX}
                            -DVONU_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
                            "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
-                BUILD_COMMAND ${CMAKE_COMMAND} --build ${_fuzz_bin} --target vonu_fuzzers -j2
+                BUILD_COMMAND ${CMAKE_COMMAND} -DFUZZ_BIN=${_fuzz_bin} -P ${CMAKE_CURRENT_LIST_DIR}/VonuFuzzSubBuild.cmake
                 BUILD_ALWAYS ON
                 INSTALL_COMMAND ""
                 USES_TERMINAL_BUILD ON)

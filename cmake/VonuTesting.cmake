@@ -3,8 +3,9 @@
 #                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>] [ISOLATED]
 #                [PRIVATE_PIDS])
 # One QTest executable registered with CTest. Widgets run offscreen; tests
-# find their data through VONU_TEST_FIXTURES and the build through
-# VONU_TEST_BINARY_DIR. ISOLATED runs the test in its own network, IPC and
+# find their data through VONU_TEST_FIXTURES, their own source folder through
+# VONU_TEST_SOURCE_DIR and the build through VONU_TEST_BINARY_DIR, wherever
+# the build folder lies. ISOLATED runs the test in its own network, IPC and
 # PID namespace (loopback up, its own /proc), so UDP port 9300, the fixed
 # System V keys and the process counts by name never meet another test or a
 # service the machine runs. PRIVATE_PIDS does the same with the test itself
@@ -34,7 +35,7 @@ function(vonu_add_qtest)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VONU_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VONU_TEST_BINARY_DIR=${PROJECT_BINARY_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${T_ENVIRONMENT}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VONU_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VONU_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};VONU_TEST_BINARY_DIR=${PROJECT_BINARY_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${T_ENVIRONMENT}")
     if(T_RESOURCE_LOCK)
         set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()

@@ -1,5 +1,6 @@
 #include "Logger.h"
 
+#include "LineRateLimit.h"
 #include "VonuPaths.h"
 
 #include <cerrno>
@@ -169,6 +170,8 @@ bool Logger::checkLog_Enable()
 void Logger::log(LogLevel level, const std::string &message, const char *file, int line,
                  const char *function)
 {
+    if (!LineRateLimit::admitsLine())
+        return;
     std::lock_guard<std::mutex> lock(logMutex);
     if (!checkLog_Enable())
         return;

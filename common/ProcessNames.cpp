@@ -39,9 +39,9 @@ QString programFile(const QString &program)
            + info.fileName();
 }
 
-// True when both the real and the effective user id of the process are the
-// caller's.
-bool ofCallersUser(qint64 pid)
+// The real and effective user id of the process; false when they cannot be
+// read.
+bool userIdsOf(qint64 pid, qulonglong &real, qulonglong &effective)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -51,11 +51,19 @@ bool ofCallersUser(qint64 pid)
             continue;
         const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
         bool realOk = false, effectiveOk = false;
-        const qulonglong real = ids.value(0).toULongLong(&realOk);
-        const qulonglong effective = ids.value(1).toULongLong(&effectiveOk);
-        return realOk && effectiveOk && real == ::getuid() && effective == ::geteuid();
+        real = ids.value(0).toULongLong(&realOk);
+        effective = ids.value(1).toULongLong(&effectiveOk);
+        return realOk && effectiveOk;
     }
     return false;
+}
+
+// True when both the real and the effective user id of the process are the
+// caller's.
+bool ofCallersUser(qint64 pid)
+{
+    qulonglong real = 0, effective = 0;
+    return userIdsOf(pid, real, effective) && real == ::getuid() && effective == ::geteuid();
 }
 
 const QLatin1String kDeleted(" (deleted)");
@@ -70,6 +78,14 @@ QString exeLink(const QString &proc)
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
         return QString();
     return QFile::decodeName(QByteArray(target, static_cast<int>(n)));
+}
+
+// A replaced program's file keeps its old name with " (deleted)" appended.
+QString withoutDeleted(QString exe)
+{
+    if (exe.endsWith(kDeleted))
+        exe.chop(kDeleted.size());
+    return exe;
 }
 
 // True when the process is the caller's user's and its executable is one of
@@ -154,15 +170,28 @@ QList<qint64> processIdsRunning(const QString &program)
 
 QString ownProgram()
 {
-    QString exe = exeLink(QStringLiteral("/proc/self"));
-    if (exe.endsWith(kDeleted))
-        exe.chop(kDeleted.size());
-    return exe;
+    return withoutDeleted(exeLink(QStringLiteral("/proc/self")));
+}
+
+QString programOf(qint64 pid)
+{
+    return withoutDeleted(exeLink(QStringLiteral("/proc/%1").arg(pid)));
+}
+
+QStringList instancePrograms(const QString &installed)
+{
+    return {ownProgram(), programFile(installed)};
+}
+
+qint64 realUserOf(qint64 pid)
+{
+    qulonglong real = 0, effective = 0;
+    return userIdsOf(pid, real, effective) ? static_cast<qint64>(real) : -1;
 }
 
 bool otherInstanceRuns(const QString &installed)
 {
-    const QStringList files{ownProgram(), programFile(installed)};
+    const QStringList files = instancePrograms(installed);
     const qint64 self = ::getpid();
     return !processIdsWhere([&files, self](qint64 pid) { return pid != self && runsFile(pid, files); }).isEmpty();
 }

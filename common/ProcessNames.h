@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Running processes, found without a shell or a temporary file. A process
 // that ended but is not reaped yet does not run and is left out.
@@ -33,6 +34,18 @@ QList<qint64> processIdsRunning(const QString &program);
 // The caller's own program as /proc/self/exe names it (without the
 // " (deleted)" of a replaced file); empty when the link cannot be read.
 QString ownProgram();
+
+// The program /proc/<pid>/exe names (without the " (deleted)" of a replaced
+// file); empty when the link cannot be read (ended, or another user's
+// process for a caller other than root).
+QString programOf(qint64 pid);
+
+// The files that are the caller's own program: its own and the installed
+// one (a path), as /proc/<pid>/exe names them.
+QStringList instancePrograms(const QString &installed);
+
+// The real user id of the process; -1 when it cannot be read.
+qint64 realUserOf(qint64 pid);
 
 // True when a process other than the caller, of the caller's user, runs the
 // caller's own program or the installed one (a path): another instance, be

@@ -22,6 +22,7 @@ TEST_PKGS=(
   locales
   umockdev libumockdev-dev xdotool clang libclang-rt-14-dev
   libx11-dev
+  python3-minimal
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -21,12 +21,16 @@ bool PrinterList::writeBack(int index, const stPrinterManager &entry)
     if (index < 0 || index >= m_entries.size())
         return false;
     stPrinterManager &current = m_entries[index];
+    // A queue made again with another model's PPD is another printer: the
+    // copy was polled and decoded for the old one.
     if (current.stInfo.strName != entry.stInfo.strName
-        || current.stInfo.strURI != entry.stInfo.strURI)
+        || current.stInfo.strURI != entry.stInfo.strURI
+        || current.stInfo.enType != entry.stInfo.enType)
         return false;
-    const bool needStatus = current.bNeedStatus;
-    current = entry;
-    current.bNeedStatus = needStatus;
+    // Only what the worker found out: the queue's description is the filling
+    // worker's, and a copy of it taken before a change must never undo it.
+    current.stState = entry.stState;
+    current.listJob = entry.listJob;
     return true;
 }
 

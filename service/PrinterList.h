@@ -18,9 +18,10 @@ public:
     // Copies entry index into out; false when the list is not that long.
     bool copyEntry(int index, stPrinterManager &out) const;
 
-    // Writes entry back into index when the entry there still has the same
-    // strName and strURI; its bNeedStatus is kept (the filling worker owns
-    // it). False, and nothing written, when the queue at index changed.
+    // Writes the state and jobs of entry back into index when the entry
+    // there still has the same strName, strURI and model; its stInfo and
+    // bNeedStatus are kept (the filling worker owns them). False, and
+    // nothing written, when the queue at index changed.
     bool writeBack(int index, const stPrinterManager &entry);
 
     // Replaces the whole content.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -25,9 +26,9 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-} // namespace
-
-bool PrinterListFile::readable(const QString &path)
+// Every key of the file at path with its value; false when it does not read
+// whole as an INI file.
+bool readValues(const QString &path, QMap<QString, QString> *values)
 {
     // Parsed from a copy of its own: QSettings keeps, for the whole process,
     // what it last parsed of a path and parses it again only when its size
@@ -41,8 +42,43 @@ bool PrinterListFile::readable(const QString &path)
         return false;
     QSettings ini(copy.fileName(), QSettings::IniFormat);
     ini.setIniCodec("utf-8");
-    ini.allKeys(); // groups are parsed only when asked for
-    return ini.status() == QSettings::NoError;
+    const QStringList keys = ini.allKeys(); // groups are parsed only when asked for
+    if (ini.status() != QSettings::NoError)
+        return false;
+    if (values) {
+        for (const QString &key : keys)
+            values->insert(key, ini.value(key).toString());
+    }
+    return true;
+}
+
+} // namespace
+
+bool PrinterListFile::readable(const QString &path)
+{
+    return readValues(path, nullptr);
+}
+
+bool PrinterListFile::holds(const QString &path, const QList<stPrinterInfo> &infos)
+{
+    QMap<QString, QString> values;
+    if (!readValues(path, &values))
+        return false;
+    auto has = [&values](const QString &key, const QString &value) {
+        const auto it = values.constFind(key);
+        return it != values.constEnd() && it.value() == value;
+    };
+    if (!has(QStringLiteral("Main/Count"), QString::number(infos.size())))
+        return false;
+    for (int i = 0; i < infos.size(); ++i) {
+        const stPrinterInfo &info = infos.at(i);
+        const QString group = QString::asprintf("printer_%d/", i);
+        if (!has(group + QStringLiteral("Name"), info.strName) || !has(group + QStringLiteral("Model"), info.enType)
+            || !has(group + QStringLiteral("ConnectType"), QString::number(info.iConnectType))
+            || !has(group + QStringLiteral("Port"), info.strPort) || !has(group + QStringLiteral("URI"), info.strURI))
+            return false;
+    }
+    return true;
 }
 
 bool PrinterListFile::write(const QString &path, const QList<stPrinterInfo> &infos, QString *why)

@@ -21,4 +21,9 @@ public:
     // does not (random bytes, NUL bytes after a power loss, a line without
     // '=', an unclosed group) no QSettings write works.
     static bool readable(const QString &path);
+
+    // Whether the file at path reads whole and holds what write() puts there
+    // for infos: Main/Count and the five keys of each of their groups (the
+    // groups of a longer former list, which write() keeps, are not looked at).
+    static bool holds(const QString &path, const QList<stPrinterInfo> &infos);
 };

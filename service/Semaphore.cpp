@@ -23,6 +23,8 @@ Semaphore *global_semaphore = nullptr;
 namespace {
 
 const int kCreateFlags = IPC_CREAT | IPC_EXCL | 0666;
+// Between two tries to make the set while it cannot be had.
+const int kRemakePauseMs = 1000;
 
 // Set by SIGTERM; the listener acts on it where it waits, so the handler never
 // touches the logger or the set while other code may be using them.
@@ -53,20 +55,25 @@ Semaphore::Semaphore(key_t key, int initialValue, bool mustCreate, int retryPaus
     : sem_id(-1), owner(false), m_key(key), m_retryPauseMs(retryPauseMs)
 {
     bool refused = false;
-    const int err = acquire(initialValue, mustCreate, refused);
-    if (err != 0 && refused)
+    const int err = acquire(initialValue, mustCreate, refused, true);
+    // Without a set the listener makes one (remake); only a set that must be
+    // new is the caller's to give up on.
+    if (err != 0 && refused && mustCreate)
         throw std::runtime_error(std::string("semget failed: ") + errorText(err));
 }
 
-int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused)
+int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused, bool verbose)
 {
     refused = false;
     // A few rounds: another user may make the set again between the removal
-    // and the exclusive creation.
+    // and the exclusive creation. Their lines only once: such a user can keep
+    // this up for as long as they like.
     for (int round = 0; round < 8; ++round) {
+        const bool say = verbose && round == 0;
         sem_id = semget(m_key, 1, kCreateFlags);
         const int createErr = errno;
-        VONU_LOG_DEBUG("sem_id is %d,key = %d \n", sem_id, static_cast<int>(m_key));
+        if (say)
+            VONU_LOG_DEBUG("sem_id is %d,key = %d \n", sem_id, static_cast<int>(m_key));
         if (sem_id != -1) {
             owner = true;
             if (semctl(sem_id, 0, SETVAL, initialValue) == -1) {
@@ -79,8 +86,9 @@ int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused)
             return 0;
         }
 
-        VONU_LOG_ERROR("semget failed (key=%d, flags=0x%x): %s", static_cast<int>(m_key), kCreateFlags,
-                       errorText(createErr));
+        if (say)
+            VONU_LOG_ERROR("semget failed (key=%d, flags=0x%x): %s", static_cast<int>(m_key), kCreateFlags,
+                           errorText(createErr));
         if (createErr != EEXIST) {
             refused = true;
             return createErr;
@@ -113,9 +121,10 @@ int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused)
             return 0;
         }
         // Its maker could close it to the posters, or remove it at will.
-        VONU_LOG_ERROR("semaphore set of another user removed (owner %u, made by %u, mode %o); making it again",
-                       unsigned(info.sem_perm.uid), unsigned(info.sem_perm.cuid),
-                       unsigned(info.sem_perm.mode & 0777));
+        if (say)
+            VONU_LOG_ERROR("semaphore set of another user removed (owner %u, made by %u, mode %o); making it again",
+                           unsigned(info.sem_perm.uid), unsigned(info.sem_perm.cuid),
+                           unsigned(info.sem_perm.mode & 0777));
         if (semctl(existing, 0, IPC_RMID) == -1 && errno != EIDRM && errno != EINVAL) {
             const int err = errno;
             VONU_LOG_ERROR("semctl IPC_RMID failed");
@@ -128,16 +137,16 @@ int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused)
 
 bool Semaphore::remake()
 {
-    FailureStreak failure("duplex semaphore cannot be made", "duplex semaphore made again");
-    for (;;) {
+    FailureStreak failure("duplex semaphore cannot be made", "duplex semaphore made");
+    for (bool first = true;; first = false) {
         bool refused = false;
-        const int err = acquire(0, false, refused);
+        const int err = acquire(0, false, refused, first);
         if (err == 0) {
             failure.succeeded();
             return true;
         }
         failure.failed(QString::fromLocal8Bit(errorText(err)));
-        pauseBeforeRetry();
+        pause(kRemakePauseMs);
         if (g_termRequested)
             return false;
     }
@@ -189,9 +198,9 @@ bool Semaphore::giveBack()
     return true;
 }
 
-void Semaphore::pauseBeforeRetry()
+void Semaphore::pause(int ms)
 {
-    for (int waited = 0; waited < m_retryPauseMs && !g_termRequested; waited += 100) {
+    for (int waited = 0; waited < ms && !g_termRequested; waited += 100) {
         struct timespec slice {0, 100 * 1000 * 1000};
         nanosleep(&slice, nullptr);
     }
@@ -254,6 +263,12 @@ void Semaphore::endOnTerm()
 void Semaphore::semaphore_listener_process()
 {
     installTermHandler();
+    // No set at the start (another user in the way): the service runs on,
+    // and the listener makes one as it would after a removal.
+    if (sem_id == -1 && !remake()) {
+        endOnTerm();
+        return;
+    }
     for (;;) {
         VONU_LOG_DEBUG("Waiting for semaphore...");
         if (!wait()) {
@@ -285,7 +300,7 @@ void Semaphore::semaphore_listener_process()
             if (!run_dialog_async()) {
                 VONU_LOG_ERROR("Failed to start dialog");
                 giveBack();
-                pauseBeforeRetry();
+                pause(m_retryPauseMs);
                 break;
             }
             if (!waitForPromptEnd()) {

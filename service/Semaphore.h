@@ -15,9 +15,11 @@ class Semaphore
 public:
     // Creates the set exclusively, or attaches to an existing one of this
     // user unless mustCreate is set; a set of another user is removed and
-    // made anew. Throws std::runtime_error("semget failed: ...") when
-    // neither is possible. retryPauseMs is the pause after a prompt that could
-    // not be started, so a pending request is not retried in a tight loop.
+    // made anew. When neither is possible the object holds no set (id -1),
+    // which the listener makes when it starts; with mustCreate it throws
+    // std::runtime_error("semget failed: ...") instead. retryPauseMs is the
+    // pause after a prompt that could not be started, so a pending request is
+    // not retried in a tight loop.
     Semaphore(key_t key, int initialValue, bool mustCreate, int retryPauseMs = 2000);
     ~Semaphore();
 
@@ -33,7 +35,7 @@ public:
     bool run_dialog_async();
     // The listener loop of the duplex child. Returns after SIGTERM (the set
     // is removed then) or when the wait fails for good; a set removed from
-    // outside is made again.
+    // outside, or not had at the start, is made again.
     void semaphore_listener_process();
 
     int id() const { return sem_id; }
@@ -41,13 +43,15 @@ public:
 
 private:
     // The set under m_key (see the constructor): 0, or the error; refused
-    // when the caller is to raise it.
-    int acquire(int initialValue, bool mustCreate, bool &refused);
-    // After the set was removed from outside: makes it again, trying every
-    // retry pause; false when a termination request came first.
+    // when no set could be had. Logs its steps only when verbose.
+    int acquire(int initialValue, bool mustCreate, bool &refused, bool verbose);
+    // Makes the set when the listener has none (removed from outside, or
+    // not had at the start), trying every second; false when a termination
+    // request came first.
     bool remake();
     bool giveBack();
-    void pauseBeforeRetry();
+    // Sleeps ms, less when a termination request comes.
+    void pause(int ms);
     // Waits while the prompt started last runs; false when a termination
     // request came first.
     bool waitForPromptEnd() const;

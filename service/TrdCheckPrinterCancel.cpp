@@ -3,6 +3,7 @@
 #include "FailureStreak.h"
 #include "GlobalLogger.h"
 #include "IpcOwner.h"
+#include "LineRateLimit.h"
 #include "LibUsbBus.h"
 #include "ModelsCapability.h"
 #include "PrinterJobCanceller.h"
@@ -125,23 +126,37 @@ void TrdCheckPrinterCancel::SlotThreadQuit()
 
 void TrdCheckPrinterCancel::SlotTaskStart()
 {
+    // Any local user can send: a flood of requests must not write the log
+    // over, and with it the lines that tell what happened before.
+    LineRateLimit lines(kLinesPerSecond);
+    lines.install();
     VONU_LOG_DEBUG("start");
     int queue = WaitForQueue();
     if (queue < 0)
         return;
     quint64 dropped = 0;
     for (;;) {
+        if (const std::uint64_t leftOut = lines.takeLeftOut())
+            VONU_LOG_INFO("%llu line(s) of the cancel listener left out: more than %d a second",
+                          static_cast<unsigned long long>(leftOut), lines.perSecond());
         stCancelJobMsg msg;
         std::memset(&msg, 0, sizeof msg);
         // An over-long text is cut to the field instead of blocking the queue.
         // Every type is taken: every user may write to the queue, and
         // messages nobody reads would fill it until a real request no longer
-        // fits.
-        const ssize_t n = ::msgrcv(queue, &msg, sizeof msg.mtext, 0, MSG_NOERROR);
+        // fits. While lines wait to be counted, the receive does not block,
+        // so their count is logged when their second is over.
+        const int flags = MSG_NOERROR | (lines.holdsLeftOut() ? IPC_NOWAIT : 0);
+        const ssize_t n = ::msgrcv(queue, &msg, sizeof msg.mtext, 0, flags);
         if (n < 0) {
             const int err = errno;
             if (err == EINTR)
                 continue;
+            if (err == ENOMSG) {
+                if (WaitForSleep(std::max(lines.msLeftInSecond(), 1)))
+                    return;
+                continue;
+            }
             if (m_bQuit)
                 return;
             if (err == EIDRM || err == EINVAL) {

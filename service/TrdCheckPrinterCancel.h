@@ -27,6 +27,9 @@ class TrdCheckPrinterCancel : public UtilThreadBase
     Q_OBJECT
 public:
     static const int kQueueKey = 20250925;
+    // The listener's log lines a second, all of them (a cancel's included):
+    // two requests a second are logged whole.
+    static const int kLinesPerSecond = 10;
 
     explicit TrdCheckPrinterCancel(QObject *parent = nullptr, UsbBus *bus = nullptr);
     ~TrdCheckPrinterCancel() override;

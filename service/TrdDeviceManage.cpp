@@ -317,17 +317,23 @@ bool TrdDeviceManage::SavePrinterInfo(const QList<stPrinterInfo> &infos, bool fo
     MakePathExist(VonuPaths::path(QStringLiteral("cfg/")));
     const QString path = listPath();
     QFileInfo file(path);
-    // Readable by every user, written only by the service.
-    if (file.exists() && file.permissions() != PublishedFile::mode())
+    // Readable by every user, written only by the service. Only the mode
+    // bits count: the flags of the caller's own access always differ, and a
+    // change of mode every pass would look like a change of the file.
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.exists() && (file.permissions() & modeBits) != PublishedFile::mode())
         QFile::setPermissions(path, PublishedFile::mode());
     if (!force && file.exists()) {
         const FileIdentity now = FileIdentity::of(path);
         if (now == m_listWritten)
             return true;
         // Not the file written last: changed in place or replaced since.
-        // Read once per change; only one that no longer reads is written
+        // Read once per change; one that no longer holds the list (does not
+        // read, cut short, a group or key missing or changed) is written
         // anew, so no program goes without the list until the next start.
-        if (PrinterListFile::readable(path)) {
+        if (PrinterListFile::holds(path, infos)) {
             m_listWritten = now;
             return true;
         }

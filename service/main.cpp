@@ -14,7 +14,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <sys/ipc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -47,12 +46,9 @@ int main(int argc, char *argv[])
     }
     VONU_LOG_DEBUG("semaphore key id %d", static_cast<int>(key));
 
-    try {
-        global_semaphore = new Semaphore(key, 0, false);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    // Never ends the service: without a set (another user's creations in
+    // the way) the listener keeps trying while the workers run.
+    global_semaphore = new Semaphore(key, 0, false);
 
     // Fork before any thread exists: the child is the duplex listener.
     const pid_t service = getpid();

@@ -1,15 +1,12 @@
 #include "InstanceCheck.h"
 
+#include "GlobalLogger.h"
+#include "InstanceLock.h"
 #include "VonuPaths.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -21,43 +18,29 @@ QString commName(const QString &name)
     return QString::fromLocal8Bit(name.toLocal8Bit().left(kCommLength));
 }
 
-// Binds an abstract Unix socket named after the user and the program. The
-// kernel frees the name when the process ends, however it ends; no file is
-// involved. The socket is close-on-exec, so programs we start do not inherit
-// the lock.
-bool takeInstanceLock(const QString &name)
-{
-    static int lockFd = -1;
-    if (lockFd >= 0)
-        return true;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const QByteArray key = "vonu-single-instance/" + QByteArray::number(::getuid()) + '/'
-                           + commName(name).toLower().toUtf8();
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    const size_t len = std::min(static_cast<size_t>(key.size()), sizeof(addr.sun_path) - 1);
-    std::memcpy(addr.sun_path + 1, key.constData(), len);
-    const socklen_t addrLen = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + len);
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), addrLen) != 0) {
-        ::close(fd);
-        return false;
-    }
-    lockFd = fd;
-    return true;
-}
-
 } // namespace
 
 bool CheckIsRunning()
 {
-    // Lock first, then look: whichever of two simultaneous starts holds the
-    // lock runs, and the other one finds it and stops. Any user can bind any
-    // abstract name, so a taken lock alone proves nothing: only a process of
-    // this user running this program (or the installed one) does.
-    if (takeInstanceLock(QCoreApplication::applicationName()))
+    // Held for the life of the process once taken.
+    static std::unique_ptr<InstanceLock> held;
+    if (held)
         return false;
+    // Lock first: whichever of two simultaneous starts takes it runs, and
+    // the other one finds it held. Only this user can hold it.
+    auto lock = std::make_unique<InstanceLock>(commName(QCoreApplication::applicationName()).toLower());
+    switch (lock->state()) {
+    case InstanceLock::Taken:
+        held = std::move(lock);
+        return false;
+    case InstanceLock::Held:
+        return true;
+    case InstanceLock::Unavailable:
+        break;
+    }
+    VONU_LOG_ERROR("single-instance lock not to be had (%s): looking for running processes only",
+                   lock->path().isEmpty() ? "no folder of this user's own"
+                                          : lock->path().toUtf8().constData());
     return otherInstanceRuns(VonuPaths::path(QStringLiteral("bin/vonuM9T4Tool")));
 }
 

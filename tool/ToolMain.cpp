@@ -47,6 +47,7 @@ int RunPrintAssistant(int argc, char **argv)
         return -1;
 
     if (CheckIsRunning()) {
+        VONU_LOG_INFO("another instance runs for this user: notice shown, ending");
         QMessageBox box(QMessageBox::Information, APP_TITLE_NAME(), runningNotice(), QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("App", "确  定"));
         box.exec();

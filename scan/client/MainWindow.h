@@ -262,6 +262,9 @@ private slots:
 private:
     // A box with one OK button; the text is shown as plain text.
     void showOkBox(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // showOkBox once the window is up: a box's own loop inside the
+    // constructor would run the window's handlers before it is shown.
+    void showOkBoxOnceUp(QMessageBox::Icon icon, const QString &title, const QString &text);
     // A box with Yes and No; true for Yes.
     bool askYesNo(QMessageBox::Icon icon, const QString &title, const QString &text);
 

@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 
+#include <QTimer>
+
 namespace {
 
 // Every box of the window shows its text as plain text.
@@ -23,6 +25,11 @@ int runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const 
 void MainWindow::showOkBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     runBox(this, icon, title, text, {{QMessageBox::Ok, QString()}});
+}
+
+void MainWindow::showOkBoxOnceUp(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QTimer::singleShot(0, this, [this, icon, title, text] { showOkBox(icon, title, text); });
 }
 
 bool MainWindow::askYesNo(QMessageBox::Icon icon, const QString &title, const QString &text)

@@ -10,7 +10,7 @@
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (ui->cover_widget->isVisible() && keepScanDialogShown && imageprocess.getImageCount() > 0) {
+    if (ui->cover_widget->isVisibleTo(this) && keepScanDialogShown && imageprocess.getImageCount() > 0) {
         event->ignore();
         return;
     }

@@ -107,7 +107,8 @@ void MainWindow::onStartFindDev()
 
 void MainWindow::onStopFindDev()
 {
-    if (ui->cover_widget->isVisible() && ui->cover_text_center->text() == tr("Find Dev......"))
+    // The window itself may not be shown yet: the cover's own state counts.
+    if (ui->cover_widget->isVisibleTo(this) && ui->cover_text_center->text() == tr("Find Dev......"))
         ui->cover_widget->hide();
     if (vDevices.empty())
         emit noScanneravilable();

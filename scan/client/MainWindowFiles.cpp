@@ -39,7 +39,7 @@ void MainWindow::openSharedFiles()
             problems << problem;
     }
     if (!problems.isEmpty())
-        showOkBox(QMessageBox::Warning, errorTitle, problems.join(QLatin1Char('\n')));
+        showOkBoxOnceUp(QMessageBox::Warning, errorTitle, problems.join(QLatin1Char('\n')));
 }
 
 // The name is kept; it changes no mode by name or by chmod: it opens path as

@@ -16,7 +16,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QTimer>
 
 namespace {
 
@@ -80,8 +79,7 @@ void MainWindow::loadProfile()
         break;
     }
     qWarning().noquote() << text;
-    // Told once the window is up.
-    QTimer::singleShot(0, this, [this, text] { showOkBox(QMessageBox::Warning, tr("warning"), text); });
+    showOkBoxOnceUp(QMessageBox::Warning, tr("warning"), text);
 }
 
 void MainWindow::saveProfile()

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "LockHolder.h"
 #include "SharedFile.h"
 
 #include <cerrno>
@@ -8,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int already_running(const char *path, std::string *why)
+int already_running(const char *path, std::string *why, LockHolder *holder)
 {
     // Made by the install, root's and open to every user; whoever's it is,
     // it is never opened through a link or a second name.
@@ -17,8 +18,11 @@ int already_running(const char *path, std::string *why)
         return -1;
     if (lockfile(fd) < 0) {
         const int error = errno;
+        const bool held = error == EACCES || error == EAGAIN;
+        if (held && holder)
+            *holder = LockHolder::of(fd);
         close(fd);
-        if (error == EACCES || error == EAGAIN)
+        if (held)
             return 1;
         if (why)
             *why = std::strerror(error);

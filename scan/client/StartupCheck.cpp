@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -36,9 +37,16 @@ StartupCheck StartupCheck::run()
         // Root first makes a pid file with a second name (or a link, FIFO or
         // folder there) a clean one, under its lock: held means another
         // instance runs.
-        const bool root = ::geteuid() == 0;
-        const bool held = root && !helper::repair_shared_file(pid.toStdString(), &why) && errno == EAGAIN;
-        const int running = held ? 1 : already_running(pid.constData(), &why);
+        const bool asRoot = ::geteuid() == 0;
+        const bool held = asRoot && !helper::repair_shared_file(pid.toStdString(), &why) && errno == EAGAIN;
+        if (held) {
+            const int fd = ::open(pid.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                check.m_holder = LockHolder::of(fd);
+                ::close(fd);
+            }
+        }
+        const int running = held ? 1 : already_running(pid.constData(), &why, &check.m_holder);
         check.m_reason = running == 0 ? None : running == 1 ? LockHeld : PidFile;
         check.m_why = QString::fromLocal8Bit(why.c_str());
         // Nobody else can be scanning now: leftovers of a killed run go
@@ -47,7 +55,7 @@ StartupCheck StartupCheck::run()
             ControlFiles::removeLeftovers();
         // Before the window loads the profile: root repairs every shared
         // name the same way, which users cannot.
-        if (running == 0 && root) {
+        if (running == 0 && asRoot) {
             for (const char *name : helper::kSharedFileNames) {
                 const QString path = scan + QLatin1Char('/') + QLatin1String(name);
                 std::string ignored;
@@ -75,18 +83,46 @@ QString StartupCheck::message() const
     case PidFile:
         return cannotOpen(m_path, m_why);
     case LockHeld:
-        // The lock is machine-wide: it may be another user's scanApp.
-        return tr("Another scanning application is already running on this computer, "
-                  "perhaps of another user (it holds the lock on %1). Only one can run at a time.")
-            .arg(m_path);
+        return lockHeldMessage();
     }
     return QString();
+}
+
+QString StartupCheck::lockHeldMessage() const
+{
+    const QString pid = QString::number(m_holder.pid);
+    switch (m_holder.kind) {
+    case LockHolder::Unnamed:
+        // The lock is machine-wide: it may be another user's scanApp.
+        return tr("A program this user cannot name holds the lock on %1, perhaps another user's scanning "
+                  "application. Only one scanning application can run at a time on this computer.")
+            .arg(m_path);
+    case LockHolder::ScanApp:
+        return tr("Another scanning application is already running on this computer: process %1 (%2) of the user "
+                  "%3 holds the lock on %4. Only one can run at a time.")
+            .arg(pid, m_holder.program, m_holder.user, m_path);
+    case LockHolder::OtherProgram:
+        return tr("The program %2 (process %1) of the user %3 holds the lock on %4. It is not a scanning "
+                  "application, but while it holds the lock no scanning application can start. Please ask that "
+                  "user or the administrator to end it.")
+            .arg(pid, m_holder.program, m_holder.user, m_path);
+    case LockHolder::UnknownProgram:
+        return tr("The program %2 (process %1) of the user %3 holds the lock on %4; whether it is a scanning "
+                  "application cannot be told. Only one scanning application can run at a time on this computer.")
+            .arg(pid, m_holder.program, m_holder.user, m_path);
+    }
+    return QString();
+}
+
+bool StartupCheck::tellsInBox() const
+{
+    return m_outcome == Refused || (m_outcome == AnotherInstance && !m_holder.isOwnScanApp());
 }
 
 void StartupCheck::showBox() const
 {
     MessageBoxRequest box;
-    box.icon = QMessageBox::Critical;
+    box.icon = m_outcome == Refused ? QMessageBox::Critical : QMessageBox::Warning;
     // The window's error title.
     box.title = QCoreApplication::translate("MainWindow", "ERROR");
     box.text = message();

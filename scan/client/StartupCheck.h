@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LockHolder.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -22,6 +24,11 @@ public:
     QString message() const;
     // The refusal in a message box (through the dialog seam).
     void showBox() const;
+    // Whether the user is told in a box as well: always but for a second
+    // start beside the user's own running scanApp.
+    bool tellsInBox() const;
+    // Who holds the lock when another instance does.
+    const LockHolder &holder() const { return m_holder; }
 
     // A shared file of scan/ that cannot be opened, and why.
     static QString cannotOpen(const QString &path, const QString &why);
@@ -30,10 +37,13 @@ public:
     static bool canShowBox();
 
 private:
+    QString lockHeldMessage() const;
+
     enum Reason { None, NoInstallRoot, NoScanFolder, PidFile, LockHeld };
 
     Outcome m_outcome = Go;
     Reason m_reason = None;
     QString m_path;
     QString m_why;
+    LockHolder m_holder;
 };

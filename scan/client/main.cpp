@@ -13,21 +13,20 @@
 int main(int argc, char *argv[])
 {
     const StartupCheck check = StartupCheck::run();
+    const int status = check.outcome() == StartupCheck::Refused ? 1 : 0;
     if (check.outcome() != StartupCheck::Go) {
         // Always said, also where no box can show; no catalog is loaded yet.
         std::fprintf(stderr, "scanApp: %s\n", check.message().toLocal8Bit().constData());
-        if (check.outcome() == StartupCheck::AnotherInstance)
-            return 0;
-        if (!StartupCheck::canShowBox())
-            return 1;
+        if (!check.tellsInBox() || !StartupCheck::canShowBox())
+            return status;
     }
 
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/new/resource/Vonu_Scan_Logo.ico")));
     installStartupLanguage(app);
-    if (check.outcome() == StartupCheck::Refused) {
+    if (check.outcome() != StartupCheck::Go) {
         check.showBox();
-        return 1;
+        return status;
     }
 
     MainWindow window;

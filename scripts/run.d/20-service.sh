@@ -17,11 +17,10 @@ STATE=$RUN_STATE
 mkdir -p "$LOG_DIR" # the service logs only while its log folder exists
 
 # CUPS: the service reads the queues through lpstat and /etc/cups/ppd/.
-# procps: pgrep tells a service started outside this command (it is never signalled).
-if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null || ! command -v pgrep >/dev/null; then
+if ! command -v cupsd >/dev/null || ! command -v lpstat >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q --no-install-recommends cups cups-client procps
+    apt-get install -y -q --no-install-recommends cups cups-client
 fi
 # lpstat -r ends with 0 either way; its words tell.
 cups_running() { [[ "$(LC_ALL=C lpstat -r 2>/dev/null)" == "scheduler is running" ]]; }
@@ -49,8 +48,9 @@ if [[ -z "$SIM" ]]; then
     exit 1
 fi
 # What an earlier run of this command started makes way: its watchdog first
-# (or it would start the service again), then the services it started, then
-# the simulated printer. Nothing else is signalled.
+# (or it would start the service again), then the services it started, also
+# when the watchdog has died meanwhile, then the simulated printer. Nothing
+# else is signalled.
 run_stop watchdog
 run_stop sim
 cp tests/fixtures/service/replies/vp4001-ready.bin "$STATE/reply.bin"
@@ -61,14 +61,16 @@ sim_pid=$!
 run_record sim "$sim_pid" "$SIM"
 
 # The watchdog starts the service and keeps it running, as a service manager
-# would start the watchdog on a real machine. One service per machine
-# (counted by name), so a service started outside this command is left as it
-# is, and so is a watchdog running outside it.
+# would start the watchdog on a real machine. A service of this user's or
+# root's running the installed program, started outside this command, is
+# left as it is, and so is such a watchdog. Processes that merely carry
+# these names count for nothing.
 WATCHDOG="$ROOT/bin/vonuM9T4Watchdog"
+SERVICE="$ROOT/bin/vonuM9T4Service"
 STATUS="$ROOT/cfg/$QUEUE.dat"
-running() { (pgrep -x "$1" || true) | xargs; } # process names are cut to 15 characters
-outside_service=$(running vonuM9T4Service)
-outside_watchdog=$(running vonuM9T4Watchdo)
+running() { run_running "$1" "$(id -u)" 0 | cut -d' ' -f1 | xargs; }
+outside_service=$(running "$SERVICE")
+outside_watchdog=$(running "$WATCHDOG")
 if [[ -n "$outside_service$outside_watchdog" ]]; then
     service_line="pid ${outside_service:-none yet}, started outside this command and left as it is"
     watchdog_line="${outside_watchdog:+pid $outside_watchdog, started outside this command}"
@@ -79,10 +81,12 @@ if [[ -n "$outside_service$outside_watchdog" ]]; then
 else
     # Its files are made afresh so the wait below sees this run's.
     rm -f "$ROOT/cfg/printerlist.ini" "$STATUS"
-    setsid nohup "$WATCHDOG" > "$STATE/watchdog.out" 2>&1 &
+    # The service it starts runs detached, in a session of its own, and
+    # outlives it: the mark in its environment tells it as this run's.
+    mark=$(run_new_mark)
+    env "$RUN_MARK_NAME=$mark" setsid nohup "$WATCHDOG" > "$STATE/watchdog.out" 2>&1 &
     watchdog_pid=$!
-    # The service it starts runs detached, in a session of its own.
-    run_record watchdog "$watchdog_pid" "$WATCHDOG" "$ROOT/bin/vonuM9T4Service"
+    run_record watchdog "$watchdog_pid" "$WATCHDOG" "$SERVICE" "$mark"
     watchdog_line="pid $watchdog_pid; restarts the service when it is gone, its heartbeat is older than 9 s, and hourly"
     wanted=("$ROOT/cfg/printerlist.ini" "$STATUS")
     wait_s=60
@@ -112,7 +116,7 @@ cat <<EOT
 
 Monitor service running.
   watchdog:           $WATCHDOG ($watchdog_line)
-  service:            $ROOT/bin/vonuM9T4Service ($service_line)
+  service:            $SERVICE ($service_line)
   CUPS queue:         $QUEUE -> socket://127.0.0.1 (model Vonu VP4001)
   simulated printer:  $SIM on 127.0.0.1:9300 (pid $sim_pid; datagrams in $STATE/sim-received.txt)
   printer list:       $ROOT/cfg/printerlist.ini

@@ -30,12 +30,60 @@ if [[ ! -f "$ROOT/scan/sane-vonu-m9t4.so" ]]; then
     exit 1
 fi
 
-# What an earlier run of this command started makes way (one instance per machine).
+# One scanning application per machine, whoever's: while it runs it holds a
+# lock on its pid file (an open file description lock). lock_holder looks at
+# that lock with F_OFD_GETLK and never takes it; bash has no fcntl, so
+# python3 looks. It succeeds while the lock is held, printing the id the file
+# names; fails with 1 when nobody holds it, with 2 (saying why) when the file
+# cannot be looked at. The file is open to every user: it is opened without
+# following a link or blocking, and what it says is only shown.
+PIDFILE="$ROOT/scan/vonudaemon.pid"
+if ! command -v python3 >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends python3-minimal
+fi
+lock_holder() {
+    python3 - "$PIDFILE" <<'PY'
+import fcntl, os, stat, struct, sys
+try:
+    fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+except FileNotFoundError:
+    sys.exit(1)
+except OSError as error:
+    print(error.strerror, file=sys.stderr)
+    sys.exit(2)
+if not stat.S_ISREG(os.fstat(fd).st_mode):
+    print("not a regular file", file=sys.stderr)
+    sys.exit(2)
+layout = "hhqqi4x"  # struct flock: type, whence, start, length, pid
+asked = struct.pack(layout, fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
+if struct.unpack(layout, fcntl.fcntl(fd, fcntl.F_OFD_GETLK, asked))[0] == fcntl.F_UNLCK:
+    sys.exit(1)
+text = os.read(fd, 32).split(b"\0")[0].strip()
+print(text.decode() if text.isdigit() else "")
+PY
+}
+
+# What an earlier run of this command started makes way; as it ends, it
+# lets go of the lock.
+ours=$(run_recorded_pid scan || true)
 run_stop scan
-if pid=$(pgrep -x scanApp); then
-    echo "Scanning application already running (pid $pid), started outside this command; left as it is."
+tries=1
+[[ -z "$ours" ]] || tries=50
+for ((i = 1; ; i++)); do
+    looked=0
+    holder=$(lock_holder) || looked=$?
+    ((looked == 0 && i < tries)) || break
+    sleep 0.2
+done
+if ((looked == 0)); then
+    whose=''
+    [[ -n "$holder" ]] && run_proc_uid "$holder" && whose=", user $(id -nu "$proc_uid" 2>/dev/null || echo "$proc_uid")"
+    echo "Scanning application already running on this machine (pid ${holder:-unknown}$whose: it holds the lock on $PIDFILE), not started by this command; left as it is."
     exit 0
 fi
+((looked == 1)) || echo "Cannot look at the lock on $PIDFILE; starting the scanning application, which says why it cannot run if so." >&2
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     setsid nohup "$APP" >"$OUT" 2>&1 &

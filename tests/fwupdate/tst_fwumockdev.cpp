@@ -6,11 +6,6 @@
 
 #include <QtTest>
 
-#include <glib.h>
-
-#include <atomic>
-#include <thread>
-
 namespace {
 
 constexpr uint16_t kVid = 0x2F5A;
@@ -55,21 +50,11 @@ private slots:
         }
         m_printer.clear();
 
-        // The emulation answers on GLib's side while the transfer blocks.
-        std::atomic<int> result { 1 };
-        std::thread worker([&] {
-            result = FWUpdateTask(kVid, kPid, QStringLiteral("VP4095?serial=aa01"), image.data(),
-                                  image.size());
+        const int result = EmulatedPrinter::serve([&] {
+            return FWUpdateTask(kVid, kPid, QStringLiteral("VP4095?serial=aa01"), image.data(), image.size());
         });
-        QElapsedTimer clock;
-        clock.start();
-        while (result == 1 && clock.elapsed() < 60000) {
-            g_main_context_iteration(nullptr, FALSE);
-            QThread::msleep(1);
-        }
-        worker.join();
 
-        QCOMPARE(int(result), 0);
+        QCOMPARE(result, 0);
         const QByteArray got = m_printer.received();
         QCOMPARE(got.size(), image.size());
         QVERIFY(got == image);
@@ -81,14 +66,10 @@ private slots:
     {
         m_printer.clear();
         char byte = 0;
-        std::atomic<int> result { 1 };
-        std::thread worker([&] {
-            result = FWUpdateTask(kVid, kPid, QStringLiteral("VP4095?serial=BB02"), &byte, 1);
+        const int result = EmulatedPrinter::serve([&] {
+            return FWUpdateTask(kVid, kPid, QStringLiteral("VP4095?serial=BB02"), &byte, 1);
         });
-        while (result == 1)
-            g_main_context_iteration(nullptr, FALSE);
-        worker.join();
-        QCOMPARE(int(result), -2);
+        QCOMPARE(result, -2);
         QVERIFY(m_printer.received().isEmpty());
     }
 };

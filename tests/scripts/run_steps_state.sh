@@ -7,68 +7,13 @@
 # theirs started, and nothing else, and refuse a state folder that is not
 # theirs alone. Usage: run_steps_state.sh SOURCE_DIR
 #
-# Runs in private mount and PID namespaces with fresh /tmp and /run, against
-# stand-in programs (the install root's, CUPS's, the simulated printer), so
-# nothing of the machine is touched.
+# Runs on the machine of run_steps_fixture.sh, so nothing of the real one is
+# touched.
 set -euo pipefail
 
-SRC=$(cd "$1" && pwd)
-missing() {
-    echo "precondition missing: $1" >&2
-    [[ "${CI:-}" == true ]] && exit 1
-    exit 77
-}
-if [[ -z "${VONU_RUN_STATE_TEST_INSIDE:-}" ]]; then
-    [[ $(id -u) -eq 0 ]] || missing "root (the run command's steps run as root)"
-    id nobody >/dev/null 2>&1 || missing "the user nobody"
-    command -v unshare >/dev/null || missing "unshare"
-    exec unshare --mount --pid --fork --mount-proc \
-        env VONU_RUN_STATE_TEST_INSIDE=1 bash "$0" "$@"
-fi
+source "$(dirname "$0")/run_steps_fixture.sh"
+fixture_start "$@"
 
-# The checkout itself may lie below /tmp: keep it in sight of the steps
-# (this namespace's mounts are its own).
-mkdir -p /mnt
-mount --bind "$SRC" /mnt
-SRC=/mnt
-mount -t tmpfs -o mode=1777 tmpfs /tmp
-mount -t tmpfs -o mode=0755 tmpfs /run
-W=$(mktemp -d /tmp/runstate.XXXXXX)
-ROOT=$W/root BUILD=$W/build STUBS=$W/stubs
-mkdir -p "$ROOT/bin" "$ROOT/cfg" "$ROOT/scan" "$BUILD/tests/service/simprinter" "$BUILD/bench" "$STUBS"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-stub() { # PATH BODY: a small sh program
-    printf '#!/bin/sh\n%s\n' "$2" > "$1"
-    chmod 755 "$1"
-}
-forever='while :; do sleep 1; done'
-stub "$STUBS/cupsd" 'exit 0'
-stub "$STUBS/lpadmin" 'exit 0'
-stub "$STUBS/lpstat" 'case "$1" in -r) echo "scheduler is running" ;; -v) echo "device for $2: socket://127.0.0.1" ;; esac'
-export PATH="$STUBS:$PATH"
-printf '# This is the CMakeCache file.\nCMAKE_CACHEFILE_DIR:INTERNAL=%s\nCMAKE_HOME_DIRECTORY:INTERNAL=%s\nVONU_LOG_DIR:PATH=/tmp/vonuLog/\n' \
-    "$BUILD" "$BUILD" > "$BUILD/CMakeCache.txt"
-stub "$BUILD/tests/service/simprinter/vonu_sim_printer" "$forever"
-stub "$BUILD/bench/vonu-screengrab" 'exit 0'
-# The watchdog publishes the service's files and starts the service
-# detached, as the real one does.
-stub "$ROOT/bin/vonuM9T4Watchdog" "r=$ROOT"'
-echo "[Main]" > "$r/cfg/printerlist.ini"; echo x > "$r/cfg/VonuDemo.dat"
-setsid "$r/bin/vonuM9T4Service" </dev/null >/dev/null 2>&1 &
-'"$forever"
-stub "$ROOT/bin/vonuM9T4Service" "$forever"
-stub "$ROOT/bin/vonuM9T4Tool" "$forever"
-stub "$ROOT/bin/vonuM9T4FW" 'exit 0'
-stub "$ROOT/bin/scanApp" "$forever"
-: > "$ROOT/scan/sane-vonu-m9t4.so"
-export VONU_INSTALL_ROOT_DIR=$ROOT VONU_BUILD_DIR_ABS=$BUILD DISPLAY=:77
-
-start_time() { local s; read -r s < "/proc/$1/stat" || return 1; s=${s##*) }; set -- $s; echo "${20}"; }
 # An unrelated process, the leader of a group of its own.
 setsid sleep 1000 & victim=$!
 sleep 0.2
@@ -95,16 +40,6 @@ targets_kept() {
     done
 }
 
-steps=(20-service 30-assistant 40-fwupdate 40-scan)
-run_steps() { # what it checks, for the messages
-    for step in "${steps[@]}"; do
-        if ! bash "$SRC/scripts/run.d/$step.sh" > "$W/$step.out" 2>&1; then
-            fail "$step ($1) ended with an error:"
-            sed 's/^/    /' "$W/$step.out" >&2
-        fi
-    done
-}
-
 echo "--- first run beside the planted folder"
 run_steps "first run"
 victim_lives || fail "the unrelated process named in the planted pid files was signalled"
@@ -121,12 +56,6 @@ fi
 grep -h 'stop:' "$W"/*.out | grep -q '/tmp/vonu-run' && fail "a stop line reads the old folder"
 
 # What the first run started, as its own processes show.
-pids_of() { # program: processes running it as a script
-    for d in /proc/[0-9]*; do
-        [[ "$(tr '\0' ' ' 2>/dev/null < "$d/cmdline")" == *" $1 "* ]] && echo "${d#/proc/}"
-    done
-    return 0
-}
 first=$(for p in "$ROOT/bin/vonuM9T4Watchdog" "$ROOT/bin/vonuM9T4Service" "$ROOT/bin/vonuM9T4Tool" \
                  "$ROOT/bin/scanApp" "$BUILD/tests/service/simprinter/vonu_sim_printer"; do pids_of "$p"; done | xargs)
 [[ $(wc -w <<<"$first") -eq 5 ]] || fail "the first run should run five programs, runs: $first"
@@ -182,8 +111,4 @@ for bad in link mode owner; do
 done
 
 victim_lives || fail "the unrelated process was signalled"
-if ((failures > 0)); then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "run steps keep their state to themselves: passed"
+finish "run steps keep their state to themselves"

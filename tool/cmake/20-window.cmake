@@ -27,6 +27,7 @@ add_library(vonu_tool_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../TableColumnFit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../TableColumnFit.h
     ${CMAKE_CURRENT_LIST_DIR}/../InstanceCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../InstanceLock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../ToolLanguage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../ToolMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../VonuPrinterToolWidget.cpp

@@ -539,8 +539,20 @@ Replace them?</source>
         <translation>缺少扫描程序的文件夹 %1。请联系管理员重新安装该程序。</translation>
     </message>
     <message>
-        <source>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</source>
-        <translation>本机已有一个扫描程序在运行，可能属于其他用户（它持有 %1 上的锁）。同一时间只能运行一个。</translation>
+        <source>A program this user cannot name holds the lock on %1, perhaps another user's scanning application. Only one scanning application can run at a time on this computer.</source>
+        <translation>一个当前用户无法识别的程序持有 %1 上的锁，可能是其他用户的扫描程序。本机同一时间只能运行一个扫描程序。</translation>
+    </message>
+    <message>
+        <source>Another scanning application is already running on this computer: process %1 (%2) of the user %3 holds the lock on %4. Only one can run at a time.</source>
+        <translation>本机已有一个扫描程序在运行：用户 %3 的进程 %1（%2）持有 %4 上的锁。同一时间只能运行一个。</translation>
+    </message>
+    <message>
+        <source>The program %2 (process %1) of the user %3 holds the lock on %4. It is not a scanning application, but while it holds the lock no scanning application can start. Please ask that user or the administrator to end it.</source>
+        <translation>用户 %3 的程序 %2（进程 %1）持有 %4 上的锁。它不是扫描程序，但在它持有该锁期间，任何扫描程序都无法启动。请联系该用户或管理员结束它。</translation>
+    </message>
+    <message>
+        <source>The program %2 (process %1) of the user %3 holds the lock on %4; whether it is a scanning application cannot be told. Only one scanning application can run at a time on this computer.</source>
+        <translation>用户 %3 的程序 %2（进程 %1）持有 %4 上的锁；无法判断它是否为扫描程序。本机同一时间只能运行一个扫描程序。</translation>
     </message>
     <message>
         <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>

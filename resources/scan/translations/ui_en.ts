@@ -539,8 +539,20 @@ Replace them?</translation>
         <translation>The folder %1 of the scanning application is missing. Please ask the administrator to install the application again.</translation>
     </message>
     <message>
-        <source>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</source>
-        <translation>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</translation>
+        <source>A program this user cannot name holds the lock on %1, perhaps another user's scanning application. Only one scanning application can run at a time on this computer.</source>
+        <translation>A program this user cannot name holds the lock on %1, perhaps another user's scanning application. Only one scanning application can run at a time on this computer.</translation>
+    </message>
+    <message>
+        <source>Another scanning application is already running on this computer: process %1 (%2) of the user %3 holds the lock on %4. Only one can run at a time.</source>
+        <translation>Another scanning application is already running on this computer: process %1 (%2) of the user %3 holds the lock on %4. Only one can run at a time.</translation>
+    </message>
+    <message>
+        <source>The program %2 (process %1) of the user %3 holds the lock on %4. It is not a scanning application, but while it holds the lock no scanning application can start. Please ask that user or the administrator to end it.</source>
+        <translation>The program %2 (process %1) of the user %3 holds the lock on %4. It is not a scanning application, but while it holds the lock no scanning application can start. Please ask that user or the administrator to end it.</translation>
+    </message>
+    <message>
+        <source>The program %2 (process %1) of the user %3 holds the lock on %4; whether it is a scanning application cannot be told. Only one scanning application can run at a time on this computer.</source>
+        <translation>The program %2 (process %1) of the user %3 holds the lock on %4; whether it is a scanning application cannot be told. Only one scanning application can run at a time on this computer.</translation>
     </message>
     <message>
         <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>

@@ -78,7 +78,7 @@
     </message>
     <message>
         <source>mulitColorOut</source>
-        <translation>Многопоточный вывод</translation>
+        <translation>Вывод в нескольких режимах</translation>
     </message>
     <message>
         <source>color</source>
@@ -539,8 +539,20 @@ Replace them?</source>
         <translation>Отсутствует папка %1 программы сканирования. Обратитесь к администратору для повторной установки программы.</translation>
     </message>
     <message>
-        <source>Another scanning application is already running on this computer, perhaps of another user (it holds the lock on %1). Only one can run at a time.</source>
-        <translation>На этом компьютере уже запущена программа сканирования, возможно, другого пользователя (она удерживает блокировку %1). Одновременно может работать только одна.</translation>
+        <source>A program this user cannot name holds the lock on %1, perhaps another user's scanning application. Only one scanning application can run at a time on this computer.</source>
+        <translation>Блокировку %1 удерживает программа, которую этот пользователь не может определить, возможно, программа сканирования другого пользователя. На этом компьютере одновременно может работать только одна программа сканирования.</translation>
+    </message>
+    <message>
+        <source>Another scanning application is already running on this computer: process %1 (%2) of the user %3 holds the lock on %4. Only one can run at a time.</source>
+        <translation>На этом компьютере уже запущена другая программа сканирования: процесс %1 (%2) пользователя %3 удерживает блокировку %4. Одновременно может работать только одна.</translation>
+    </message>
+    <message>
+        <source>The program %2 (process %1) of the user %3 holds the lock on %4. It is not a scanning application, but while it holds the lock no scanning application can start. Please ask that user or the administrator to end it.</source>
+        <translation>Программа %2 (процесс %1) пользователя %3 удерживает блокировку %4. Это не программа сканирования, но пока она удерживает блокировку, ни одна программа сканирования не может запуститься. Попросите этого пользователя или администратора завершить её.</translation>
+    </message>
+    <message>
+        <source>The program %2 (process %1) of the user %3 holds the lock on %4; whether it is a scanning application cannot be told. Only one scanning application can run at a time on this computer.</source>
+        <translation>Программа %2 (процесс %1) пользователя %3 удерживает блокировку %4; определить, является ли она программой сканирования, невозможно. На этом компьютере одновременно может работать только одна программа сканирования.</translation>
     </message>
     <message>
         <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>

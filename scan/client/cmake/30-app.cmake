@@ -1,11 +1,12 @@
 # The scanning application's logic (vonu_scanapp): helpers, progress count,
-# single-instance lock, start-up language, and the window in its slices;
+# single-instance lock and its holder, start-up language, and the window in its slices;
 # the program scanApp itself is main.cpp.
 add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/apputils.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/apputils_window.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CScanProgressCtrl.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ControlFiles.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/LockHolder.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SharedEntry.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SingleInstance.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/StartupCheck.cpp

@@ -163,10 +163,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("messages");
-        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 135;
-        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 135;
-        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 135;
-        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 131;
+        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 138;
+        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 138;
+        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 138;
+        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 134;
     }
     void translationSources()
     {

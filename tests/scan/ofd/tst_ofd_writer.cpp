@@ -122,8 +122,12 @@ private slots:
     {
         QTemporaryDir tmp;
         const QString out = tmp.filePath("out.ofd");
-        QFile::copy(QFINDTESTDATA("PeerRun.h"), out);
-        const QByteArray before = readFile(out);
+        // A document already there stays as it is.
+        const QByteArray before("an earlier document");
+        QFile earlier(out);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        QCOMPARE(earlier.write(before), qint64(before.size()));
+        earlier.close();
         ofd::ofd_docinfo info = docinfo();
         Recorder rec;
         ofd::ofd_context ctx = ofd::init_context(&info, &rec);

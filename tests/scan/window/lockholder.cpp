@@ -1,24 +1,51 @@
 // Takes the single-instance lock on argv[1] the way scanApp does, prints
-// "running" or "holding", and when holding waits until stdin closes.
+// "running" or "holding", and when holding waits until stdin closes. With
+// "record" as argv[2] it instead opens the file read-only and takes a shared
+// record lock (fcntl F_SETLK), as any user who can read the file can.
 #include "SingleInstance.h"
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+bool holdRecordLock(const char *path)
+{
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) {
+        std::perror("cannot take the record lock");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    if (argc < 2 || argc > 3)
         return 2;
-    std::string why;
-    const int running = already_running(argv[1], &why);
-    if (running < 0) {
-        std::fprintf(stderr, "cannot take the lock: %s\n", why.c_str());
-        return 1;
-    }
-    if (running) {
-        std::puts("running");
-        return 0;
+    if (argc == 3) {
+        if (std::strcmp(argv[2], "record") != 0 || !holdRecordLock(argv[1]))
+            return 1;
+    } else {
+        std::string why;
+        const int running = already_running(argv[1], &why);
+        if (running < 0) {
+            std::fprintf(stderr, "cannot take the lock: %s\n", why.c_str());
+            return 1;
+        }
+        if (running) {
+            std::puts("running");
+            return 0;
+        }
     }
     std::puts("holding");
     std::fflush(stdout);

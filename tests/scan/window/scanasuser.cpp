@@ -1,10 +1,13 @@
 // One flatbed scan in the scan window, as whoever runs this program (the
 // two-user test starts it as a second unprivileged user through setpriv).
 // The install root and the stand-in's script come from the environment.
-// Arguments: the index of the scanner to scan from and its model. Prints one line per
-// message box ("box: TEXT"), the page count ("pages: N") and how many pages
-// have their picture ("shown: N"); exit 0 once the job has ended, 2 when the
-// window found no scanners, 3 when it hung.
+// Arguments: the index of the scanner to scan from and its model, and
+// optionally "modal": boxes are then answered as a real modal box is, with a
+// loop of their own that lasts until the first listing has ended. Prints one
+// line per message box ("box: TEXT"), the page count ("pages: N"), how many
+// pages have their picture ("shown: N") and whether the page panel is up
+// ("panel: shown" or "panel: hidden"); exit 0 once the job has ended, 2 when
+// the window found no scanners, 3 when it hung.
 #include "MainWindow.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
@@ -16,6 +19,28 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+class ModalDialogs : public ScriptedDialogs
+{
+public:
+    int answerMessageBox(const MessageBoxRequest &request) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const auto listed = [] {
+            const MainWindow *window = MainWindow::getInstancePtr();
+            return window && !window->vDevices.empty() && !window->findingDevices;
+        };
+        while (!listed() && clock.elapsed() < 10000)
+            QTest::qWait(50);
+        return ScriptedDialogs::answerMessageBox(request);
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,7 +51,9 @@ int main(int argc, char **argv)
     }
     const int device = QByteArray(argv[1]).toInt();
     const QString model = QString::fromUtf8(argv[2]);
-    ScriptedDialogs dialogs;
+    const bool modal = argc > 3 && qstrcmp(argv[3], "modal") == 0;
+    const std::unique_ptr<ScriptedDialogs> answers(modal ? new ModalDialogs : new ScriptedDialogs);
+    const ScriptedDialogs &dialogs = *answers;
     MainWindow *window = showListedWindow(2);
     if (!window)
         return 2;
@@ -53,6 +80,7 @@ int main(int argc, char **argv)
         window->imageprocess.endImage(image);
     }
     std::printf("shown: %d\n", shown);
+    std::printf("panel: %s\n", window->ui->widget_imageProcess->isVisible() ? "shown" : "hidden");
     std::fflush(stdout);
     delete window;
     return ended ? 0 : 3;

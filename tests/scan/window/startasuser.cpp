@@ -3,7 +3,7 @@
 // window against the stand-in until its first listing, then its teardown.
 // The install root and the stand-in's script come from the environment.
 // Prints "start: go", "start: another" or "start: refused", one line per
-// message box ("box: TEXT"); exit 0 once the window was up and gone, 0 when
+// message box ("box: TEXT", also the start's own box when it shows one); exit 0 once the window was up and gone, 0 when
 // another instance runs, 1 when refused, 2 when no scanner was listed.
 // Argument (optional): how many scanners the stand-in's script lists (1).
 #include "MainWindow.h"
@@ -23,6 +23,8 @@ int main(int argc, char **argv)
     if (check.outcome() != StartupCheck::Go) {
         const bool another = check.outcome() == StartupCheck::AnotherInstance;
         std::printf("start: %s\n", another ? "another" : "refused");
+        if (check.tellsInBox())
+            std::printf("box: %s\n", check.message().toUtf8().constData());
         std::fprintf(stderr, "%s\n", check.message().toUtf8().constData());
         return another ? 0 : 1;
     }

@@ -27,6 +27,12 @@ QString built(const QString &relative)
     return qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QLatin1Char('/') + relative;
 }
 
+// A driving script beside this test's source.
+QString driver(const QString &name)
+{
+    return qEnvironmentVariable("VONU_TEST_SOURCE_DIR") + QLatin1Char('/') + name;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -112,12 +118,22 @@ class TestScanAppProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void missingScanFolderSaysWhy();
     void runsAndClosesCleanly();
     void nonUtf8DeviceName();
     void scansFeederPagesByClicks();
     void noScannerBoxWaitsForTheUser();
 };
+
+// Without its scripts every case would wait for a window that never comes.
+void TestScanAppProgram::initTestCase()
+{
+    for (const char *name : {"run_in_xvfb.sh", "scan_in_xvfb.sh", "noscanner_in_xvfb.sh"}) {
+        const QString path = driver(QString::fromLatin1(name));
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path + QStringLiteral(" is missing")));
+    }
+}
 
 // Not installed (no scan/): a box says so (closed here as a window manager
 // would), the start ends with 1 and makes nothing.
@@ -128,7 +144,7 @@ void TestScanAppProgram::missingScanFolderSaysWhy()
     TestRoot root;
     QTemporaryDir steps;
     QProcess session;
-    startInXvfb(session, {QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+    startInXvfb(session, {driver(QStringLiteral("run_in_xvfb.sh")), built(QStringLiteral("scan/client/scanApp")),
                           built(QStringLiteral("bench/vonu-wmclose")), steps.path()});
     QVERIFY(session.waitForStarted());
     QVERIFY2(waitForFile(steps.filePath(QStringLiteral("ready")), 60000), "the box did not come up");
@@ -155,7 +171,7 @@ void TestScanAppProgram::runsAndClosesCleanly()
     list.close();
 
     QProcess session;
-    startInXvfb(session, {QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+    startInXvfb(session, {driver(QStringLiteral("run_in_xvfb.sh")), built(QStringLiteral("scan/client/scanApp")),
                           built(QStringLiteral("bench/vonu-wmclose")), fx.path(QString())});
     QVERIFY(session.waitForStarted());
     QVERIFY2(waitForFile(fx.path(QStringLiteral("ready")), 60000), "the window did not come up");
@@ -213,7 +229,7 @@ void TestScanAppProgram::nonUtf8DeviceName()
     QVERIFY(touch(fx.path(QStringLiteral("cfg/printerlist.ini"))));
 
     QProcess session;
-    startInXvfb(session, {QFINDTESTDATA("run_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+    startInXvfb(session, {driver(QStringLiteral("run_in_xvfb.sh")), built(QStringLiteral("scan/client/scanApp")),
                           built(QStringLiteral("bench/vonu-wmclose")), fx.path(QString())},
                 true);
     QVERIFY(session.waitForStarted());
@@ -247,7 +263,7 @@ void TestScanAppProgram::scansFeederPagesByClicks()
     QVERIFY(QDir().mkpath(shots));
 
     QProcess session;
-    startInXvfb(session, {QFINDTESTDATA("scan_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+    startInXvfb(session, {driver(QStringLiteral("scan_in_xvfb.sh")), built(QStringLiteral("scan/client/scanApp")),
                           built(QStringLiteral("bench/vonu-wmclose")), built(QStringLiteral("bench/vonu-screengrab")),
                           shots});
     QVERIFY(session.waitForStarted());
@@ -312,7 +328,7 @@ void TestScanAppProgram::noScannerBoxWaitsForTheUser()
     QVERIFY(touch(fx.path(QStringLiteral("cfg/printerlist.ini"))));
 
     QProcess session;
-    startInXvfb(session, {QFINDTESTDATA("noscanner_in_xvfb.sh"), built(QStringLiteral("scan/client/scanApp")),
+    startInXvfb(session, {driver(QStringLiteral("noscanner_in_xvfb.sh")), built(QStringLiteral("scan/client/scanApp")),
                           built(QStringLiteral("bench/vonu-wmclose")), built(QStringLiteral("bench/vonu-screengrab")),
                           fx.path(QString())});
     QVERIFY(session.waitForStarted());

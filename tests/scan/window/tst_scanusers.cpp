@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +106,8 @@ private slots:
     void scanFolderOwner();
     void danglingLinkAtKeptPage_data();
     void danglingLinkAtKeptPage();
+    void sharedFileClosedToUser_data();
+    void sharedFileClosedToUser();
 
 private:
     // Why the cases cannot run here, or "".
@@ -111,9 +115,10 @@ private:
     // The install root as the installer leaves it: open to every user,
     // scan/ and scan/tmp/ root's and sticky.
     bool prepareRoot(const QString &script);
-    // Runs the helper named by the environment variable as user; its
-    // "box:", "folder:", "pages:" and "shown:" lines.
-    QString runAs(const char *helper, const SystemUser &user, const QString &home, const QStringList &arguments);
+    // Runs the helper named by the environment variable as user; its lines
+    // that start with one of prefixes.
+    QString runAs(const char *helper, const SystemUser &user, const QString &home, const QStringList &arguments,
+                  const QStringList &prefixes = {"box: ", "folder: ", "pages: ", "shown: "});
     // One scan from the first device as user, with a home in the install root.
     QString scanAs(const SystemUser &user);
 
@@ -165,7 +170,7 @@ bool TestScanUsers::prepareRoot(const QString &script)
 }
 
 QString TestScanUsers::runAs(const char *helper, const SystemUser &user, const QString &home,
-                             const QStringList &arguments)
+                             const QStringList &arguments, const QStringList &prefixes)
 {
     const QString program = qEnvironmentVariable(helper);
     if (!QFileInfo(program).isExecutable())
@@ -181,8 +186,8 @@ QString TestScanUsers::runAs(const char *helper, const SystemUser &user, const Q
         return run.failure();
     QString out;
     for (const QString &line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
-        for (const char *prefix : {"box: ", "folder: ", "pages: ", "shown: "}) {
-            if (line.startsWith(QLatin1String(prefix)))
+        for (const QString &prefix : prefixes) {
+            if (line.startsWith(prefix))
                 out += line + QLatin1Char('\n');
         }
     }
@@ -432,6 +437,48 @@ void TestScanUsers::danglingLinkAtKeptPage()
     QCOMPARE(out, QStringLiteral("box: %1\npages: 0\nshown: 0\n").arg(told));
     QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{QStringLiteral("vonuscane_0_30.rgb")});
+}
+
+void TestScanUsers::sharedFileClosedToUser_data()
+{
+    QTest::addColumn<bool>("secondName");
+    // An administrator tidying permissions kept it to root.
+    QTest::newRow("kept to its owner") << false;
+    QTest::newRow("second name (hard link)") << true;
+}
+
+// A shared file of scan/ the user cannot open is told in a box, answered as a
+// real box is (a loop of its own, here until the first listing has ended):
+// the searching cover still goes, and a page is scanned into the page panel.
+void TestScanUsers::sharedFileClosedToUser()
+{
+    QFETCH(bool, secondName);
+    VONU_REQUIRE(missing().isEmpty(), missing());
+    QVERIFY(prepareRoot(QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
+    const QString log = m_fx->path(QStringLiteral("scan/scanAppLog.log"));
+    const QByteArray logName = QFile::encodeName(log);
+    QString reason;
+    if (secondName) {
+        const QString other = m_fx->dataFile(QStringLiteral("other"), "text");
+        QVERIFY(QFile::setPermissions(other, QFileDevice::Permissions(0x6444)));
+        QCOMPARE(::link(QFile::encodeName(other).constData(), logName.constData()), 0);
+        reason = QStringLiteral("the file has another name (hard link)");
+    } else {
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::chmod(logName.constData(), 0600), 0);
+        reason = QString::fromLocal8Bit(std::strerror(EACCES));
+    }
+    const QString home = m_fx->path(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home) && chownTo(home, m_nobody, 0755));
+    const QString out = runAs("VONU_SCAN_AS_USER", m_nobody, home,
+                              {QStringLiteral("0"), QString::fromLatin1(kModel), QStringLiteral("modal")},
+                              {QStringLiteral("box: "), QStringLiteral("pages: "), QStringLiteral("shown: "),
+                               QStringLiteral("panel: ")});
+    QCOMPARE(out, QStringLiteral("box: The shared file %1 cannot be opened (%2). Please ask the administrator to "
+                                 "check it.\npages: 1\nshown: 1\npanel: shown\n")
+                      .arg(log, reason));
 }
 
 QTEST_GUILESS_MAIN(TestScanUsers)

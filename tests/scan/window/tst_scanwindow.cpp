@@ -511,6 +511,11 @@ void TestScanWindow::closeRules()
     w.keepScanDialogShown = true;
     w.ui->cover_widget->show();
     QVERIFY(!w.close());
+    // The same with the window itself hidden: the cover's own state counts,
+    // and nothing is asked.
+    w.hide();
+    QVERIFY(!w.close());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
 }
 
 // A count on the progress thread and a listing on the discovery thread are

@@ -1,8 +1,10 @@
 // scanApp's start before its window: a missing install root or scan/ and a
 // pid file that cannot be opened are said on standard error and in a box;
-// root's start repairs scan/'s shared names;
-// another user's running instance is said and the start ends with 0; real
-// users start one after another with the kernel's link protections in force.
+// root's start repairs scan/'s shared names; another user's running
+// instance is said and the start ends with 0; whoever holds the lock is
+// named as far as can be told, in a box too unless it is the user's own
+// scanApp; real users start one after another with the kernel's link
+// protections in force.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -64,6 +66,64 @@ bool openToUsers(const TestRoot &root)
     return true;
 }
 
+// The stand-in with one scanner, as the install leaves the root for every
+// user.
+bool prepareForUsers(StandinFixture &fx)
+{
+    return prepareSharedScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"));
+}
+
+// Copies program to path, where every user may run it.
+bool copyForUsers(const QString &program, const QString &path)
+{
+    return QDir().mkpath(QFileInfo(path).path())
+           && ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755) == 0 && QFile::copy(program, path)
+           && ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
+}
+
+// The lines of out that a start says: "start: ..." and "box: ...".
+QString startLines(const QByteArray &out)
+{
+    QString said;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("start: ")) || line.startsWith(QStringLiteral("box: ")))
+            said += line + QLatin1Char('\n');
+    }
+    return said;
+}
+
+// A program that runs as another user until it is ended, from a copy every
+// user can run. Leaks are not looked for: it is killed.
+class Holder
+{
+public:
+    ~Holder()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    bool start(const SystemUser &user, const QString &program, const QStringList &arguments,
+               QProcessEnvironment env)
+    {
+        env.remove(QStringLiteral("LSAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QFileInfo(program).path());
+        process.start(setprivProgram(), setprivArguments(user, QStringList{program} + arguments));
+        return process.waitForStarted(10000);
+    }
+
+    QProcess process;
+};
+
+QByteArray pidText(qint64 pid)
+{
+    return QByteArray::number(pid) + '\0';
+}
+
 } // namespace
 
 class TestStartupCheck : public QObject
@@ -76,6 +136,8 @@ private slots:
     void rootRepairs_data();
     void rootRepairs();
     void anotherUsersInstance();
+    void lockHolder_data();
+    void lockHolder();
     void usersStartInTurn_data();
     void usersStartInTurn();
 };
@@ -275,13 +337,144 @@ void TestStartupCheck::anotherUsersInstance()
     QVERIFY2(app.prepare(builtScanApp(), &why), qPrintable(why));
     QVERIFY(app.run(other, {}, withoutDisplay(), 30000));
     QVERIFY2(app.succeeded(), qPrintable(app.failure()));
-    const QByteArray expected = QStringLiteral("scanApp: Another scanning application is already running on this "
-                                               "computer, perhaps of another user (it holds the lock on %1). "
-                                               "Only one can run at a time.\n")
+    // This user cannot see root's processes' descriptors.
+    const QByteArray expected = QStringLiteral("scanApp: A program this user cannot name holds the lock on %1, perhaps "
+                                               "another user's scanning application. Only one scanning application "
+                                               "can run at a time on this computer.\n")
                                     .arg(pidFile)
                                     .toLocal8Bit();
     QVERIFY2(app.errors.contains(expected), app.errors.constData());
     QCOMPARE(readAll(pidFile), before);
+}
+
+void TestStartupCheck::lockHolder_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("holderUser");
+    QTest::addColumn<QString>("starter");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("box");
+    // A record lock (lockf, fcntl) comes with its process.
+    QTest::newRow("record lock of another user, seen by root") << "record" << "daemon" << "root" << "other program"
+                                                               << true;
+    // Another user's program file cannot be read: its process name stands in.
+    QTest::newRow("record lock of another user, seen by a user") << "record" << "daemon" << "nobody"
+                                                                 << "unknown program" << true;
+    // An open-file-description lock comes without a process: root finds it
+    // among every process's descriptors, a user only among his own.
+    QTest::newRow("open-file-description lock of another user, seen by root") << "description" << "daemon" << "root"
+                                                                              << "other program" << true;
+    QTest::newRow("open-file-description lock of another user, seen by a user")
+        << "description" << "daemon" << "nobody" << "unnamed" << true;
+    QTest::newRow("another user's scanning application, seen by root") << "scanApp" << "nobody" << "root"
+                                                                       << "scanApp" << true;
+    // The ordinary second start: no box.
+    QTest::newRow("second start by the same user") << "scanApp" << "nobody" << "nobody" << "scanApp" << false;
+}
+
+// A start refused by the lock names whoever holds it, as far as this user
+// can tell, and shows a box as well unless it is the user's own scanApp.
+void TestStartupCheck::lockHolder()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, holderUser);
+    QFETCH(QString, starter);
+    QFETCH(QString, said);
+    QFETCH(bool, box);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
+    VONU_REQUIRE_LINK_PROTECTIONS();
+    VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
+    const SystemUser holderAs = systemUser(holderUser.toLatin1().constData());
+    const SystemUser starterAs = systemUser(starter.toLatin1().constData());
+    VONU_REQUIRE(holderAs.found && starterAs.found, "the system users nobody and daemon are missing");
+    const QString child = qEnvironmentVariable("VONU_START_AS_USER");
+    QVERIFY2(QFileInfo(child).isExecutable(), "VONU_START_AS_USER does not name the built vonu-startasuser");
+
+    StandinFixture fx;
+    QVERIFY(prepareForUsers(fx));
+    // Made by the install: root's, open to all.
+    const QString pidFile = fx.path(QStringLiteral("scan/vonudaemon.pid"));
+    QFile made(pidFile);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    QVERIFY(made.setPermissions(QFileDevice::Permissions(0x6666)));
+    const QString home = fx.path(QStringLiteral("home-holder"));
+    QVERIFY(QDir().mkpath(home));
+    QCOMPARE(::chown(QFile::encodeName(home).constData(), holderAs.uid, holderAs.gid), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+    Holder holder;
+    QString program;
+    if (lock == QLatin1String("scanApp")) {
+        // The installed program, in a window nobody sees.
+        program = fx.path(QStringLiteral("bin/scanApp"));
+        QVERIFY(copyForUsers(builtScanApp(), program));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QVERIFY(holder.start(holderAs, program, {}, env));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(pidFile), pidText(holder.process.processId()), 60000);
+    } else {
+        program = fx.path(QStringLiteral("holder/vonu-lockholder"));
+        QVERIFY(copyForUsers(qEnvironmentVariable("VONU_TEST_BINARY_DIR")
+                                 + QStringLiteral("/tests/scan/window/vonu-lockholder"),
+                             program));
+        QStringList arguments{pidFile};
+        if (lock == QLatin1String("record"))
+            arguments << QStringLiteral("record");
+        QVERIFY(holder.start(holderAs, program, arguments, env));
+        QVERIFY(holder.process.waitForReadyRead(30000));
+        QCOMPARE(holder.process.readLine().trimmed(), QByteArray("holding"));
+    }
+    program = QFileInfo(program).canonicalFilePath();
+    const QString pid = QString::number(holder.process.processId());
+    const QByteArray before = readAll(pidFile);
+
+    QString message;
+    if (said == QLatin1String("unnamed")) {
+        message = QStringLiteral("A program this user cannot name holds the lock on %1, perhaps another user's "
+                                 "scanning application. Only one scanning application can run at a time on this "
+                                 "computer.")
+                      .arg(pidFile);
+    } else if (said == QLatin1String("scanApp")) {
+        message = QStringLiteral("Another scanning application is already running on this computer: process %1 (%2) "
+                                 "of the user %3 holds the lock on %4. Only one can run at a time.")
+                      .arg(pid, program, holderUser, pidFile);
+    } else if (said == QLatin1String("other program")) {
+        message = QStringLiteral("The program %2 (process %1) of the user %3 holds the lock on %4. It is not a "
+                                 "scanning application, but while it holds the lock no scanning application can "
+                                 "start. Please ask that user or the administrator to end it.")
+                      .arg(pid, program, holderUser, pidFile);
+    } else {
+        message = QStringLiteral("The program %2 (process %1) of the user %3 holds the lock on %4; whether it is a "
+                                 "scanning application cannot be told. Only one scanning application can run at a "
+                                 "time on this computer.")
+                      .arg(pid, QStringLiteral("vonu-lockholder"), holderUser, pidFile);
+    }
+
+    UserRun start;
+    QString why;
+    QVERIFY2(start.prepare(child, &why), qPrintable(why));
+    QProcessEnvironment startEnv = QProcessEnvironment::systemEnvironment();
+    startEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QVERIFY(start.run(starterAs, {}, startEnv, 60000));
+    QVERIFY2(start.succeeded(), qPrintable(start.failure()));
+    QCOMPARE(startLines(start.out),
+             QStringLiteral("start: another\n") + (box ? QStringLiteral("box: ") + message + QLatin1Char('\n')
+                                                      : QString()));
+    QCOMPARE(readAll(pidFile), before);
+
+    if (lock == QLatin1String("scanApp") && !box) {
+        // The program itself, where a box could show: none does (under
+        // offscreen it would wait for ever), the line goes to standard
+        // error, and the start ends with 0.
+        UserRun second;
+        QVERIFY2(second.prepare(program, &why), qPrintable(why));
+        startEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QVERIFY2(second.run(starterAs, {}, startEnv, 60000), "the second start did not end: a box?");
+        QVERIFY2(second.succeeded(), qPrintable(second.failure()));
+        QVERIFY2(second.errors.contains("scanApp: " + message.toLocal8Bit() + '\n'), second.errors.constData());
+    }
 }
 
 void TestStartupCheck::usersStartInTurn_data()
@@ -308,12 +501,7 @@ void TestStartupCheck::usersStartInTurn()
     QVERIFY2(QFileInfo(child).isExecutable(), "VONU_START_AS_USER does not name the built vonu-startasuser");
 
     StandinFixture fx;
-    QVERIFY(prepareScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n")));
-    QVERIFY(openToUsers(fx.root()));
-    QFile log(fx.path(QStringLiteral("calls.log")));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.close();
-    QVERIFY(log.setPermissions(QFileDevice::Permissions(0x6666)));
+    QVERIFY(prepareForUsers(fx));
     if (installed) {
         QProcess install;
         install.start(qEnvironmentVariable("VONU_INSTALL_SHARED"), {fx.path(QStringLiteral("scan"))});
@@ -334,11 +522,7 @@ void TestStartupCheck::usersStartInTurn()
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         QVERIFY(start.run(user.second, {}, env, 60000));
         QVERIFY2(start.succeeded(), qPrintable(QLatin1String(user.first) + QStringLiteral(": ") + start.failure()));
-        QString said;
-        for (const QString &line : QString::fromUtf8(start.out).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QStringLiteral("start: ")) || line.startsWith(QStringLiteral("box: ")))
-                said += line + QLatin1Char('\n');
-        }
+        const QString said = startLines(start.out);
         QVERIFY2(said == QStringLiteral("start: go\n"), qPrintable(QLatin1String(user.first) + QStringLiteral(": ") + said));
     }
 

@@ -1,6 +1,8 @@
 #include "CancelQueue.h"
 #include "CupsDeviceListing.h"
 #include "CupsHarness.h"
+#include "CupsListing.h"
+#include "FileIdentity.h"
 #include "GlobalLogger.h"
 #include "LogMark.h"
 #include "ManagerRun.h"
@@ -55,6 +57,8 @@ private slots:
     void listDamagedWhileRunning_data();
     void listDamagedWhileRunning();
     void queueMadeAgainWithAnotherModel();
+    void modelChangedInPlace_data();
+    void modelChangedInPlace();
     void failedListWriteIsTriedAgain();
     void simulatedReplyLandsInStatusFile();
     void cancelRequestReachesPrinter();
@@ -324,30 +328,60 @@ void TestDeviceManager::deletedFilesComeBack()
 }
 
 // A list damaged while the service runs (written in place) is written anew
-// within a pass, not only at the next start.
+// within a pass, not only at the next start: one that does not read, and
+// one that reads but no longer holds the list.
 void TestDeviceManager::listDamagedWhileRunning_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("NUL bytes") << QByteArray(3000, '\0');
-    QTest::newRow("unclosed group") << QByteArray("[Main\nCount=5\n");
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"NUL bytes", "unclosed group", "half of it", "empty file", "a group missing",
+                               "a URI missing"})
+        QTest::newRow(damage) << QString::fromLatin1(damage);
 }
 
 void TestDeviceManager::listDamagedWhileRunning()
 {
-    QFETCH(QByteArray, content);
+    QFETCH(QString, damage);
     QVERIFY(m_manager);
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    auto values = [this]() {
+        QStringList all{listValue(QStringLiteral("Main/Count"))};
+        for (int i = 0; i < 5; ++i) {
+            for (const char *key : {"Name", "Model", "ConnectType", "Port", "URI"})
+                all.append(listValue(QStringLiteral("printer_%1/%2").arg(i).arg(QLatin1String(key))));
+        }
+        return all;
+    };
+    const QStringList before = values();
+    QVERIFY(!before.contains(QString()));
+
     QFile list(cfg(QStringLiteral("printerlist.ini")));
-    QVERIFY(list.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    QVERIFY(list.open(QIODevice::ReadWrite));
+    const QByteArray whole = list.readAll();
+    QByteArray content;
+    if (damage == QLatin1String("NUL bytes")) {
+        content = QByteArray(3000, '\0');
+    } else if (damage == QLatin1String("unclosed group")) {
+        content = "[Main\nCount=5\n";
+    } else if (damage == QLatin1String("half of it")) {
+        content = whole.left(whole.size() / 2);
+    } else if (damage == QLatin1String("a group missing")) {
+        const int from = whole.indexOf("[printer_2]");
+        QVERIFY(from >= 0);
+        content = whole.left(from) + whole.mid(whole.indexOf("[printer_3]"));
+    } else if (damage == QLatin1String("a URI missing")) {
+        const int from = whole.indexOf("URI=", whole.indexOf("[printer_3]"));
+        QVERIFY(from >= 0);
+        content = whole.left(from) + whole.mid(whole.indexOf('\n', from) + 1);
+    }
+    QVERIFY(list.resize(0));
+    QVERIFY(list.seek(0));
     QCOMPARE(list.write(content), content.size());
     list.close();
     // Not through QSettings alone: it keeps what it parsed of a path.
-    auto readable = [this]() {
-        return PrinterListFile::readable(cfg(QStringLiteral("printerlist.ini")))
-               && listValue(QStringLiteral("Main/Count")) == QLatin1String("5");
+    auto restored = [this, &values, &before]() {
+        return PrinterListFile::readable(cfg(QStringLiteral("printerlist.ini"))) && values() == before;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(readable(), 5000);
-    QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
+    QTRY_VERIFY_WITH_TIMEOUT(restored(), 5000);
     QCOMPARE(fileMode(cfg(QStringLiteral("printerlist.ini"))), 0644);
 }
 
@@ -375,6 +409,78 @@ void TestDeviceManager::queueMadeAgainWithAnotherModel()
                             CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4001"), 5000);
     QTRY_COMPARE(modelOfX(), QStringLiteral("Vonu VP4001"));
+}
+
+// A queue whose PPD is changed in place (lpadmin -P, same name and URI)
+// while its printer answers: the new model is in the shared list and the
+// published list within two passes, from a Tamsu model (whose worker holds
+// its copy of the entry through long waits) too, and stays there; the
+// list is not written again while nothing changes.
+void TestDeviceManager::modelChangedInPlace_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("TS1001 to VP4001") << "vonu-ts1001.ppd" << "vonu-vp4001.ppd";
+    QTest::newRow("VP4001 to TS1001") << "vonu-vp4001.ppd" << "vonu-ts1001.ppd";
+    QTest::newRow("TS1001 to TS1002") << "vonu-ts1001.ppd" << "vonu-ts1002-lowercase.ppd";
+}
+
+void TestDeviceManager::modelChangedInPlace()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QVERIFY(m_manager);
+    const QString listFile = cfg(QStringLiteral("printerlist.ini"));
+    auto modelIn = [](const QString &ppd) {
+        QFile file(CupsHarness::fixturePpd(ppd));
+        QString model;
+        if (!file.open(QIODevice::ReadOnly))
+            return model;
+        while (model.isEmpty() && !file.atEnd())
+            model = CupsListing::ppdModel(file.readLine());
+        return model;
+    };
+    auto sharedModel = [this]() {
+        for (const stPrinterManager &entry : m_list.entries()) {
+            if (entry.stInfo.strName == QLatin1String("X"))
+                return entry.stInfo.enType;
+        }
+        return QString();
+    };
+    auto publishedModel = [this]() {
+        const int count = listValue(QStringLiteral("Main/Count")).toInt();
+        for (int i = 0; i < count; ++i) {
+            if (listValue(QStringLiteral("printer_%1/Name").arg(i)) == QLatin1String("X"))
+                return listValue(QStringLiteral("printer_%1/Model").arg(i));
+        }
+        return QString();
+    };
+    auto passesSince = [](const LogMark &mark) { return mark.linesWith({QStringLiteral("printer num:")}).size(); };
+    const QString log = QString::fromStdString(globalLogger->filePath());
+
+    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(from)));
+    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(from), 10000);
+    const LogMark settled(log);
+    QTRY_VERIFY_WITH_TIMEOUT(passesSince(settled) >= 2, 10000);
+    QCOMPARE(sharedModel(), modelIn(from));
+
+    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(to)));
+    const LogMark changed(log);
+    // Two whole passes: the third has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(passesSince(changed) >= 3, 10000);
+    QCOMPARE(sharedModel(), modelIn(to));
+    QCOMPARE(publishedModel(), modelIn(to));
+
+    const FileIdentity written = FileIdentity::of(listFile);
+    const LogMark later(log);
+    QTRY_VERIFY_WITH_TIMEOUT(passesSince(later) >= 5, 15000);
+    QCOMPARE(sharedModel(), modelIn(to));
+    QVERIFY(FileIdentity::of(listFile) == written);
+
+    // As the tests after this one know it.
+    const QString vp4001 = QStringLiteral("vonu-vp4001.ppd");
+    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(vp4001)));
+    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(vp4001), 10000);
 }
 
 // A list that cannot be written is logged with the reason and written on

@@ -66,6 +66,7 @@ private slots:
     void postsWhileAPromptRunsCountAsOne();
     void missingPromptDoesNotSpin();
     void removedSetIsMadeAgain();
+    void keyTakenInALoopStillGetsASet();
 
 private:
     QStringList records() const { return m_prompt.records(); }
@@ -423,6 +424,67 @@ void TestDuplex::removedSetIsMadeAgain()
     QCOMPARE(WEXITSTATUS(status), 0);
     // The listener removed the set it made.
     QCOMPARE(semget(key, 1, 0), -1);
+}
+
+// Another user makes a set under the key, exclusively, in a tight loop, so
+// each set the service removes is made again at once. The service used to
+// give up on most such starts and end; now it runs on, the listener gets a
+// set of its own within a few tries (one line when it cannot, one when it
+// can), and a post reaches it. The loop cannot take that set away.
+void TestDuplex::keyTakenInALoopStillGetsASet()
+{
+    requireUsers();
+    const key_t key = nextKey();
+    const SystemUser rivalUser = m_nobody;
+    const pid_t rival = fork();
+    if (rival == 0) {
+        if (!becomeUser(rivalUser))
+            _exit(1);
+        for (;;)
+            semget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+    }
+    QVERIFY(rival > 0);
+    auto endRival = qScopeGuard([rival]() {
+        kill(rival, SIGKILL);
+        waitpid(rival, nullptr, 0);
+    });
+    auto setOf = [key](uid_t uid) {
+        struct semid_ds info {};
+        const int id = semget(key, 1, 0);
+        return id >= 0 && semctl(id, 0, IPC_STAT, &info) == 0 && info.sem_perm.cuid == uid ? id : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(setOf(m_nobody.uid) >= 0, 5000);
+
+    for (int start = 1; start <= 5; ++start) {
+        const int cannot = logCount(QStringLiteral("duplex semaphore cannot be made"));
+        const int made = logCount(QStringLiteral("] duplex semaphore made"));
+        const int prompts = records().size();
+        std::unique_ptr<Semaphore> sem;
+        try {
+            sem.reset(new Semaphore(key, 0, false));
+        } catch (const std::runtime_error &e) {
+            QFAIL(qPrintable(QStringLiteral("start %1: %2").arg(start).arg(QLatin1String(e.what()))));
+        }
+        const pid_t child = forkListener(*sem);
+        QVERIFY(child > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(setOf(0) >= 0, 20000);
+        const int id = setOf(0);
+        QCOMPARE(semValue(id), 0);
+        QCOMPARE(runAsUser(m_daemon, [key]() { return postByKey(key); }), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), prompts + 1, 15000);
+        QCOMPARE(setOf(0), id);
+        QCOMPARE(waitpid(rival, nullptr, WNOHANG), 0);
+        QVERIFY(logCount(QStringLiteral("duplex semaphore cannot be made")) - cannot <= 1);
+        QCOMPARE(logCount(QStringLiteral("] duplex semaphore made")) - made,
+                 logCount(QStringLiteral("duplex semaphore cannot be made")) - cannot);
+
+        QCOMPARE(kill(child, SIGTERM), 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QTRY_VERIFY(setOf(0) < 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDuplex)

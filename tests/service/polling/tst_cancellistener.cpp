@@ -9,8 +9,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <grp.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -75,6 +77,8 @@ private slots:
     void overlongMessageThenGoodOne();
     void fullLengthNameWithoutNul();
     void otherTypesCannotClogTheQueue();
+    void floodKeepsEarlierLines_data();
+    void floodKeepsEarlierLines();
     void usbCancels();
     void networkCancelWithoutPrinter();
     void endsWhenAskedAndTheQueueIsRemoved();
@@ -95,7 +99,10 @@ void TestCancelListener::initTestCase()
     QVERIFY(m_root.isValid());
     QVERIFY(QDir().mkpath(m_root.filePath("log")));
     qputenv("VONU_LOG_DIR", m_root.filePath("log").toLocal8Bit());
-    globalLogger = std::make_shared<Logger>(MonitorService);
+    // Files of 1 MiB, two copies kept: an unlimited flood rotates the earlier
+    // lines away within seconds even on a slow (sanitized, loaded) build,
+    // while the limited listener writes under 100 KB in the ten seconds.
+    globalLogger = std::make_shared<Logger>(MonitorService, DEBUG, true, 1, 2);
     QVERIFY(m_sim.start());
 
     FakeUsbDeviceSpec plain;
@@ -182,6 +189,8 @@ void TestCancelListener::otherTypesCannotClogTheQueue()
     const SystemUser nobody = systemUser("nobody");
     VONU_REQUIRE(nobody.found, "the system user nobody is missing");
     const int before = m_sim.received().size();
+    // The lines of the earlier requests are out of this second's allowance.
+    QTest::qWait(1100);
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -209,6 +218,78 @@ void TestCancelListener::otherTypesCannotClogTheQueue()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const int lines = QString::fromUtf8(log.readAll()).count(QStringLiteral("not of type 1"));
     QVERIFY2(lines >= 1 && lines <= 8, qPrintable(QString::number(lines)));
+}
+
+// Any user can send requests as fast as the listener takes them. Ten
+// seconds of 512-byte requests, naming no queue or a real one (whose cancel
+// adds lines of its own), leave the log as it was but for a few lines a
+// second and a count of the lines left out: what was logged before is still
+// there, and a request after the flood is logged again.
+void TestCancelListener::floodKeepsEarlierLines_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("unknown name") << QByteArray(512, 'U');
+    QTest::newRow("real queue") << QByteArray(512, 'L');
+}
+
+void TestCancelListener::floodKeepsEarlierLines()
+{
+    QFETCH(QByteArray, name);
+    VONU_REQUIRE(::geteuid() == 0, "floods as another user: needs root");
+    const SystemUser nobody = systemUser("nobody");
+    VONU_REQUIRE(nobody.found, "the system user nobody is missing");
+    const QString logPath = QString::fromStdString(globalLogger->filePath());
+    auto logged = [&logPath](qint64 from) {
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(std::min(from, log.size())))
+            return QString();
+        return QString::fromUtf8(log.readAll());
+    };
+    const QString before = QStringLiteral("before the flood: %1").arg(QLatin1String(QTest::currentDataTag()));
+    VONU_LOG_INFO("%s", before.toUtf8().constData());
+    const qint64 start = QFileInfo(logPath).size();
+    const int served = m_sim.received().size();
+
+    const int seconds = 10;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)
+            ::_exit(1);
+        const time_t end = ::time(nullptr) + seconds;
+        while (::time(nullptr) < end) {
+            if (sendMessage(m_queue, name.constData(), static_cast<size_t>(name.size()), 1) != 0)
+                ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(queued(m_queue), 0, 5000);
+
+    // Still in the log: in the file or one of the copies rotation keeps.
+    QString kept = logged(0);
+    for (int copy = 1; copy <= 2; ++copy) {
+        QFile rotated(logPath + QStringLiteral(".%1.log").arg(copy));
+        if (rotated.open(QIODevice::ReadOnly))
+            kept += QString::fromUtf8(rotated.readAll());
+    }
+    QVERIFY(kept.contains(before));
+    QTRY_VERIFY_WITH_TIMEOUT(logged(start).contains(QStringLiteral("line(s) of the cancel listener left out")),
+                             3000);
+    // About ten lines a second, each under 700 bytes, and a count a second.
+    const qint64 written = QFileInfo(logPath).size() - start;
+    QVERIFY2(written < (seconds + 3) * 11 * 700, qPrintable(QString::number(written)));
+    if (name.startsWith('L'))
+        QVERIFY(m_sim.received().size() > served + seconds);
+
+    // Once the flood's last second is over, a request is logged whole again.
+    QTest::qWait(1100);
+    const qint64 after = QFileInfo(logPath).size();
+    send(m_queue, QByteArray("Net"));
+    QTRY_VERIFY_WITH_TIMEOUT(logged(after).contains(QStringLiteral("recv: Net")), 3000);
 }
 
 void TestCancelListener::usbCancels()

@@ -68,32 +68,45 @@ void TestPrinterList::writeBackOnlyToTheSameQueue_data()
 {
     QTest::addColumn<QString>("nameNow");
     QTest::addColumn<QString>("uriNow");
+    QTest::addColumn<QString>("modelNow");
     QTest::addColumn<bool>("written");
-    QTest::newRow("same queue") << "A" << "socket://10.0.0.1" << true;
-    QTest::newRow("queue replaced by another name") << "C" << "socket://10.0.0.1" << false;
-    QTest::newRow("same name, new device URI") << "A" << "socket://10.0.0.9" << false;
-    QTest::newRow("name differs in case") << "a" << "socket://10.0.0.1" << false;
+    const QString model = QStringLiteral("Vonu VP4001");
+    QTest::newRow("same queue") << "A" << "socket://10.0.0.1" << model << true;
+    QTest::newRow("queue replaced by another name") << "C" << "socket://10.0.0.1" << model << false;
+    QTest::newRow("same name, new device URI") << "A" << "socket://10.0.0.9" << model << false;
+    QTest::newRow("name differs in case") << "a" << "socket://10.0.0.1" << model << false;
+    // A new PPD under the same name and URI: polled and decoded as another model.
+    QTest::newRow("same name and URI, another model") << "A" << "socket://10.0.0.1" << "Vonu TS1001" << false;
 }
 
 void TestPrinterList::writeBackOnlyToTheSameQueue()
 {
     QFETCH(QString, nameNow);
     QFETCH(QString, uriNow);
+    QFETCH(QString, modelNow);
     QFETCH(bool, written);
 
     PrinterList list;
-    list.replace({entry("A", "socket://10.0.0.1")});
+    stPrinterManager first = entry("A", "socket://10.0.0.1");
+    first.stInfo.enType = QStringLiteral("Vonu VP4001");
+    list.replace({first});
     stPrinterManager copy;
     QVERIFY(list.copyEntry(0, copy));
     copy.stState.enCurrentStatus = StatusPrinting;
+    // Only the state goes back: the queue's description is the list's.
+    copy.stInfo.strPort = QStringLiteral("stale");
 
     // The filling worker replaces the list while the copy is out.
-    list.replace({entry(nameNow, uriNow)});
+    stPrinterManager now = entry(nameNow, uriNow);
+    now.stInfo.enType = modelNow;
+    now.stInfo.strPort = QStringLiteral("10.0.0.1");
+    list.replace({now});
     QCOMPARE(list.writeBack(0, copy), written);
-    stPrinterManager now;
     QVERIFY(list.copyEntry(0, now));
     QCOMPARE(now.stState.enCurrentStatus, written ? int(StatusPrinting) : int(StatusOffline));
     QCOMPARE(now.stInfo.strName, nameNow);
+    QCOMPARE(now.stInfo.enType, modelNow);
+    QCOMPARE(now.stInfo.strPort, QStringLiteral("10.0.0.1"));
 }
 
 void TestPrinterList::writeBackKeepsNeedStatus()

@@ -1,8 +1,9 @@
 // One print assistant per desktop user: the installed program run by real
 // users (root, nobody, daemon) at once, each starting its window; and a
-// process of another user that takes this user's lock name and carries the
-// program's name keeps nobody from starting. Runs in a private PID and
-// network namespace (the lock is an abstract socket name).
+// process of another user that takes this user's former lock name (an
+// abstract socket name) and carries the program's name neither keeps this
+// user's assistant from starting nor, once it lets go, lets a second one
+// start. Runs in a private PID and network namespace.
 #include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include "ProcessNames.h"
@@ -58,11 +59,16 @@ class TestToolInstance : public QObject
     QString installed() const { return root() + QStringLiteral("/bin/") + QLatin1String(kProgram); }
 
     // Starts the installed assistant as user (the test's own user when null),
-    // with a log folder and home of that user's own.
-    Started &start(const char *name, const SystemUser *user)
+    // with a log folder of its own, and a home of that user's own unless
+    // given; with XDG_RUNTIME_DIR only when given.
+    Started &start(const char *name, const SystemUser *user, QString home = QString(),
+                   const QString &runtime = QString())
     {
-        const QString home = m_dir.filePath(QStringLiteral("home-%1-%2").arg(name).arg(m_started.size()));
-        const QString log = home + QStringLiteral("/log");
+        const QString mine = m_dir.filePath(QStringLiteral("%1-%2").arg(name).arg(m_started.size()));
+        if (home.isEmpty())
+            home = mine + QStringLiteral("/home");
+        const QString log = mine + QStringLiteral("/log");
+        QDir().mkpath(home);
         QDir().mkpath(log);
         if (user) {
             for (const QString &dir : {home, log})
@@ -74,6 +80,8 @@ class TestToolInstance : public QObject
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (!runtime.isEmpty())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         // Ended with SIGKILL: its threads never finish.
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         auto started = std::make_unique<Started>();
@@ -175,15 +183,46 @@ private slots:
         QCOMPARE(countProcessesNamed(QLatin1String(kProgram)), 3);
     }
 
-    // nobody takes root's lock name first with a process named like the
-    // assistant: root's start finds no assistant of its own and runs.
-    void takenLockNameDeniesNothing()
+    // nobody holds root's former lock name with a process named like the
+    // assistant while root's assistant starts, then lets go: that assistant
+    // runs, and root's next start still finds it and stops at the notice.
+    // Both starts share the lock's folder, as one user's starts do: the
+    // session's runtime folder, or without one the home.
+    void lockNameTakenThenFreed_data()
     {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("runtime folder") << true;
+        QTest::newRow("home, no runtime folder") << false;
+    }
+
+    void lockNameTakenThenFreed()
+    {
+        QFETCH(bool, runtimeFolder);
         const SystemUser nobody = systemUser("nobody");
-        QVERIFY(squatLock(nobody, ::getuid()) > 0);
+        const QString home = m_dir.filePath(runtimeFolder ? QStringLiteral("home-a") : QStringLiteral("home-b"));
+        const QString runtime = runtimeFolder ? m_dir.filePath(QStringLiteral("run")) : QString();
+        QVERIFY(QDir().mkpath(home));
+        if (runtimeFolder) {
+            QVERIFY(QDir().mkpath(runtime));
+            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+        }
+        const pid_t squatter = squatLock(nobody, ::getuid());
+        QVERIFY(squatter > 0);
         QTRY_COMPARE(countProcessesNamed(QLatin1String(kProgram)), 1);
-        Started &mine = start("root", nullptr);
-        QTRY_VERIFY2_WITH_TIMEOUT(runs(mine), qPrintable(failure(mine)), 20000);
+        Started &first = start("root", nullptr, home, runtime);
+        QTRY_VERIFY2_WITH_TIMEOUT(runs(first), qPrintable(failure(first)), 20000);
+
+        endWaitingChild(squatter);
+        m_squatters.removeAll(squatter);
+        QTRY_COMPARE(countProcessesNamed(QLatin1String(kProgram)), 1);
+        Started &second = start("root", nullptr, home, runtime);
+        QTRY_VERIFY2_WITH_TIMEOUT(fileContent(second.log).contains("another instance runs"),
+                                  qPrintable(QStringLiteral("no notice; its log: %1; its standard error in %2")
+                                                 .arg(QString::fromUtf8(fileContent(second.log).right(400)),
+                                                      second.errors)),
+                                  20000);
+        QVERIFY(!fileContent(second.log).contains("InitThread start"));
+        QVERIFY(first.process.state() != QProcess::NotRunning);
     }
 };
 

@@ -98,6 +98,9 @@ class TestToolMain : public QObject
     Q_OBJECT
 
     ToolTestRoot m_root;
+    // The session folder of this run (0700, ours), where the single-instance
+    // lock lives: another run of the suite beside this one has its own.
+    QTemporaryDir m_runtime;
     // Made by the first row that wants a tray and kept: Qt remembers the
     // tray window it found.
     std::unique_ptr<TrayHost> m_tray;
@@ -107,6 +110,8 @@ private slots:
     {
         m_root.activate();
         m_root.writeList({});
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     }
 
     // The installed program runs for this user; this process then starts

@@ -2,11 +2,15 @@
 
 #include <umockdev.h>
 
+#include <QThread>
+
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -84,6 +88,40 @@ bool EmulatedPrinter::start(QString &why)
     return true;
 }
 
+void EmulatedPrinter::setControlReply(int requestType, int request, const QByteArray &reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_controlReplies.insert((requestType << 8) | request, reply);
+}
+
+void EmulatedPrinter::setKernelDriverBound(bool bound)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_driverBound = bound;
+}
+
+QStringList EmulatedPrinter::controlRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_controls;
+}
+
+int EmulatedPrinter::serve(const std::function<int()> &call)
+{
+    std::atomic<bool> done {false};
+    int result = 0;
+    std::thread worker([&] {
+        result = call();
+        done = true;
+    });
+    while (!done) {
+        g_main_context_iteration(nullptr, FALSE);
+        QThread::msleep(1);
+    }
+    worker.join();
+    return result;
+}
+
 QByteArray EmulatedPrinter::received() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -108,6 +146,7 @@ void EmulatedPrinter::clear()
     m_received.clear();
     m_bulkLengths.clear();
     m_ops.clear();
+    m_controls.clear();
     m_done.clear();
 }
 
@@ -116,15 +155,32 @@ int EmulatedPrinter::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, v
     return static_cast<EmulatedPrinter *>(self)->handle(client) ? TRUE : FALSE;
 }
 
-// GET_DESCRIPTOR of a string: the language list, or the serial number.
-int EmulatedPrinter::controlIn(const unsigned char *setup, unsigned char *out, int room) const
+// GET_DESCRIPTOR of a string (the language list, or the serial number), or
+// a class or vendor request: recorded, answered with its reply when IN.
+// The bytes the request gets, -1 for a stall.
+int EmulatedPrinter::controlIn(const unsigned char *setup, unsigned char *out, int room)
 {
     const int type = setup[3];
     const int index = setup[2];
-    if (setup[0] != 0x80 || setup[1] != 6 || type != 3)
-        return -1;
+    const int wLength = setup[6] | (setup[7] << 8);
     QByteArray reply;
-    if (index == 0) {
+    if ((setup[0] & 0x60) != 0) {
+        const auto hex = [](int v, int width) {
+            return QString::number(v, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+        };
+        m_controls << QStringLiteral("%1/%2 value=%3 index=%4 length=%5")
+                          .arg(hex(setup[0], 2), hex(setup[1], 2), hex(setup[2] | (setup[3] << 8), 4))
+                          .arg(setup[4] | (setup[5] << 8))
+                          .arg(wLength);
+        if (!(setup[0] & 0x80))
+            return qMin(wLength, room);
+        const auto found = m_controlReplies.constFind((setup[0] << 8) | setup[1]);
+        if (found == m_controlReplies.constEnd())
+            return -1;
+        reply = *found;
+    } else if (setup[0] != 0x80 || setup[1] != 6 || type != 3) {
+        return -1;
+    } else if (index == 0) {
         reply = QByteArray("\x04\x03\x09\x04", 4);
     } else if (index == 3) {
         reply.append(char(2 + 2 * m_serial.size()));
@@ -136,7 +192,6 @@ int EmulatedPrinter::controlIn(const unsigned char *setup, unsigned char *out, i
     } else {
         return -1;
     }
-    const int wLength = setup[6] | (setup[7] << 8);
     const int n = qMin(qMin(reply.size(), wLength), room);
     std::memcpy(out, reply.constData(), static_cast<size_t>(n));
     return n;
@@ -159,10 +214,35 @@ bool EmulatedPrinter::handle(UMockdevIoctlClient *client)
         umockdev_ioctl_client_complete(client, 0, 0);
         return true;
     }
+    case USBDEVFS_GETDRIVER: {
+        auto *driver = static_cast<usbdevfs_getdriver *>(ptr);
+        if (!m_driverBound || driver->interface != 0) {
+            umockdev_ioctl_client_complete(client, -1, ENODATA);
+            return true;
+        }
+        std::strncpy(driver->driver, "usblp", sizeof(driver->driver));
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return true;
+    }
+    case USBDEVFS_IOCTL: {
+        const auto *command = static_cast<const usbdevfs_ioctl *>(ptr);
+        if (command->ioctl_code != int(USBDEVFS_DISCONNECT) || command->ifno != 0 || !m_driverBound) {
+            umockdev_ioctl_client_complete(client, -1, ENODATA);
+            return true;
+        }
+        m_driverBound = false;
+        m_ops << QStringLiteral("detach0");
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return true;
+    }
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE: {
         unsigned int number = 0;
         std::memcpy(&number, ptr, sizeof(number));
+        if (request == USBDEVFS_CLAIMINTERFACE && number == 0 && m_driverBound) {
+            umockdev_ioctl_client_complete(client, -1, EBUSY);
+            return true;
+        }
         m_ops << QStringLiteral("%1%2")
                      .arg(request == USBDEVFS_CLAIMINTERFACE ? "claim" : "release")
                      .arg(number);
