@@ -1,7 +1,9 @@
 #include "ControlFiles.h"
 
+#include "SharedEntry.h"
 #include "SharedFile.h"
 #include "VonuPaths.h"
+#include "utils.h"
 
 #include <QDebug>
 #include <QFile>
@@ -9,10 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 const char ControlFiles::kTamsu[] = "tamsu_ctrl.cfg";
 const char ControlFiles::kHttps[] = "https_ctrl.cfg";
@@ -24,27 +24,33 @@ QString controlPath(const char *name)
     return VonuPaths::path(QStringLiteral("scan/") + QLatin1String(name));
 }
 
-// The login name of uid, or the number when it has none.
-QString userName(uid_t uid)
+// Root's way with a folder at a control name (unlink refuses it): it goes,
+// with what it holds, by descriptor.
+bool removeFolder(const char *name)
 {
-    std::vector<char> buffer(16384);
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
+    const int scan = ::open(QFile::encodeName(VonuPaths::path(QStringLiteral("scan"))).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (scan < 0)
+        return false;
+    const bool removed = helper::remove_folder_at(scan, name);
+    const int error = errno;
+    ::close(scan);
+    errno = error;
+    return removed;
 }
 
-// Removes the file at name when whose() accepts its owner; a folder there
-// stays (unlink refuses it).
+// Removes the entry at each name when whose() accepts its owner; a folder
+// only where folders is set.
 template <typename Accept>
-void removeWhere(Accept whose)
+void removeWhere(Accept whose, bool folders)
 {
     for (const char *name : {ControlFiles::kTamsu, ControlFiles::kHttps}) {
         const QByteArray raw = QFile::encodeName(controlPath(name));
         struct stat info;
-        if (::lstat(raw.constData(), &info) == 0 && !S_ISDIR(info.st_mode) && whose(info.st_uid)
-            && ::unlink(raw.constData()) != 0 && errno != ENOENT)
+        if (::lstat(raw.constData(), &info) != 0 || !whose(info.st_uid))
+            continue;
+        const bool removed = S_ISDIR(info.st_mode) ? !folders || removeFolder(name) : ::unlink(raw.constData()) == 0;
+        if (!removed && errno != ENOENT)
             qWarning() << "cannot remove" << raw << std::strerror(errno);
     }
 }
@@ -73,7 +79,7 @@ bool ControlFiles::set(const char *name, bool wanted, QString *inTheWay)
     // Root may remove any file in the sticky folder: it frees the name
     // rather than write into a file somebody else made.
     if (!wanted || root) {
-        if (::unlink(raw.constData()) != 0 && errno != ENOENT) {
+        if (::unlink(raw.constData()) != 0 && errno != ENOENT && !(root && errno == EISDIR && removeFolder(name))) {
             // Another user's leftover in the sticky folder, or a folder.
             qWarning() << "cannot remove" << path << std::strerror(errno);
             *inTheWay = path;
@@ -114,22 +120,35 @@ void ControlFiles::removeOwn()
 {
     // Only our own: run as root, unlink would take another user's too.
     const uid_t self = ::geteuid();
-    removeWhere([self](uid_t owner) { return owner == self; });
+    removeWhere([self](uid_t owner) { return owner == self; }, false);
 }
 
 void ControlFiles::removeLeftovers()
 {
     const uid_t self = ::geteuid();
-    removeWhere([self](uid_t owner) { return self == 0 || owner == self; });
+    removeWhere([self](uid_t owner) { return self == 0 || owner == self; }, self == 0);
 }
 
 QString ControlFiles::inTheWayText(const QString &path)
 {
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
+    const SharedEntry entry = SharedEntry::at(path);
+    switch (entry.kind) {
+    case SharedEntry::Missing:
+        break;
+    case SharedEntry::Folder:
+        return tr("The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting "
+                  "the scanning application as root.")
+            .arg(path, entry.owner);
+    case SharedEntry::SecondName:
+        return tr("The file %1 has a second name (a hard link) and is in the way of this scan. The administrator "
+                  "removes it by starting the scanning application as root.")
             .arg(path);
-    return tr("The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by "
-              "starting the scanning application, or the administrator can remove it.")
-        .arg(path, userName(info.st_uid));
+    case SharedEntry::File:
+    case SharedEntry::Other:
+        return tr("The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by "
+                  "starting the scanning application, or the administrator can remove it.")
+            .arg(path, entry.owner);
+    }
+    return tr("The file %1 is in the way and cannot be replaced. Please ask the administrator to remove it.")
+        .arg(path);
 }

@@ -7,8 +7,8 @@
 // tamsu_ctrl.cfg and https_ctrl.cfg, "1" when present. scan/ is shared and
 // sticky, so a file one user leaves behind is in the way of every other
 // user's scans: each user removes its own as soon as the backend has read
-// them, at start and at exit, and root removes any at start. Root never
-// writes into a file it did not make itself.
+// them, at start and at exit, and root removes any at start, a folder with
+// what it holds too. Root never writes into a file it did not make itself.
 class ControlFiles
 {
     // The texts belong to the scan window's catalog.
@@ -30,6 +30,6 @@ public:
 
 private:
     static bool set(const char *name, bool wanted, QString *inTheWay);
-    // Names the file, its owner and who can remove it.
+    // Names the file, what and whose it is, and who can remove it.
     static QString inTheWayText(const QString &path);
 };

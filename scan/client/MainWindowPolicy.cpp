@@ -73,7 +73,8 @@ void MainWindow::loadProfile()
         profileSavable = false;
         text = tr("The scan settings file %1 has a second name (a hard link), so it is not read and the default "
                   "settings are used. It is left as it is, and the settings will not be saved when the program "
-                  "closes. Please ask the administrator to remove the second name.")
+                  "closes. The administrator repairs it by starting the scanning application as root, or by "
+                  "installing again.")
                    .arg(path);
         break;
     }

@@ -9,20 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// An open-file-description lock: a classic record lock would be dropped as
-// soon as this process closes any other descriptor of the file, and the
-// window opens the pid file again to make it writable for every user.
-int lockfile(int fd)
-{
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return fcntl(fd, F_OFD_SETLK, &lock);
-}
-
 int already_running(const char *path, std::string *why, LockHolder *holder)
 {
     // Made by the install, root's and open to every user; whoever's it is,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedFile.h"
+
 #include <string>
 
 class LockHolder;
@@ -10,10 +12,6 @@ class LockHolder;
 // 1 when another process holds the lock on path; 0 when this process now
 // holds it and the file holds its pid and a NUL byte; -1 when the file
 // cannot be opened or locked, with a short English reason in *why. With 1,
-// *holder says who holds the lock, as far as can be told.
+// *holder says who holds the lock, as far as can be told. The lock itself
+// is lockfile (SharedFile.h).
 int already_running(const char *path, std::string *why = nullptr, LockHolder *holder = nullptr);
-
-// Non-blocking write lock over the whole file, bound to this descriptor
-// (not dropped when the process closes another descriptor of the file);
-// -1 with errno on failure.
-int lockfile(int fd);

@@ -3,13 +3,18 @@
 #include "ControlFiles.h"
 #include "DialogRequests.h"
 #include "Dialogs.h"
+#include "SharedEntry.h"
+#include "SharedInstall.h"
 #include "SingleInstance.h"
 #include "VonuPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 StartupCheck StartupCheck::run()
 {
@@ -28,13 +33,35 @@ StartupCheck StartupCheck::run()
         check.m_path = scan;
     } else {
         check.m_path = pidFile;
-        const int running = already_running(QFile::encodeName(pidFile).constData(), &why, &check.m_holder);
+        const QByteArray pid = QFile::encodeName(pidFile);
+        // Root first makes a pid file with a second name (or a link, FIFO or
+        // folder there) a clean one, under its lock: held means another
+        // instance runs.
+        const bool asRoot = ::geteuid() == 0;
+        const bool held = asRoot && !helper::repair_shared_file(pid.toStdString(), &why) && errno == EAGAIN;
+        if (held) {
+            const int fd = ::open(pid.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                check.m_holder = LockHolder::of(fd);
+                ::close(fd);
+            }
+        }
+        const int running = held ? 1 : already_running(pid.constData(), &why, &check.m_holder);
         check.m_reason = running == 0 ? None : running == 1 ? LockHeld : PidFile;
         check.m_why = QString::fromLocal8Bit(why.c_str());
         // Nobody else can be scanning now: leftovers of a killed run go
         // before they stop anybody's scan.
         if (running == 0)
             ControlFiles::removeLeftovers();
+        // Before the window loads the profile: root repairs every shared
+        // name the same way, which users cannot.
+        if (running == 0 && asRoot) {
+            for (const char *name : helper::kSharedFileNames) {
+                const QString path = scan + QLatin1Char('/') + QLatin1String(name);
+                std::string ignored;
+                helper::repair_shared_file(QFile::encodeName(path).toStdString(), &ignored);
+            }
+        }
     }
     check.m_outcome = check.m_reason == None ? Go : check.m_reason == LockHeld ? AnotherInstance : Refused;
     return check;
@@ -106,7 +133,26 @@ void StartupCheck::showBox() const
 
 QString StartupCheck::cannotOpen(const QString &path, const QString &why)
 {
-    return tr("The shared file %1 cannot be opened (%2). Please ask the administrator to check it.").arg(path, why);
+    // What root's start and the install replace is said as what it is.
+    const SharedEntry entry = SharedEntry::at(path);
+    QString what;
+    switch (entry.kind) {
+    case SharedEntry::Missing:
+    case SharedEntry::File:
+        return tr("The shared file %1 cannot be opened (%2). Please ask the administrator to check it.").arg(path, why);
+    case SharedEntry::Folder:
+        what = tr("it is a folder of the user %1").arg(entry.owner);
+        break;
+    case SharedEntry::SecondName:
+        what = tr("it is a file with a second name (a hard link)");
+        break;
+    case SharedEntry::Other:
+        what = tr("it is a link or a special file of the user %1").arg(entry.owner);
+        break;
+    }
+    return tr("The shared file %1 cannot be opened: %2. The administrator repairs it by starting the scanning "
+              "application as root, or by installing again.")
+        .arg(path, what);
 }
 
 bool StartupCheck::canShowBox()

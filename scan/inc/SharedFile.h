@@ -20,3 +20,8 @@ enum class SharedCreate { No, IfMissing };
 int open_shared_file(const char *path, int access, SharedCreate create, std::string *why = nullptr);
 
 } // namespace helper
+
+// Non-blocking write lock over the whole file, bound to this descriptor
+// (not dropped when the process closes another descriptor of the file);
+// -1 with errno on failure. scanApp's single-instance lock on its pid file.
+int lockfile(int fd);

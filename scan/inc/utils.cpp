@@ -30,10 +30,12 @@ std::string base_name(const char *path)
 }
 
 // Empties the directory open at fd without following any link: a link is
-// unlinked, never descended into. Closes fd.
+// unlinked, never descended into, and neither is a folder of another file
+// system mounted below. Closes fd.
 void remove_tree_at(int fd)
 {
-    DIR *d = fdopendir(fd);
+    struct stat self;
+    DIR *d = fstat(fd, &self) == 0 ? fdopendir(fd) : nullptr;
     if (!d) {
         close(fd);
         return;
@@ -49,7 +51,12 @@ void remove_tree_at(int fd)
     }
     for (const auto &entry : entries) {
         if (entry.second) {
-            int sub = openat(fd, entry.first.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int sub = openat(fd, entry.first.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            struct stat info;
+            if (sub >= 0 && (fstat(sub, &info) != 0 || info.st_dev != self.st_dev)) {
+                close(sub);
+                continue;
+            }
             if (sub >= 0)
                 remove_tree_at(sub);
             unlinkat(fd, entry.first.c_str(), AT_REMOVEDIR);
@@ -212,6 +219,22 @@ bool delete_directory(const char *dir)
     if (fd >= 0)
         remove_tree_at(fd);
     return remove(dir) == 0;
+}
+
+bool remove_folder_at(int folder, const char *name)
+{
+    const int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat outer;
+    struct stat inner;
+    if (fstat(folder, &outer) != 0 || fstat(fd, &inner) != 0 || inner.st_dev != outer.st_dev) {
+        close(fd);
+        errno = EXDEV;
+        return false;
+    }
+    remove_tree_at(fd);
+    return unlinkat(folder, name, AT_REMOVEDIR) == 0;
 }
 
 bool enum_directory(const char *dir, std::vector<std::string> &out, bool recursive)

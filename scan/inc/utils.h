@@ -46,6 +46,12 @@ bool rename_no_replace(const char *from, const char *to);
 // links; whatever they point at is left alone.
 bool delete_directory(const char *dir);
 
+// Removes the folder name in the folder open at folder with everything below
+// it, by descriptor: no link is followed and no other file system entered
+// (one mounted at name itself: false with errno EXDEV). False with errno set
+// when name is no folder or is left behind.
+bool remove_folder_at(int folder, const char *name);
+
 // Appends the full path of every entry below dir (each directory before its
 // contents when recursive). False when dir cannot be opened.
 bool enum_directory(const char *dir, std::vector<std::string> &out, bool recursive);

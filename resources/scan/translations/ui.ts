@@ -441,6 +441,14 @@
         <translation>文件 %1（属于用户 %2）妨碍本次扫描且无法替换。%2 启动扫描程序即可将其删除，管理员也可以删除它。</translation>
     </message>
     <message>
+        <source>The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描。管理员以 root 身份启动扫描程序即可将其删除。</translation>
+    </message>
+    <message>
+        <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
+        <translation>文件 %1 有第二个名称（硬链接），妨碍本次扫描。管理员以 root 身份启动扫描程序即可将其删除。</translation>
+    </message>
+    <message>
         <source>These files already exist and will be replaced:
 %1
 Replace them?</source>
@@ -477,8 +485,8 @@ Replace them?</source>
         <translation>无法读取扫描设置文件 %1，将使用默认设置。该文件保持不变，程序关闭时不会保存设置。</translation>
     </message>
     <message>
-        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</source>
-        <translation>扫描设置文件 %1 有第二个名称（硬链接），因此不读取它，改用默认设置。该文件保持原样，程序关闭时不会保存设置。请联系管理员删除第二个名称。</translation>
+        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. The administrator repairs it by starting the scanning application as root, or by installing again.</source>
+        <translation>扫描设置文件 %1 有第二个名称（硬链接），因此不读取它，改用默认设置。该文件保持原样，程序关闭时不会保存设置。管理员以 root 身份启动扫描程序或重新安装即可修复。</translation>
     </message>
 </context>
 <context>
@@ -557,6 +565,22 @@ Replace them?</source>
     <message>
         <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>
         <translation>无法打开共享文件 %1（%2）。请联系管理员检查该文件。</translation>
+    </message>
+    <message>
+        <source>The shared file %1 cannot be opened: %2. The administrator repairs it by starting the scanning application as root, or by installing again.</source>
+        <translation>无法打开共享文件 %1：%2。管理员以 root 身份启动扫描程序或重新安装即可修复。</translation>
+    </message>
+    <message>
+        <source>it is a folder of the user %1</source>
+        <translation>它是用户 %1 的文件夹</translation>
+    </message>
+    <message>
+        <source>it is a file with a second name (a hard link)</source>
+        <translation>它是有第二个名称（硬链接）的文件</translation>
+    </message>
+    <message>
+        <source>it is a link or a special file of the user %1</source>
+        <translation>它是用户 %1 的链接或特殊文件</translation>
     </message>
 </context>
 </TS>

@@ -441,6 +441,14 @@
         <translation>The file %1 of the user %2 is in the way of this scan and cannot be replaced. %2 removes it by starting the scanning application, or the administrator can remove it.</translation>
     </message>
     <message>
+        <source>The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting the scanning application as root.</translation>
+    </message>
+    <message>
+        <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
+        <translation>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</translation>
+    </message>
+    <message>
         <source>These files already exist and will be replaced:
 %1
 Replace them?</source>
@@ -477,8 +485,8 @@ Replace them?</translation>
         <translation>The scan settings file %1 could not be read, so the default settings are used. It is left as it is, and the settings will not be saved when the program closes.</translation>
     </message>
     <message>
-        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</source>
-        <translation>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</translation>
+        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. The administrator repairs it by starting the scanning application as root, or by installing again.</source>
+        <translation>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. The administrator repairs it by starting the scanning application as root, or by installing again.</translation>
     </message>
 </context>
 <context>
@@ -557,6 +565,22 @@ Replace them?</translation>
     <message>
         <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>
         <translation>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</translation>
+    </message>
+    <message>
+        <source>The shared file %1 cannot be opened: %2. The administrator repairs it by starting the scanning application as root, or by installing again.</source>
+        <translation>The shared file %1 cannot be opened: %2. The administrator repairs it by starting the scanning application as root, or by installing again.</translation>
+    </message>
+    <message>
+        <source>it is a folder of the user %1</source>
+        <translation>it is a folder of the user %1</translation>
+    </message>
+    <message>
+        <source>it is a file with a second name (a hard link)</source>
+        <translation>it is a file with a second name (a hard link)</translation>
+    </message>
+    <message>
+        <source>it is a link or a special file of the user %1</source>
+        <translation>it is a link or a special file of the user %1</translation>
     </message>
 </context>
 </TS>

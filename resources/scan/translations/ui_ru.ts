@@ -441,6 +441,14 @@
         <translation>Файл %1 пользователя %2 мешает сканированию и не может быть заменён. %2 удалит его, запустив приложение сканирования; удалить его может и администратор.</translation>
     </message>
     <message>
+        <source>The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию. Администратор удалит её, запустив приложение сканирования от имени root.</translation>
+    </message>
+    <message>
+        <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
+        <translation>У файла %1 есть второе имя (жёсткая ссылка), и он мешает сканированию. Администратор удалит его, запустив приложение сканирования от имени root.</translation>
+    </message>
+    <message>
         <source>These files already exist and will be replaced:
 %1
 Replace them?</source>
@@ -477,8 +485,8 @@ Replace them?</source>
         <translation>Не удалось прочитать файл настроек сканирования %1, поэтому используются настройки по умолчанию. Файл оставлен без изменений, и настройки не будут сохранены при закрытии программы.</translation>
     </message>
     <message>
-        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. Please ask the administrator to remove the second name.</source>
-        <translation>У файла настроек сканирования %1 есть второе имя (жёсткая ссылка), поэтому он не читается и используются настройки по умолчанию. Файл оставлен без изменений, и настройки не будут сохранены при закрытии программы. Попросите администратора удалить второе имя.</translation>
+        <source>The scan settings file %1 has a second name (a hard link), so it is not read and the default settings are used. It is left as it is, and the settings will not be saved when the program closes. The administrator repairs it by starting the scanning application as root, or by installing again.</source>
+        <translation>У файла настроек сканирования %1 есть второе имя (жёсткая ссылка), поэтому он не читается и используются настройки по умолчанию. Файл оставлен без изменений, и настройки не будут сохранены при закрытии программы. Администратор исправит это, запустив приложение сканирования от имени root или установив его заново.</translation>
     </message>
 </context>
 <context>
@@ -557,6 +565,22 @@ Replace them?</source>
     <message>
         <source>The shared file %1 cannot be opened (%2). Please ask the administrator to check it.</source>
         <translation>Не удаётся открыть общий файл %1 (%2). Обратитесь к администратору для проверки.</translation>
+    </message>
+    <message>
+        <source>The shared file %1 cannot be opened: %2. The administrator repairs it by starting the scanning application as root, or by installing again.</source>
+        <translation>Не удаётся открыть общий файл %1: %2. Администратор исправит это, запустив приложение сканирования от имени root или установив его заново.</translation>
+    </message>
+    <message>
+        <source>it is a folder of the user %1</source>
+        <translation>это папка пользователя %1</translation>
+    </message>
+    <message>
+        <source>it is a file with a second name (a hard link)</source>
+        <translation>это файл со вторым именем (жёсткой ссылкой)</translation>
+    </message>
+    <message>
+        <source>it is a link or a special file of the user %1</source>
+        <translation>это ссылка или особый файл пользователя %1</translation>
     </message>
 </context>
 </TS>

@@ -163,10 +163,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("messages");
-        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 134;
-        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 134;
-        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 134;
-        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 130;
+        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 140;
+        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 140;
+        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 140;
+        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 136;
     }
     void translationSources()
     {

@@ -1,7 +1,10 @@
 // The install's step for scan/: its folders and machine-wide shared files,
 // made when missing, a leftover of a user handed to root, links and second
-// names refused untouched, and a package staged by a user left to that user.
+// names refused untouched by a user's install and replaced by root's, and a
+// package staged by a user left to that user. The whole install as root
+// into a stage of a user's changes nothing.
 #include "LinkProtections.h"
+#include "SharedFile.h"
 #include "SharedInstall.h"
 #include "UserRun.h"
 
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +53,11 @@ private slots:
     void handsLeftoversToRoot();
     void refusesLinks_data();
     void refusesLinks();
+    void rootReplaces_data();
+    void rootReplaces();
+    void rootLeavesAHeldLock();
+    void claimsBackendNames();
+    void wholeInstallIntoAUsersStage();
     void stagedByAUser();
     void rootRefusesFoldersOfUsers_data();
     void rootRefusesFoldersOfUsers();
@@ -144,6 +153,15 @@ void tst_sharedinstall::refusesLinks()
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    // Root replaces what stands at a shared file's name (rootReplaces): a
+    // user staging the install is refused.
+    const bool asUser = ::geteuid() == 0;
+    const SystemUser user = systemUser("nobody");
+    if (asUser) {
+        VONU_REQUIRE(user.found, "the system user nobody is missing");
+        QCOMPARE(::chown(raw(m_dir->path()).constData(), user.uid, user.gid), 0);
+        m_scan = m_dir->filePath(QStringLiteral("stage/scan"));
+    }
     const QString victim = m_dir->filePath(QStringLiteral("victim"));
     if (name == QLatin1String("tmp"))
         QVERIFY(QDir().mkdir(victim));
@@ -158,12 +176,28 @@ void tst_sharedinstall::refusesLinks()
         QCOMPARE(::symlink(raw(victim).constData(), raw(path).constData()), 0);
     else
         QCOMPARE(::mkfifo(raw(path).constData(), 0600), 0);
+    for (const QString &mine : {victim, path, m_scan, m_dir->filePath(QStringLiteral("stage"))}) {
+        if (asUser)
+            QCOMPARE(::lchown(raw(mine).constData(), user.uid, user.gid), 0);
+    }
 
-    QProcess install;
-    install.start(installer(), {m_scan});
-    QVERIFY(install.waitForFinished(10000));
-    QCOMPARE(install.exitCode(), 1);
-    const QByteArray errors = install.readAllStandardError();
+    int exitCode = -1;
+    QByteArray errors;
+    if (asUser) {
+        UserRun run;
+        QString why;
+        QVERIFY2(run.prepare(installer(), &why), qPrintable(why));
+        QVERIFY(run.run(user, {m_scan}, QProcessEnvironment::systemEnvironment(), 30000));
+        exitCode = run.exitCode;
+        errors = run.errors;
+    } else {
+        QProcess install;
+        install.start(installer(), {m_scan});
+        QVERIFY(install.waitForFinished(10000));
+        exitCode = install.exitCode();
+        errors = install.readAllStandardError();
+    }
+    QCOMPARE(exitCode, 1);
     QVERIFY2(errors.contains(("refused: " + path + QStringLiteral(": ") + reason + QLatin1Char('\n')).toLocal8Bit()),
              errors.constData());
     struct stat info;
@@ -171,6 +205,177 @@ void tst_sharedinstall::refusesLinks()
     QCOMPARE(info.st_mode & 07777, mode_t(0700));
     if (name != QLatin1String("tmp"))
         QCOMPARE(readAll(victim), QByteArray("secret"));
+}
+
+void tst_sharedinstall::rootReplaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    // What the new file holds: the old bytes where every user could read them.
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("profile with a second name") << "scanApp.conf" << "second name" << QByteArray("policies");
+    QTest::newRow("log with a second name") << "scanAppLog.log" << "second name" << QByteArray("log lines");
+    QTest::newRow("second name of a file others cannot read") << "auth" << "secret" << QByteArray();
+    QTest::newRow("link at the profile") << "scanApp.conf" << "link" << QByteArray();
+    QTest::newRow("FIFO at the log") << "scanAppLog.log" << "fifo" << QByteArray();
+    QTest::newRow("folder at auth") << "auth" << "folder" << QByteArray();
+    QTest::newRow("pid file with a second name") << "vonudaemon.pid" << "second name" << QByteArray("12345");
+}
+
+// Run as root, the install replaces the name with a new file of root's open
+// to all, so one `ln` or `mkdir` of a user no longer stops everybody's
+// scanning application; the second name, the link's target and whatever the
+// folder held outside itself keep their bytes and modes.
+void tst_sharedinstall::rootReplaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, kept);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside, kind == QLatin1String("second name") ? kept : QByteArray("secret")));
+    QCOMPARE(::chmod(raw(outside).constData(), kind == QLatin1String("second name") ? 0666 : 0600), 0);
+    QVERIFY(QDir().mkpath(m_scan));
+    QCOMPARE(::chmod(raw(m_scan).constData(), 01777), 0);
+    const QString path = m_scan + QLatin1Char('/') + name;
+    if (kind == QLatin1String("second name") || kind == QLatin1String("secret")) {
+        QCOMPARE(::link(raw(outside).constData(), raw(path).constData()), 0);
+    } else if (kind == QLatin1String("link")) {
+        QCOMPARE(::symlink(raw(outside).constData(), raw(path).constData()), 0);
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(raw(path).constData(), 0666), 0);
+    } else {
+        // Its content goes too, links in it as links.
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/deeper")));
+        QVERIFY(writeFile(path + QStringLiteral("/deeper/file"), "x"));
+        QCOMPARE(::symlink(raw(outside).constData(), raw(path + QStringLiteral("/deeper/link")).constData()), 0);
+        QCOMPARE(::symlink(raw(m_dir->path()).constData(), raw(path + QStringLiteral("/up")).constData()), 0);
+    }
+
+    QProcess install;
+    install.start(installer(), {m_scan});
+    QVERIFY(install.waitForFinished(10000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    checkInstalled(m_scan, 0);
+    QCOMPARE(readAll(path), kept);
+    struct stat info;
+    QCOMPARE(::stat(raw(outside).constData(), &info), 0);
+    QCOMPARE(info.st_nlink, nlink_t(1));
+    QCOMPARE(info.st_mode & 07777, mode_t(kind == QLatin1String("second name") ? 0666 : 0600));
+    QCOMPARE(readAll(outside), kind == QLatin1String("second name") ? kept : QByteArray("secret"));
+    QCOMPARE(QDir(m_scan).entryList({QStringLiteral(".*part*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList());
+}
+
+// A running scanning application holds the lock on its pid file: the
+// install leaves the file as it is, says why and fails.
+void tst_sharedinstall::rootLeavesAHeldLock()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    QVERIFY(QDir().mkpath(m_scan));
+    const QString path = m_scan + QStringLiteral("/vonudaemon.pid");
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(path, "4242"));
+    QCOMPARE(::link(raw(path).constData(), raw(outside).constData()), 0);
+    const int held = ::open(raw(path).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(lockfile(held), 0);
+
+    QProcess install;
+    install.start(installer(), {m_scan});
+    QVERIFY(install.waitForFinished(10000));
+    ::close(held);
+    QCOMPARE(install.exitCode(), 1);
+    const QByteArray errors = install.readAllStandardError();
+    QVERIFY2(errors.contains(("refused: " + path + ": a running scanning application holds its lock\n").toLocal8Bit()),
+             errors.constData());
+    struct stat atName;
+    struct stat atOutside;
+    QCOMPARE(::lstat(raw(path).constData(), &atName), 0);
+    QCOMPARE(::lstat(raw(outside).constData(), &atOutside), 0);
+    QCOMPARE(atName.st_ino, atOutside.st_ino);
+    QCOMPARE(readAll(path), QByteArray("4242"));
+}
+
+// The scanner backend and its configuration folder are installed into
+// scan/ after it is open to all: the step takes both names first, and
+// refuses anything else standing there.
+void tst_sharedinstall::claimsBackendNames()
+{
+    QProcess install;
+    install.start(installer(), {m_scan});
+    QVERIFY(install.waitForFinished(10000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    struct stat info;
+    QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.so")).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 07777, mode_t(0644));
+    QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 07777, mode_t(0755));
+
+    // A second install keeps them; a link a user put there instead is refused.
+    const QString victim = m_dir->filePath(QStringLiteral("victim"));
+    QVERIFY(QDir().mkdir(victim));
+    QVERIFY(QDir(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).removeRecursively());
+    QCOMPARE(::symlink(raw(victim).constData(), raw(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).constData()), 0);
+    install.start(installer(), {m_scan});
+    QVERIFY(install.waitForFinished(10000));
+    QCOMPARE(install.exitCode(), 1);
+    const QByteArray errors = install.readAllStandardError();
+    QVERIFY2(errors.contains(("refused: " + m_scan + "/sane-vonu-m9t4.d: a link or not a folder\n").toLocal8Bit()),
+             errors.constData());
+}
+
+// Root's whole install (cmake --install) into a DESTDIR below a user's
+// folder, where that user made temp/ and bin/ links to folders of root's:
+// the first step refuses before any folder is made or mode changed.
+void tst_sharedinstall::wholeInstallIntoAUsersStage()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    const SystemUser user = systemUser("nobody");
+    VONU_REQUIRE(user.found, "the system user nobody is missing");
+    QCOMPARE(::chmod(raw(m_dir->path()).constData(), 0755), 0);
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    const QString stage = home + QStringLiteral("/stage");
+    const QString installRoot = stage + qEnvironmentVariable("VONU_INSTALL_ROOT_DIR");
+    QVERIFY(QDir().mkpath(installRoot));
+    for (QString folder = installRoot; folder != m_dir->path(); folder = QFileInfo(folder).path())
+        QCOMPARE(::chown(raw(folder).constData(), user.uid, user.gid), 0);
+    // Folders of root's the links lead to.
+    const QString temp = m_dir->filePath(QStringLiteral("roots-temp"));
+    const QString bin = m_dir->filePath(QStringLiteral("roots-bin"));
+    for (const QString &folder : {temp, bin}) {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(raw(folder).constData(), 0755), 0);
+        QVERIFY(writeFile(folder + QStringLiteral("/kept"), "root's"));
+    }
+    QCOMPARE(::symlink(raw(temp).constData(), raw(installRoot + QStringLiteral("/temp")).constData()), 0);
+    QCOMPARE(::symlink(raw(bin).constData(), raw(installRoot + QStringLiteral("/bin")).constData()), 0);
+
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), stage);
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), qEnvironmentVariable("VONU_TEST_BINARY_DIR")});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY(install.exitCode() != 0);
+    for (const QString &folder : {temp, bin}) {
+        struct stat info;
+        QCOMPARE(::stat(raw(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0755));
+        QCOMPARE(info.st_uid, uid_t(0));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("kept")});
+        QCOMPARE(readAll(folder + QStringLiteral("/kept")), QByteArray("root's"));
+    }
+    QVERIFY(!QFileInfo::exists(installRoot + QStringLiteral("/scan")));
+    QVERIFY(!QFileInfo::exists(installRoot + QStringLiteral("/cfg")));
+    const QByteArray errors = install.readAllStandardError();
+    QVERIFY2(errors.contains(("refused: " + home + ": not root's; nothing was changed").toLocal8Bit()),
+             errors.constData());
 }
 
 // A package built by a user into a DESTDIR: everything is that user's

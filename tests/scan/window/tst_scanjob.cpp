@@ -542,19 +542,26 @@ void TestScanJob::leftoverInTheWayStopsTheScan_data()
 
 // Something where https_ctrl.cfg goes that can be neither removed nor
 // written (another user's leftover in the sticky folder; here a folder of
-// that name, which unlink refuses even for root): no scan, the user is told
-// which file, and no control file of ours stays to stop the next user's scans.
+// that name, which unlink refuses): no scan, the user is told which file,
+// and no control file of ours stays to stop the next user's scans. Root's
+// scan removes the folder, with what it holds, and scans.
 void TestScanJob::leftoverInTheWayStopsTheScan()
 {
     QFETCH(int, device);
     QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
     MainWindow &w = *m_window;
     const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
-    QVERIFY(QDir().mkdir(https));
+    QVERIFY(QDir().mkpath(https + QStringLiteral("/inside")));
     w.ui->cbx_scanners->setCurrentIndex(device);
     QTRY_COMPARE(w.currentModel, device == 0 ? QStringLiteral("Vonu VP4108") : QStringLiteral("Vonu TS1102"));
     w.ui->cbx_scanSource->setCurrentIndex(0);
     scanAndWait();
+    if (::geteuid() == 0) {
+        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+        QCOMPARE(startLines(*m_fx).size(), 1);
+        QVERIFY(!QFileInfo::exists(https));
+        return;
+    }
     QVERIFY(startLines(*m_fx).isEmpty());
     QCOMPARE(m_dialogs->messageBoxes.size(), 1);
     QVERIFY(m_dialogs->messageBoxes.first().text.contains(https));
@@ -562,7 +569,7 @@ void TestScanJob::leftoverInTheWayStopsTheScan()
     QVERIFY(w.ui->cover_widget->isHidden());
     QVERIFY(w.ui->cbx_scanners->isEnabled());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
-    QDir().rmdir(https);
+    QDir(https).removeRecursively();
 }
 
 void TestScanJob::controlFilesGoWithTheJob_data()

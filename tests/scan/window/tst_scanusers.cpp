@@ -462,7 +462,6 @@ void TestScanUsers::sharedFileClosedToUser()
         const QString other = m_fx->dataFile(QStringLiteral("other"), "text");
         QVERIFY(QFile::setPermissions(other, QFileDevice::Permissions(0x6444)));
         QCOMPARE(::link(QFile::encodeName(other).constData(), logName.constData()), 0);
-        reason = QStringLiteral("the file has another name (hard link)");
     } else {
         QFile file(log);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -476,9 +475,15 @@ void TestScanUsers::sharedFileClosedToUser()
                               {QStringLiteral("0"), QString::fromLatin1(kModel), QStringLiteral("modal")},
                               {QStringLiteral("box: "), QStringLiteral("pages: "), QStringLiteral("shown: "),
                                QStringLiteral("panel: ")});
-    QCOMPARE(out, QStringLiteral("box: The shared file %1 cannot be opened (%2). Please ask the administrator to "
-                                 "check it.\npages: 1\nshown: 1\npanel: shown\n")
-                      .arg(log, reason));
+    const QString told =
+        secondName ? QStringLiteral("The shared file %1 cannot be opened: it is a file with a second name (a hard "
+                                    "link). The administrator repairs it by starting the scanning application as "
+                                    "root, or by installing again.")
+                         .arg(log)
+                   : QStringLiteral("The shared file %1 cannot be opened (%2). Please ask the administrator to "
+                                    "check it.")
+                         .arg(log, reason);
+    QCOMPARE(out, QStringLiteral("box: %1\npages: 1\nshown: 1\npanel: shown\n").arg(told));
 }
 
 QTEST_GUILESS_MAIN(TestScanUsers)

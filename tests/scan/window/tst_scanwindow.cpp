@@ -223,8 +223,9 @@ void TestScanWindow::sharedFileWithSecondName()
     QVERIFY(waitForDevices(*m_window, 3));
     QCOMPARE(m_dialogs->messageBoxes.size(), 1);
     QCOMPARE(m_dialogs->messageBoxes.first().text,
-             QStringLiteral("The shared file %1 cannot be opened (the file has another name (hard link)). "
-                            "Please ask the administrator to check it.")
+             QStringLiteral("The shared file %1 cannot be opened: it is a file with a second name (a hard link). "
+                            "The administrator repairs it by starting the scanning application as root, or by "
+                            "installing again.")
                  .arg(path));
     QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
     delete m_window;

@@ -1,14 +1,17 @@
 // scanApp's start before its window: a missing install root or scan/ and a
 // pid file that cannot be opened are said on standard error and in a box;
-// another user's running instance is said and the start ends with 0; whoever
-// holds the lock is named as far as can be told, in a box too unless it is
-// the user's own scanApp; real users start one after another with the
-// kernel's link protections in force.
+// root's start repairs scan/'s shared names; another user's running
+// instance is said and the start ends with 0; whoever holds the lock is
+// named as far as can be told, in a box too unless it is the user's own
+// scanApp; real users start one after another with the kernel's link
+// protections in force.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,12 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString userName(uid_t uid)
+{
+    const struct passwd *entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
 }
 
 // A start where no box can show: what it says goes to standard error only.
@@ -124,6 +133,8 @@ class TestStartupCheck : public QObject
 private slots:
     void refusals_data();
     void refusals();
+    void rootRepairs_data();
+    void rootRepairs();
     void anotherUsersInstance();
     void lockHolder_data();
     void lockHolder();
@@ -136,6 +147,8 @@ void TestStartupCheck::refusals_data()
     QTest::addColumn<QString>("what");
     QTest::newRow("no install root") << "root";
     QTest::newRow("no scan folder") << "scan";
+    // Root's start repairs these (rootRepairs): run as root, the built
+    // program runs as a user.
     QTest::newRow("pid file with a second name") << "hard link";
     QTest::newRow("pid file a FIFO") << "fifo";
 }
@@ -161,12 +174,12 @@ void TestStartupCheck::refusals()
                                   "Please ask the administrator to install the application again.")
                        .arg(root.path(QStringLiteral("scan")));
     } else {
-        QVERIFY(QDir().mkpath(root.path(QStringLiteral("scan"))));
+        QVERIFY(openToUsers(root));
         const QByteArray pid = QFile::encodeName(pidFile);
         QString reason;
         if (what == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(pid.constData(), 0666), 0);
-            reason = QStringLiteral("not a regular file");
+            reason = QStringLiteral("it is a link or a special file of the user %1").arg(userName(::geteuid()));
         } else {
             QFile file(victim);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -174,34 +187,133 @@ void TestStartupCheck::refusals()
             file.close();
             QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
             QCOMPARE(::link(QFile::encodeName(victim).constData(), pid.constData()), 0);
-            reason = QStringLiteral("the file has another name (hard link)");
+            reason = QStringLiteral("it is a file with a second name (a hard link)");
         }
-        expected = QStringLiteral("The shared file %1 cannot be opened (%2). "
-                                  "Please ask the administrator to check it.")
+        expected = QStringLiteral("The shared file %1 cannot be opened: %2. The administrator repairs it by "
+                                  "starting the scanning application as root, or by installing again.")
                        .arg(pidFile, reason);
     }
+    const bool asUser = ::geteuid() == 0 && what != QLatin1String("root") && what != QLatin1String("scan");
 
-    const StartupCheck check = StartupCheck::run();
-    QCOMPARE(check.outcome(), StartupCheck::Refused);
-    QCOMPARE(check.message(), expected);
-    ScriptedDialogs dialogs;
-    check.showBox();
-    QCOMPARE(dialogs.messageBoxes.size(), 1);
-    QCOMPARE(dialogs.messageBoxes.first().text, expected);
-    QCOMPARE(dialogs.messageBoxes.first().icon, QMessageBox::Critical);
-    QCOMPARE(dialogs.messageBoxes.first().textFormat, Qt::PlainText);
+    if (!asUser) {
+        const StartupCheck check = StartupCheck::run();
+        QCOMPARE(check.outcome(), StartupCheck::Refused);
+        QCOMPARE(check.message(), expected);
+        ScriptedDialogs dialogs;
+        check.showBox();
+        QCOMPARE(dialogs.messageBoxes.size(), 1);
+        QCOMPARE(dialogs.messageBoxes.first().text, expected);
+        QCOMPARE(dialogs.messageBoxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(dialogs.messageBoxes.first().textFormat, Qt::PlainText);
+    }
 
-    QProcess app;
-    app.setProcessEnvironment(withoutDisplay());
-    app.start(builtScanApp(), QStringList());
-    QVERIFY(app.waitForFinished(30000));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 1);
-    const QByteArray errors = app.readAllStandardError();
+    QByteArray errors;
+    if (asUser) {
+        const SystemUser user = systemUser("daemon");
+        VONU_REQUIRE(user.found, "the system user daemon is missing");
+        UserRun app;
+        QString why;
+        QVERIFY2(app.prepare(builtScanApp(), &why), qPrintable(why));
+        QVERIFY(app.run(user, {}, withoutDisplay(), 30000));
+        QVERIFY(app.normalExit);
+        QCOMPARE(app.exitCode, 1);
+        errors = app.errors;
+    } else {
+        QProcess app;
+        app.setProcessEnvironment(withoutDisplay());
+        app.start(builtScanApp(), QStringList());
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        errors = app.readAllStandardError();
+    }
     QVERIFY2(errors.contains("scanApp: " + expected.toLocal8Bit() + '\n'), errors.constData());
     if (what == QLatin1String("hard link")) {
         QCOMPARE(readAll(victim), QByteArray("keep"));
         QCOMPARE(int(QFileInfo(victim).permissions() & 0x0777), 0x0600);
+    }
+}
+
+void TestStartupCheck::rootRepairs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("profile with a second name") << "scan/scanApp.conf" << "second name";
+    QTest::newRow("log with a second name") << "scan/scanAppLog.log" << "second name";
+    QTest::newRow("pid file with a second name") << "scan/vonudaemon.pid" << "second name";
+    QTest::newRow("pid file a FIFO") << "scan/vonudaemon.pid" << "fifo";
+    QTest::newRow("folder at tamsu_ctrl.cfg") << "scan/tamsu_ctrl.cfg" << "folder";
+    QTest::newRow("folder at https_ctrl.cfg") << "scan/https_ctrl.cfg" << "folder";
+    QTest::newRow("pid file with a second name, locked") << "scan/vonudaemon.pid" << "held";
+}
+
+// One `ln` or `mkdir` of a user in scan/ stopped everybody's settings or
+// scans, root's too: root's start replaces the shared file with a new one
+// of its own (the user's second name keeps the old bytes, apart) and
+// removes a folder at a control name. The pid file is left while another
+// instance holds its lock.
+void TestStartupCheck::rootRepairs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root");
+    const SystemUser user = systemUser("daemon");
+    VONU_REQUIRE(user.found, "the system user daemon is missing");
+    TestRoot root;
+    QVERIFY(openToUsers(root));
+    const QString path = root.path(name);
+    const QByteArray raw = QFile::encodeName(path);
+    const QString outside = root.path(QStringLiteral("second-name"));
+    int held = -1;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(raw.constData(), 0666), 0);
+        QCOMPARE(::lchown(raw.constData(), user.uid, user.gid), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        QFile file(path + QStringLiteral("/inside/file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        for (const QString &mine : {path, path + QStringLiteral("/inside"), file.fileName()})
+            QCOMPARE(::chown(QFile::encodeName(mine).constData(), user.uid, user.gid), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions(0x6666)));
+        QCOMPARE(::link(raw.constData(), QFile::encodeName(outside).constData()), 0);
+        if (kind == QLatin1String("held")) {
+            held = ::open(raw.constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QCOMPARE(lockfile(held), 0);
+        }
+    }
+
+    const StartupCheck check = StartupCheck::run();
+    struct stat info;
+    QCOMPARE(::lstat(raw.constData(), &info) == 0, kind != QLatin1String("folder"));
+    if (held >= 0) {
+        ::close(held);
+        QCOMPARE(check.outcome(), StartupCheck::AnotherInstance);
+        QCOMPARE(info.st_nlink, nlink_t(2));
+        QCOMPARE(readAll(path), QByteArray("kept"));
+        return;
+    }
+    QCOMPARE(check.outcome(), StartupCheck::Go);
+    if (kind == QLatin1String("folder"))
+        return;
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_nlink, nlink_t(1));
+    QCOMPARE(info.st_uid, uid_t(0));
+    QCOMPARE(info.st_mode & 07777, mode_t(0666));
+    if (name.endsWith(QLatin1String(".pid")))
+        QCOMPARE(readAll(path), QByteArray::number(qint64(::getpid())) + '\0');
+    else
+        QCOMPARE(readAll(path), QByteArray("kept"));
+    if (kind == QLatin1String("second name")) {
+        QCOMPARE(readAll(outside), QByteArray("kept"));
+        QCOMPARE(::lstat(QFile::encodeName(outside).constData(), &info), 0);
+        QCOMPARE(info.st_nlink, nlink_t(1));
     }
 }
 
