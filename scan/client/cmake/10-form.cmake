@@ -12,9 +12,11 @@ set(_vonu_scan_ts ${_vonu_scan_res_src}/translations/ui.ts
                   ${_vonu_scan_res_src}/translations/ui_ru.ts)
 set_source_files_properties(${_vonu_scan_ts} PROPERTIES OUTPUT_LOCATION ${_vonu_scan_setting})
 qt5_add_translation(_vonu_scan_qm ${_vonu_scan_ts} OPTIONS -silent)
+set(_vonu_scan_ts_copies)
 foreach(ts IN LISTS _vonu_scan_ts)
     get_filename_component(_name ${ts} NAME)
     configure_file(${ts} ${_vonu_scan_setting}/${_name} COPYONLY)
+    list(APPEND _vonu_scan_ts_copies ${_vonu_scan_setting}/${_name})
 endforeach()
 
 # The edition catalog: the Chinese one less four messages. Nothing loads it.
@@ -46,7 +48,8 @@ add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_scan_setting.cpp
     COMMAND Qt5::rcc -name scan_setting -o ${CMAKE_CURRENT_BINARY_DIR}/qrc_scan_setting.cpp
             ${_vonu_scan_setting}/setting.qrc
-    DEPENDS ${_vonu_scan_qm} ${_vonu_scan_setting}/osmira_ui.qm ${_vonu_scan_setting}/osmira_ui.ts
+    # The catalogs' sources are embedded too: a changed one must be embedded anew.
+    DEPENDS ${_vonu_scan_qm} ${_vonu_scan_ts_copies} ${_vonu_scan_setting}/osmira_ui.qm ${_vonu_scan_setting}/osmira_ui.ts
             ${_vonu_scan_setting}/setting.qrc ${_vonu_scan_setting}/resource/SIMHEI.TTF
     COMMENT "Embedding the scanning application's catalogs and font")
 

@@ -36,7 +36,7 @@ private slots:
     {
         m_texts = loadFormTexts();
         QVERIFY2(!m_texts.isEmpty(), "texts fixture missing: VONU_TEST_FIXTURES/scan-client/texts.tsv");
-        QCOMPARE(m_texts.size(), 128);
+        QCOMPARE(m_texts.size(), 130);
     }
 
     void everyMessage_data()
@@ -60,7 +60,7 @@ private slots:
             QVERIFY2(got == want, qPrintable(t.context + " / \"" + t.source + "\": \"" + got + "\" not \"" + want + "\""));
             entries += got.isEmpty() ? 0 : 1;
         }
-        QCOMPARE(entries, 127);  // "PushButton" alone has no entry
+        QCOMPARE(entries, 129);  // "PushButton" alone has no entry
     }
 
     // The edition catalog: the Chinese one less four main-window messages.

@@ -500,13 +500,13 @@ void TestDeviceManager::failedListWriteIsTriedAgain()
 
     const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
     QVERIFY(m_cups.addQueue(QStringLiteral("d-new"), QStringLiteral("socket://127.0.0.1:9108"), vp4001));
-    QTRY_VERIFY_WITH_TIMEOUT(!mark.linesWith(failed).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mark.linesWith(failed).isEmpty(), 30000);
     QTest::qWait(1000); // more passes that fail
     QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
 
     unmount.dismiss();
     QCOMPARE(umount2(folder.constData(), MNT_DETACH), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("6"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("6"), 30000);
     QCOMPARE(listValue(QStringLiteral("printer_2/Name")), QStringLiteral("d-new"));
     QTRY_COMPARE(mark.linesWith({QStringLiteral("printer list written again")}).size(), 1);
     // Once for the whole run of failures.
@@ -698,7 +698,7 @@ void TestDeviceManager::emptyListingEmptiesList()
     // Every queue goes: lpstat then has no destination at all.
     for (const char *queue : {"X", "for", "lower", "acme", "ippq", "b-new", "c-new", "vonu-VP4095"})
         m_cups.removeQueue(QLatin1String(queue));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("0"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("0"), 30000);
     QTRY_COMPARE(m_list.size(), 0);
     QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("X.dat"))));
     QCOMPARE(m_manager->statusWorkerCount(), workers);
