@@ -846,7 +846,7 @@ void TestScanSave::openingTakesPreviewSelection()
 void TestScanSave::ocrSavesText()
 {
     VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its language data is not installed");
-    if (!QFileInfo::exists(m_fx->path(QStringLiteral("data/vonutessdata/chi_sim.traineddata"))))
+    if (!vonu::Libimageprocess().getOCRSupportLang().contains(QStringLiteral("chi_sim")))
         VONU_SKIP_OR_FAIL("tesseract-ocr-chi-sim is not installed");
     QVERIFY(startWindow());
     MainWindow &w = *m_window;
