@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the suite builds with and its tests use.
+# Installs the Debian 12 packages the suite builds and runs with and its tests use.
 # Idempotent: only packages that are missing are fetched.
 set -euo pipefail
 
@@ -11,10 +11,14 @@ BUILD_PKGS=(
   librapidxml-dev libsane-dev libcups2-dev
   fonts-droid-fallback
 )
+# What the installed suite runs: bin/vonuocr hands text recognition to
+# tesseract (Latin and Simplified Chinese; orientation from osd).
+RUN_PKGS=(
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd tesseract-ocr-chi-sim
+)
 # Real peers the tests talk to or check output with.
 TEST_PKGS=(
   cups cups-client cups-bsd sudo procps psmisc
-  tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd tesseract-ocr-chi-sim
   libtiff-tools qpdf poppler-utils unzip libxml2-utils file
   desktop-file-utils xvfb xauth fonts-dejavu-core util-linux iproute2
   libbenchmark-dev
@@ -23,9 +27,10 @@ TEST_PKGS=(
   umockdev libumockdev-dev xdotool clang libclang-rt-14-dev
   libx11-dev
   python3-minimal
+  stress-ng
 )
 
-want=("${BUILD_PKGS[@]}")
+want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--with-tests" ]]; then
   want+=("${TEST_PKGS[@]}")
 fi

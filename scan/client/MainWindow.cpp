@@ -205,6 +205,7 @@ void MainWindow::initSignalAndSlot()
     connect(this, &MainWindow::genOCRFinished, this, [this] { lockForRecognition(false); });
     connect(this, &MainWindow::genOCRFinished, this, &MainWindow::saveOcr);
     ui->cover_widget->installEventFilter(this);
+    ui->pb_ocr->installEventFilter(this);
     // The page panel's Cancel leaves the panel only once its pages may go
     // (the start state switches the panels).
     for (QWidget *panel : {ui->widget_mainFrame, ui->widget_imageProcess, ui->wgt_advancedSettings})

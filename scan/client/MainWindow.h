@@ -354,7 +354,15 @@ public:
     enum LockReason { LockCover = 0x1, LockRecognition = 0x2 };
     void setLockReason(LockReason reason, bool on);
     int lockReasons = 0;
-    void showOcrFailed();
+    // The failure box: what to install when missing names it, else that
+    // the recognition failed.
+    void showOcrFailed(const QString &missing = QString());
+    // What the user has to install for text recognition, as the box says
+    // it; empty when the OCR program and its data answer.
+    QString ocrMissingText();
+    // A click on the OCR button while it is off for want of the program:
+    // the box that says what to install.
+    void explainOcrUnavailable();
     // Waits for the recognition thread to end and deletes it; the work quits
     // the thread's loop itself when it is done.
     void finishOcrThread();
@@ -362,6 +370,8 @@ public:
     // when none runs.
     QString ocrRunDir;
     bool ocrResult = false;
+    // Why the last recognition failed, when something is missing.
+    QString ocrMissing;
 
 private:
     static MainWindow *_instancePtr;

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
 
@@ -79,6 +80,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::HideToParent)
             setLockReason(LockCover, false);
     }
+    // A disabled button gets no click; without this its press would say
+    // nothing at all.
+    if (ui && watched == ui->pb_ocr && event->type() == QEvent::MouseButtonRelease && !ui->pb_ocr->isEnabled()
+        && lockReasons == 0 && ui->pb_ocr->rect().contains(static_cast<QMouseEvent *>(event)->pos()))
+        explainOcrUnavailable();
     return QMainWindow::eventFilter(watched, event);
 }
 

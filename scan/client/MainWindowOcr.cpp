@@ -7,6 +7,7 @@
 #include "DialogRequests.h"
 #include "Dialogs.h"
 #include "ReplacingFile.h"
+#include "ScanPaths.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -20,21 +21,47 @@
 namespace {
 
 const char *const kResultName = "ocr.txt";
+const char *const kLanguage = "chi_sim";
 
 } // namespace
 
-void MainWindow::showOcrFailed()
+QString MainWindow::ocrMissingText()
 {
-    showOkBox(QMessageBox::Warning, errorTitle,
-              tr("Text recognition failed."));
+    const QString program = vonu::ScanPaths::ocrProgram();
+    if (!QFileInfo(program).isExecutable())
+        return tr("Text recognition needs the program %1, which is missing. Please install the scanning application again.")
+            .arg(program);
+    QString version;
+    if (!imageprocess.getOCREnable(version))
+        return tr("Text recognition needs the program %1, which is missing or does not run. Please install the Debian package %2.")
+            .arg(QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr"));
+    // An empty list is a program that failed to answer, not missing data.
+    const QStringList languages = imageprocess.getOCRSupportLang();
+    if (!languages.isEmpty() && !languages.contains(QString::fromLatin1(kLanguage)))
+        return tr("Text recognition needs the Simplified Chinese data of the program %1, which is not installed. Please install the Debian package %2.")
+            .arg(QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr-chi-sim"));
+    return QString();
+}
+
+void MainWindow::showOcrFailed(const QString &missing)
+{
+    showOkBox(QMessageBox::Warning, errorTitle, missing.isEmpty() ? tr("Text recognition failed.") : missing);
+}
+
+void MainWindow::explainOcrUnavailable()
+{
+    const QString missing = ocrMissingText();
+    if (missing.isEmpty())
+        ui->pb_ocr->setEnabled(true); // installed since the scanner was chosen
+    else
+        showOcrFailed(missing);
 }
 
 void MainWindow::on_pb_ocr_clicked()
 {
     if (ocrThread)
         return; // one request at a time
-    initCoverWidget();
-    ui->cover_text_center->setText(tr("dealing..."));
+    genDealingDialog();
     ui->cover_widget->show();
     if (selectedPage < 0 || selectedPage >= imageprocess.getImageCount()) {
         ui->cover_widget->hide();
@@ -77,8 +104,10 @@ void MainWindow::lockForRecognition(bool locked)
 void MainWindow::genOCRFile(int page)
 {
     const QString result = QDir(ocrRunDir).filePath(QString::fromLatin1(kResultName));
-    ocrResult = imageprocess.ocr(page, result, QStringLiteral("chi_sim"), false);
+    ocrResult = imageprocess.ocr(page, result, QString::fromLatin1(kLanguage), false);
     qDebug() << "set OCR success:" << ocrResult;
+    // Still on this thread, so the window does not wait for the checks.
+    ocrMissing = ocrResult ? QString() : ocrMissingText();
     emit genOCRFinished();
 }
 
@@ -103,7 +132,7 @@ void MainWindow::saveOcr()
     const QString result = QDir(runDir).filePath(QString::fromLatin1(kResultName));
 
     if (!ocrResult || !QFile::exists(result)) {
-        showOcrFailed();
+        showOcrFailed(ocrMissing);
         QDir(runDir).removeRecursively();
         return;
     }

@@ -146,6 +146,12 @@ Scanning application running.
   scanner:  the stand-in $ROOT/scan/sane-vonu-m9t4.so, forwarding to SANE's test backend
   stop:     bash $(pwd)/scripts/run.sh stop (ends only what this command started)
 EOT
+# The OCR button's program, asked as the window asks it.
+if ocr=$("$ROOT/bin/vonuocr" --tessdata-dir "$ROOT/data/vonutessdata" -v 2>&1 | head -n 1) && [[ $ocr == tesseract* ]]; then
+    echo "  ocr:      $ROOT/bin/vonuocr ($ocr)"
+else
+    echo "  ocr:      $ROOT/bin/vonuocr does not answer: ${ocr:-no output}" >&2
+fi
 if [[ -f "$SHOT" ]]; then
     echo "  picture:  $SHOT"
 fi

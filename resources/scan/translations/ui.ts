@@ -473,6 +473,18 @@ Replace them?</source>
         <translation>文字识别失败。</translation>
     </message>
     <message>
+        <source>Text recognition needs the program %1, which is missing. Please install the scanning application again.</source>
+        <translation>文字识别需要程序 %1，但该程序不存在。请重新安装扫描程序。</translation>
+    </message>
+    <message>
+        <source>Text recognition needs the program %1, which is missing or does not run. Please install the Debian package %2.</source>
+        <translation>文字识别需要程序 %1，但该程序不存在或无法运行。请安装 Debian 软件包 %2。</translation>
+    </message>
+    <message>
+        <source>Text recognition needs the Simplified Chinese data of the program %1, which is not installed. Please install the Debian package %2.</source>
+        <translation>文字识别需要程序 %1 的简体中文数据，但该数据未安装。请安装 Debian 软件包 %2。</translation>
+    </message>
+    <message>
         <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
         <translation>文件名规则不能为空，也不能包含「/」或「..」，未保存任何文件。</translation>
     </message>

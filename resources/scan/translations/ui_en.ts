@@ -473,6 +473,18 @@ Replace them?</translation>
         <translation>Text recognition failed.</translation>
     </message>
     <message>
+        <source>Text recognition needs the program %1, which is missing. Please install the scanning application again.</source>
+        <translation>Text recognition needs the program %1, which is missing. Please install the scanning application again.</translation>
+    </message>
+    <message>
+        <source>Text recognition needs the program %1, which is missing or does not run. Please install the Debian package %2.</source>
+        <translation>Text recognition needs the program %1, which is missing or does not run. Please install the Debian package %2.</translation>
+    </message>
+    <message>
+        <source>Text recognition needs the Simplified Chinese data of the program %1, which is not installed. Please install the Debian package %2.</source>
+        <translation>Text recognition needs the Simplified Chinese data of the program %1, which is not installed. Please install the Debian package %2.</translation>
+    </message>
+    <message>
         <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
         <translation>The file name rule cannot be empty or contain &quot;/&quot; or &quot;..&quot;. Nothing was saved.</translation>
     </message>

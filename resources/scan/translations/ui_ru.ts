@@ -473,6 +473,18 @@ Replace them?</source>
         <translation>Не удалось распознать текст.</translation>
     </message>
     <message>
+        <source>Text recognition needs the program %1, which is missing. Please install the scanning application again.</source>
+        <translation>Для распознавания текста нужна программа %1, но её нет. Установите приложение сканирования заново.</translation>
+    </message>
+    <message>
+        <source>Text recognition needs the program %1, which is missing or does not run. Please install the Debian package %2.</source>
+        <translation>Для распознавания текста нужна программа %1, но её нет или она не запускается. Установите пакет Debian %2.</translation>
+    </message>
+    <message>
+        <source>Text recognition needs the Simplified Chinese data of the program %1, which is not installed. Please install the Debian package %2.</source>
+        <translation>Для распознавания текста нужны данные упрощённого китайского языка для программы %1, но они не установлены. Установите пакет Debian %2.</translation>
+    </message>
+    <message>
         <source>The file name rule may not be empty or hold &quot;/&quot; or &quot;..&quot;: nothing was saved.</source>
         <translation>Правило имени файла не может быть пустым или содержать «/» или «..». Ничего не сохранено.</translation>
     </message>

@@ -1,10 +1,13 @@
 #include "TestRoot.h"
 
+#include "OcrCommand.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include <cstdlib>
 
 TestRoot::TestRoot()
     : m_dir(QDir::tempPath() + QStringLiteral("/vonu root XXXXXX"))
@@ -28,25 +31,16 @@ QString TestRoot::path(const QString &relative) const
 
 bool TestRoot::installOcr(bool withData)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
-    if (program.isEmpty())
-        return false;
-    QString data;
-    const QDir share(QStringLiteral("/usr/share/tesseract-ocr"));
-    for (const QString &version : share.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString candidate = share.filePath(version + QStringLiteral("/tessdata"));
-        if (QFileInfo::exists(candidate + QStringLiteral("/osd.traineddata")))
-            data = candidate;
-    }
-    if (data.isEmpty())
+    // The suite's own OCR program, as the install places it, over this
+    // machine's tesseract; it finds tesseract's data itself.
+    if (vonuocr::findOnPath("tesseract", std::getenv("PATH")).empty()
+        || !QFileInfo::exists(QString::fromStdString(vonuocr::systemDataDir()) + QStringLiteral("/osd.traineddata")))
         return false;
     QDir().mkpath(path(QStringLiteral("bin")));
-    QDir().mkpath(path(QStringLiteral("data")));
-    if (!QFile::link(program, path(QStringLiteral("bin/vonuocr"))))
+    if (!QFile::link(QStringLiteral(VONU_OCR_PROGRAM), path(QStringLiteral("bin/vonuocr"))))
         return false;
-    if (!withData)
-        return QDir().mkpath(path(QStringLiteral("data/vonutessdata")));
-    return QFile::link(data, path(QStringLiteral("data/vonutessdata")));
+    // An empty data folder of its own: every run that needs data fails.
+    return withData || QDir().mkpath(path(QStringLiteral("data/vonutessdata")));
 }
 
 QStringList TestRoot::tempFiles() const

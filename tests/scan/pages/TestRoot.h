@@ -14,9 +14,9 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     QString path(const QString &relative) const;
 
-    // Installs the system's tesseract as the OCR program with its language
-    // data (or with an empty data folder, where every run that needs data
-    // fails); false when this machine has no tesseract with "osd" data.
+    // Installs the built vonuocr as the OCR program, as the install does (or
+    // with an empty data folder, where every run that needs data fails);
+    // false when this machine has no tesseract with "osd" data.
     bool installOcr(bool withData = true);
     // Files below scan/tmp/ (in the private folders of page lists and jobs
     // too) as paths relative to it, hidden ones included, sorted.

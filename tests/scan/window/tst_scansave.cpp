@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +25,7 @@
 
 #include "BgWidget.h"
 #include "MainWindow.h"
+#include "OcrCommand.h"
 #include "PaintingWidget.h"
 #include "ScanWindowStart.h"
 #include "MissingPrecondition.h"
@@ -112,6 +114,8 @@ private slots:
     void ocrProposesCheckedFolder_data();
     void ocrProposesCheckedFolder();
     void ocrFailureIsReported();
+    void ocrNamesWhatIsMissing_data();
+    void ocrNamesWhatIsMissing();
     void closeWaitsForRecognition();
     void destroyedDuringRecognition();
 
@@ -846,7 +850,7 @@ void TestScanSave::openingTakesPreviewSelection()
 void TestScanSave::ocrSavesText()
 {
     VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its language data is not installed");
-    if (!QFileInfo::exists(m_fx->path(QStringLiteral("data/vonutessdata/chi_sim.traineddata"))))
+    if (!vonu::Libimageprocess().getOCRSupportLang().contains(QStringLiteral("chi_sim")))
         VONU_SKIP_OR_FAIL("tesseract-ocr-chi-sim is not installed");
     QVERIFY(startWindow());
     MainWindow &w = *m_window;
@@ -937,6 +941,64 @@ void TestScanSave::ocrFailureIsReported()
     QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 5000);
     QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
+    QVERIFY(m_dialogs->fileDialogs.isEmpty());
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+}
+
+void TestScanSave::ocrNamesWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("OCR program") << "program" << "bin/vonuocr";
+    QTest::newRow("tesseract") << "tesseract" << "Debian package tesseract-ocr.";
+    QTest::newRow("Chinese data") << "chi_sim" << "Debian package tesseract-ocr-chi-sim.";
+}
+
+// Without its program or data the OCR button is off, as the scanner's choice
+// left it, but a click on it says what to install; so does a recognition
+// that fails for that reason once the button is on again.
+void TestScanSave::ocrNamesWhatIsMissing()
+{
+    QFETCH(QString, missing);
+    QFETCH(QString, named);
+    const QByteArray oldPath = qgetenv("PATH");
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    if (missing != QLatin1String("program"))
+        VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its osd data is not installed");
+    if (missing == QLatin1String("tesseract")) {
+        qputenv("PATH", QFile::encodeName(m_fx->path(QStringLiteral("no programs"))));
+    } else if (missing == QLatin1String("chi_sim")) {
+        // A data folder of the install's own with every language but Chinese.
+        const QString data = m_fx->path(QStringLiteral("data/vonutessdata"));
+        QVERIFY(QDir().mkpath(data));
+        const QString system = QString::fromStdString(vonuocr::systemDataDir());
+        for (const QString &name : {QStringLiteral("eng.traineddata"), QStringLiteral("osd.traineddata")})
+            QVERIFY(QFile::link(system + QLatin1Char('/') + name, data + QLatin1Char('/') + name));
+    }
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1, QStringLiteral("HELLO 2024"));
+    QVERIFY(w.ui->pb_ocr->isVisible());
+    // The scanner's choice turns it off only when the program does not answer.
+    const bool off = missing != QLatin1String("chi_sim");
+    QCOMPARE(w.ui->pb_ocr->isEnabled(), !off);
+    int boxes = 0;
+    if (off) {
+        QTest::mouseClick(w.ui->pb_ocr, Qt::LeftButton);
+        boxes = 1;
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), boxes, 10000);
+        QVERIFY(!w.ocrThread);
+        QVERIFY(!w.ui->pb_ocr->isEnabled());
+        w.ui->pb_ocr->setEnabled(true); // as the start state leaves it
+    }
+    w.ui->pb_ocr->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.ocrThread == nullptr, 60000);
+    ++boxes;
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), boxes, 10000);
+    for (const auto &box : m_dialogs->messageBoxes) {
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    }
     QVERIFY(m_dialogs->fileDialogs.isEmpty());
     QCOMPARE(w.imageprocess.getImageCount(), 1);
 }
