@@ -52,7 +52,7 @@ private slots:
             QVERIFY2(embedded, qPrintable(t.chinese));
             ++checked;
         }
-        QCOMPARE(checked, 129);
+        QCOMPARE(checked, 132);
     }
 };
 

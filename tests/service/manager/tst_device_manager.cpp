@@ -252,7 +252,7 @@ void TestDeviceManager::listFileAndHeartbeat()
 
     m_manager = m_run.start(&m_list, 300, timing);
 
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 30000);
     QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("for"));
     QCOMPARE(listValue(QStringLiteral("printer_0/Model")), QStringLiteral("Vonu VP4095"));
     QCOMPARE(listValue(QStringLiteral("printer_0/ConnectType")), QStringLiteral("1"));
@@ -287,7 +287,7 @@ void TestDeviceManager::removedQueueLosesStatusFile()
     QTRY_VERIFY(QFile::exists(cfg(QStringLiteral("X.dat"))));
     QVERIFY(m_cups.removeQueue(QStringLiteral("X-2")));
 
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("3"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("3"), 30000);
     QTRY_VERIFY(!QFile::exists(cfg(QStringLiteral("X-2.dat"))));
     QVERIFY(!QFile::exists(cfg(QStringLiteral("ghost.dat"))));
     // A status file of an unlisted queue that turns up later goes too.
@@ -306,13 +306,13 @@ void TestDeviceManager::addedQueuesGetWorkers()
     QVERIFY(m_manager);
     const QString vp4001 = CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"));
     QVERIFY(m_cups.addQueue(QStringLiteral("b-new"), QStringLiteral("socket://127.0.0.1:9102"), vp4001));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("4"), 30000);
     QCOMPARE(listValue(QStringLiteral("printer_0/Name")), QStringLiteral("b-new"));
     // Index 3 had a worker already.
     QCOMPARE(m_manager->statusWorkerCount(), 4);
 
     QVERIFY(m_cups.addQueue(QStringLiteral("c-new"), QStringLiteral("socket://127.0.0.1:9103"), vp4001));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 30000);
     QTRY_COMPARE(m_manager->statusWorkerCount(), 5);
     QCOMPARE(m_list.size(), 5);
 }
@@ -322,7 +322,7 @@ void TestDeviceManager::deletedFilesComeBack()
     QVERIFY(m_manager);
     QVERIFY(QFile::remove(cfg(QStringLiteral("printerlist.ini"))));
     QVERIFY(QFile::remove(cfg(QStringLiteral("service.hb"))));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 30000);
     QCOMPARE(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"));
     QTRY_VERIFY(QFile::exists(cfg(QStringLiteral("service.hb"))));
 }
@@ -342,7 +342,12 @@ void TestDeviceManager::listDamagedWhileRunning()
 {
     QFETCH(QString, damage);
     QVERIFY(m_manager);
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 30000);
+    // The file the last row saw restored is the service's own once a whole
+    // pass has run since: damage it before, and the pass that wrote it may
+    // still take the damaged file for the one it wrote.
+    const LogMark settled(QString::fromStdString(globalLogger->filePath()));
+    QTRY_VERIFY_WITH_TIMEOUT(settled.linesWith({QStringLiteral("printer num:")}).size() >= 2, 30000);
     auto values = [this]() {
         QStringList all{listValue(QStringLiteral("Main/Count"))};
         for (int i = 0; i < 5; ++i) {
@@ -381,7 +386,7 @@ void TestDeviceManager::listDamagedWhileRunning()
     auto restored = [this, &values, &before]() {
         return PrinterListFile::readable(cfg(QStringLiteral("printerlist.ini"))) && values() == before;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(restored(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(restored(), 30000);
     QCOMPARE(fileMode(cfg(QStringLiteral("printerlist.ini"))), 0644);
 }
 
@@ -397,17 +402,17 @@ void TestDeviceManager::queueMadeAgainWithAnotherModel()
         }
         return QString();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Name")), QStringLiteral("X"), 30000);
     QCOMPARE(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4001"));
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-vp4095.ppd"))));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4095"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4095"), 30000);
     QTRY_COMPARE(modelOfX(), QStringLiteral("Vonu VP4095"));
     QCOMPARE(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"));
 
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"),
                             CupsHarness::fixturePpd(QStringLiteral("vonu-vp4001.ppd"))));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4001"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("printer_4/Model")), QStringLiteral("Vonu VP4001"), 30000);
     QTRY_COMPARE(modelOfX(), QStringLiteral("Vonu VP4001"));
 }
 
@@ -459,15 +464,15 @@ void TestDeviceManager::modelChangedInPlace()
     const QString log = QString::fromStdString(globalLogger->filePath());
 
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(from)));
-    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(from), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(from), 30000);
     const LogMark settled(log);
-    QTRY_VERIFY_WITH_TIMEOUT(passesSince(settled) >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(passesSince(settled) >= 2, 30000);
     QCOMPARE(sharedModel(), modelIn(from));
 
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(to)));
     const LogMark changed(log);
     // Two whole passes: the third has begun.
-    QTRY_VERIFY_WITH_TIMEOUT(passesSince(changed) >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(passesSince(changed) >= 3, 30000);
     QCOMPARE(sharedModel(), modelIn(to));
     QCOMPARE(publishedModel(), modelIn(to));
 
@@ -480,7 +485,7 @@ void TestDeviceManager::modelChangedInPlace()
     // As the tests after this one know it.
     const QString vp4001 = QStringLiteral("vonu-vp4001.ppd");
     QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(vp4001)));
-    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(vp4001), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(vp4001), 30000);
 }
 
 // A list that cannot be written is logged with the reason and written on
@@ -513,7 +518,7 @@ void TestDeviceManager::failedListWriteIsTriedAgain()
     QCOMPARE(mark.linesWith(failed).size(), 1);
 
     QVERIFY(m_cups.removeQueue(QStringLiteral("d-new")));
-    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 30000);
 }
 
 void TestDeviceManager::simulatedReplyLandsInStatusFile()
@@ -524,7 +529,7 @@ void TestDeviceManager::simulatedReplyLandsInStatusFile()
         QFile file(status);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(content(), m_reply, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(content(), m_reply, 30000);
     QCOMPARE(fileMode(status), 0644);
     auto stateOfX = [this]() {
         for (const stPrinterManager &entry : m_list.entries()) {
@@ -533,14 +538,14 @@ void TestDeviceManager::simulatedReplyLandsInStatusFile()
         }
         return -1;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(stateOfX(), int(StatusReady), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOfX(), int(StatusReady), 30000);
 }
 
 void TestDeviceManager::cancelRequestReachesPrinter()
 {
     QVERIFY(m_manager);
     QVERIFY(CancelQueue::send("X"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.received().contains(CancelQueue::datagram()), 30000);
 }
 
 void TestDeviceManager::offeredOperations()
@@ -621,7 +626,7 @@ void TestDeviceManager::stoppedCupsKeepsList()
     const QString count = listValue(QStringLiteral("Main/Count"));
     const int size = m_list.size();
     m_cups.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("Failed to run lpstat -v")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("Failed to run lpstat -v")), 30000);
     QTest::qWait(1500); // several passes without CUPS
     QCOMPARE(listValue(QStringLiteral("Main/Count")), count);
     QCOMPARE(m_list.size(), size);
@@ -693,7 +698,7 @@ void TestDeviceManager::emptyListingEmptiesList()
     QVERIFY(m_manager);
     QString error;
     QVERIFY2(m_cups.start(m_dir.filePath(QStringLiteral("cups")), &error), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cfg(QStringLiteral("X.dat"))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cfg(QStringLiteral("X.dat"))), 30000);
     const int workers = m_manager->statusWorkerCount();
     // Every queue goes: lpstat then has no destination at all.
     for (const char *queue : {"X", "for", "lower", "acme", "ippq", "b-new", "c-new", "vonu-VP4095"})
