@@ -18,10 +18,14 @@ set -euo pipefail
 source "$(dirname "$0")/run_steps_fixture.sh"
 [[ -x "${2:-}" ]] || missing "the lock helper vonu-lockholder (built with the scanning application's tests)"
 command -v python3 >/dev/null || missing "python3"
+# Opened before the fixture replaces /tmp, where the build may lie.
+exec 9<"$2"
 fixture_start "$@"
 # The other user reaches the install root and the copies made for her.
 chmod 755 "$W"
-cp "$2" "$W/vonu-lockholder"
+cat <&9 > "$W/vonu-lockholder"
+exec 9<&-
+chmod 755 "$W/vonu-lockholder"
 runs() { [[ -d "/proc/$1" && "$(cut -d' ' -f3 2>/dev/null < "/proc/$1/stat")" != Z ]]; }
 as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 ours() { pids_of "$ROOT/bin/$1" | xargs; }
