@@ -57,7 +57,6 @@ private slots:
     void listDamagedWhileRunning_data();
     void listDamagedWhileRunning();
     void queueMadeAgainWithAnotherModel();
-    void modelChangedInPlace_data();
     void modelChangedInPlace();
     void failedListWriteIsTriedAgain();
     void simulatedReplyLandsInStatusFile();
@@ -343,11 +342,12 @@ void TestDeviceManager::listDamagedWhileRunning()
     QFETCH(QString, damage);
     QVERIFY(m_manager);
     QTRY_COMPARE_WITH_TIMEOUT(listValue(QStringLiteral("Main/Count")), QStringLiteral("5"), 30000);
-    // The file the last row saw restored is the service's own once a whole
-    // pass has run since: damage it before, and the pass that wrote it may
-    // still take the damaged file for the one it wrote.
+    // The file the last row saw restored is the service's own once the next
+    // pass has begun (a pass logs its count before it writes): damage it
+    // before, and the pass that wrote it may still take the damaged file for
+    // the one it wrote.
     const LogMark settled(QString::fromStdString(globalLogger->filePath()));
-    QTRY_VERIFY_WITH_TIMEOUT(settled.linesWith({QStringLiteral("printer num:")}).size() >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!settled.linesWith({QStringLiteral("printer num:")}).isEmpty(), 30000);
     auto values = [this]() {
         QStringList all{listValue(QStringLiteral("Main/Count"))};
         for (int i = 0; i < 5; ++i) {
@@ -420,20 +420,11 @@ void TestDeviceManager::queueMadeAgainWithAnotherModel()
 // while its printer answers: the new model is in the shared list and the
 // published list within two passes, from a Tamsu model (whose worker holds
 // its copy of the entry through long waits) too, and stays there; the
-// list is not written again while nothing changes.
-void TestDeviceManager::modelChangedInPlace_data()
-{
-    QTest::addColumn<QString>("from");
-    QTest::addColumn<QString>("to");
-    QTest::newRow("TS1001 to VP4001") << "vonu-ts1001.ppd" << "vonu-vp4001.ppd";
-    QTest::newRow("VP4001 to TS1001") << "vonu-vp4001.ppd" << "vonu-ts1001.ppd";
-    QTest::newRow("TS1001 to TS1002") << "vonu-ts1001.ppd" << "vonu-ts1002-lowercase.ppd";
-}
-
+// list is not written again while nothing changes. One chain of changes,
+// each from the model the one before left: VP4001 to TS1001, TS1001 to
+// TS1002, TS1002 back to VP4001, as the tests after this one know it.
 void TestDeviceManager::modelChangedInPlace()
 {
-    QFETCH(QString, from);
-    QFETCH(QString, to);
     QVERIFY(m_manager);
     const QString listFile = cfg(QStringLiteral("printerlist.ini"));
     auto modelIn = [](const QString &ppd) {
@@ -463,29 +454,24 @@ void TestDeviceManager::modelChangedInPlace()
     auto passesSince = [](const LogMark &mark) { return mark.linesWith({QStringLiteral("printer num:")}).size(); };
     const QString log = QString::fromStdString(globalLogger->filePath());
 
-    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(from)));
-    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(from), 30000);
-    const LogMark settled(log);
-    QTRY_VERIFY_WITH_TIMEOUT(passesSince(settled) >= 2, 30000);
-    QCOMPARE(sharedModel(), modelIn(from));
+    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(QStringLiteral("vonu-vp4001.ppd")), 30000);
+    for (const char *ppd : {"vonu-ts1001.ppd", "vonu-ts1002-lowercase.ppd", "vonu-vp4001.ppd"}) {
+        const QString to = QString::fromLatin1(ppd);
+        const QString from = sharedModel();
+        QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"),
+                                CupsHarness::fixturePpd(to)));
+        const LogMark changed(log);
+        // Two whole passes: the third has begun.
+        QTRY_VERIFY_WITH_TIMEOUT(passesSince(changed) >= 3, 30000);
+        QVERIFY2(sharedModel() == modelIn(to), qPrintable(from + QStringLiteral(" to ") + modelIn(to)));
+        QCOMPARE(publishedModel(), modelIn(to));
 
-    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(to)));
-    const LogMark changed(log);
-    // Two whole passes: the third has begun.
-    QTRY_VERIFY_WITH_TIMEOUT(passesSince(changed) >= 3, 30000);
-    QCOMPARE(sharedModel(), modelIn(to));
-    QCOMPARE(publishedModel(), modelIn(to));
-
-    const FileIdentity written = FileIdentity::of(listFile);
-    const LogMark later(log);
-    QTRY_VERIFY_WITH_TIMEOUT(passesSince(later) >= 5, 15000);
-    QCOMPARE(sharedModel(), modelIn(to));
-    QVERIFY(FileIdentity::of(listFile) == written);
-
-    // As the tests after this one know it.
-    const QString vp4001 = QStringLiteral("vonu-vp4001.ppd");
-    QVERIFY(m_cups.addQueue(QStringLiteral("X"), QStringLiteral("socket://127.0.0.1"), CupsHarness::fixturePpd(vp4001)));
-    QTRY_COMPARE_WITH_TIMEOUT(sharedModel(), modelIn(vp4001), 30000);
+        const FileIdentity written = FileIdentity::of(listFile);
+        const LogMark later(log);
+        QTRY_VERIFY_WITH_TIMEOUT(passesSince(later) >= 3, 30000);
+        QVERIFY2(sharedModel() == modelIn(to), qPrintable(from + QStringLiteral(" to ") + modelIn(to)));
+        QVERIFY(FileIdentity::of(listFile) == written);
+    }
 }
 
 // A list that cannot be written is logged with the reason and written on

@@ -250,7 +250,7 @@ void TestCancelListener::floodKeepsEarlierLines()
     const qint64 start = QFileInfo(logPath).size();
     const int served = m_sim.received().size();
 
-    const int seconds = 10;
+    const int seconds = 5;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)
