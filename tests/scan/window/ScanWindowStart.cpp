@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
+#include "VonuScanSDK.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -104,4 +105,27 @@ void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFi
     dialogs = nullptr;
     delete fx;
     fx = nullptr;
+}
+
+const char *const kFeederAndTamsuDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                                           "device vonu:second Vonu \"Vonu TS1102\"\n"
+                                           "parameters rgb 40 30\n";
+
+QStringList startLines(const StandinFixture &fx)
+{
+    QStringList lines;
+    for (const QString &line : fx.calls()) {
+        if (line.startsWith(QStringLiteral("start ")))
+            lines << line;
+    }
+    return lines;
+}
+
+void scanAndWait(MainWindow &window)
+{
+    if (window.holdsScannedPages())
+        window.initUIData();
+    QTest::mouseClick(window.ui->pb_scan, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scanning && !window.pScanSDK->isRunning(), 20000);
+    QTest::qWait(100);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QStringList>
+
 class MainWindow;
 class ScriptedDialogs;
 class StandinFixture;
@@ -29,3 +31,12 @@ void touchPrinterList(const StandinFixture &fx, int secondsAhead);
 // Deletes the window, then the dialog answers and the stand-in, and clears
 // the three pointers.
 void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx);
+
+// A feeder device of another family and a Tamsu model without a feeder, which
+// scans over HTTPS; pages of 40 x 30 pixels.
+extern const char *const kFeederAndTamsuDevices;
+// The stand-in's "start" calls, each with the control files it saw.
+QStringList startLines(const StandinFixture &fx);
+// Clicks Scan and waits for the job's end. The pages of an earlier job go
+// first, as after a save: Scan would ask about them.
+void scanAndWait(MainWindow &window);

@@ -30,11 +30,6 @@
 
 namespace {
 
-// A feeder device of another family, a Tamsu model without a feeder.
-const char *const kDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
-                             "device vonu:second Vonu \"Vonu TS1102\"\n"
-                             "parameters rgb 40 30\n";
-
 // Runs start from an event loop of the window's thread, then the loop until
 // done: 1 when done came, 99 on time-out, 0 when the application was told
 // to quit.
@@ -154,7 +149,7 @@ void TestScanKeeps::pagesSurvive_data()
     QTest::addColumn<Event>("event");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("box");
-    const QString devices = QString::fromLatin1(kDevices);
+    const QString devices = QString::fromLatin1(kFeederAndTamsuDevices);
     QTest::newRow("continue refused, feeder empty (7)")
         << RefusedContinue << devices + "fail start 2 7" << "feeder is out";
     QTest::newRow("continue refused, busy (3)") << RefusedContinue << devices + "fail start 2 3" << "Device busy";
@@ -235,7 +230,7 @@ void TestScanKeeps::pagesSurvive()
 // thread and no no-scanner box comes; the next free tick lists again.
 void TestScanKeeps::listingDuringJobIsDropped()
 {
-    QVERIFY(startWindow(QString::fromLatin1(kDevices)
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices)
                         + QStringLiteral("block 600\ndelay 150\npage pattern 3600\n")));
     MainWindow &w = *m_window;
     w.ui->cbx_scanSource->setCurrentIndex(0);
@@ -284,7 +279,7 @@ void TestScanKeeps::recognitionLocksTheWindow()
     program.write("#!/bin/sh\nfor a; do [ \"$a\" = -v ] && { echo tesseract 5; exit 0; }; done\nsleep 2\nexit 3\n");
     program.close();
     QVERIFY(program.setPermissions(QFileDevice::Permissions(0x7755)));
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
     MainWindow &w = *m_window;
     scanOnePage();
     w.ui->pb_coverRight_2->click(); // "finish": the page panel
@@ -340,7 +335,7 @@ void TestScanKeeps::coverLocksTheWindow()
 {
     QFETCH(Cover, cover);
     // A slow job, so keys land while it runs.
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("block 600\ndelay 300\npage pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("block 600\ndelay 300\npage pattern 3600\n")));
     MainWindow &w = *m_window;
     QVERIFY(!w.ui->pb_ocr->isEnabled()); // no OCR program here
     QCOMPARE(partsEnabled(w, true), QString());
@@ -435,7 +430,7 @@ void TestScanKeeps::scanButtonAsksBeforeDroppingPages()
     QFETCH(int, answer);
     QFETCH(bool, saved);
     QFETCH(bool, scans);
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
     MainWindow &w = *m_window;
     scanOnePage();
     w.ui->cover_widget->hide();
@@ -467,7 +462,7 @@ void TestScanKeeps::scanButtonAsksBeforeDroppingPages()
 // the page already taken nor touches the job, whose end counts both pages.
 void TestScanKeeps::scanButtonLeavesPagesOfARunningJob()
 {
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("block 600\ndelay 200\npage pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("block 600\ndelay 200\npage pattern 3600\n")));
     MainWindow &w = *m_window;
     scanOnePage();
     w.ui->pb_coverLeft->click(); // "continue scan"
@@ -505,7 +500,7 @@ void TestScanKeeps::storedPolicyNotOffered()
     QFETCH(int, dpi);
     QFETCH(int, source);
     QFETCH(QString, resolution);
-    QVERIFY(startWindow(QString::fromLatin1(kDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
     MainWindow &w = *m_window;
     w.ui->cbx_scanners->setCurrentIndex(device);
     QTRY_COMPARE(w.currentModel, device == 0 ? QStringLiteral("Vonu VP4108") : QStringLiteral("Vonu TS1102"));
