@@ -111,6 +111,11 @@ const char *const kFeederAndTamsuDevices = "device vonu:first Vonu \"Vonu VP4108
                                            "device vonu:second Vonu \"Vonu TS1102\"\n"
                                            "parameters rgb 40 30\n";
 
+const char *const kThreeScanners = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
+                                   "device vonu:second Vonu \"Vonu TS1102\"\n"
+                                   "device vonu:third Vonu \"Vonu VZ9001\"\n"
+                                   "parameters rgb 100 100\n";
+
 QStringList startLines(const StandinFixture &fx)
 {
     QStringList lines;

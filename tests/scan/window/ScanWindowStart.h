@@ -32,6 +32,8 @@ void touchPrinterList(const StandinFixture &fx, int secondsAhead);
 // the three pointers.
 void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx);
 
+// kFeederAndTamsuDevices and a third model, at 100 x 100 pixels a page.
+extern const char *const kThreeScanners;
 // A feeder device of another family and a Tamsu model without a feeder, which
 // scans over HTTPS; pages of 40 x 30 pixels.
 extern const char *const kFeederAndTamsuDevices;

@@ -1,7 +1,6 @@
 // The scan window in-process against the scripted stand-in scanner: start
-// state, shared files, discovery on the printer list's time, device
-// selection, the vanished-scanner and no-scanner messages, close rules,
-// teardown, DelDir.
+// state, shared files, the OCR probe, close rules, teardown, the profile,
+// DelDir.
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -11,19 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTextDocument>
-#include <QThread>
-#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <functional>
 
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
@@ -36,74 +28,6 @@
 #include "apputils.h"
 #include "ui_MainWindow.h"
 
-namespace {
-
-const char *const kThreeDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
-                                  "device vonu:second Vonu \"Vonu TS1102\"\n"
-                                  "device vonu:third Vonu \"Vonu VZ9001\"\n"
-                                  "parameters rgb 100 100\n";
-
-QString lastOpen(const StandinFixture &fx)
-{
-    QString last;
-    for (const QString &line : fx.calls()) {
-        if (line.startsWith(QStringLiteral("open ")))
-            last = line;
-    }
-    return last;
-}
-
-// Counts how often a widget was shown and hidden, and the cover's centre
-// text each time it was shown.
-class ShowWatcher : public QObject
-{
-public:
-    explicit ShowWatcher(QLabel *centre) : m_centre(centre) {}
-    int shown = 0;
-    int hidden = 0;
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            ++shown;
-            texts << m_centre->text();
-        } else if (event->type() == QEvent::Hide) {
-            ++hidden;
-        }
-        return false;
-    }
-
-private:
-    QLabel *m_centre;
-};
-
-// Answers message boxes as a real modal box does: a loop of its own runs
-// while the box is up, and whatever ends that loop early is noted.
-class ModalDialogs : public ScriptedDialogs
-{
-public:
-    int answerMessageBox(const MessageBoxRequest &request) override
-    {
-        QEventLoop loop;
-        QTimer::singleShot(800, &loop, [&loop] { loop.exit(1); });
-        if (loop.exec() != 1)
-            ++endedEarly;
-        ++closed;
-        return ScriptedDialogs::answerMessageBox(request);
-    }
-
-    int endedEarly = 0;
-    int closed = 0;
-};
-
-enum Backend { Good, Missing, WritableByOthers, InitFails };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Backend)
-
 class TestScanWindow : public QObject
 {
     Q_OBJECT
@@ -114,13 +38,6 @@ private slots:
     void startStateAndSharedFiles();
     void sharedFileWithSecondName_data();
     void sharedFileWithSecondName();
-    void discoveryFollowsPrinterListTime();
-    void lastScannerIsSelectedAgain();
-    void policiesOfTheSelectedScanner();
-    void vanishedScannerWarnsOnceAsPlainText();
-    void vanishedScannerKeepsUnsavedPages();
-    void noScannerBoxWaitsAndSaysWhy_data();
-    void noScannerBoxWaitsAndSaysWhy();
     void ocrProbe_data();
     void ocrProbe();
     void closeRules();
@@ -132,14 +49,11 @@ private slots:
     void delDir();
 
 private:
-    // Installs the stand-in with the script, writes the printer list, builds
-    // the window and waits for the first discovery to end.
-    bool startWindow(const QString &script, int expectedDevices = 3);
+    bool startWindow(const QString &script);
 
     StandinFixture *m_fx = nullptr;
     ScriptedDialogs *m_dialogs = nullptr;
     MainWindow *m_window = nullptr;
-    ShowWatcher *m_cover = nullptr;
 };
 
 void TestScanWindow::init()
@@ -153,23 +67,14 @@ void TestScanWindow::cleanup()
     destroyScanWindow(m_window, m_dialogs, m_fx);
 }
 
-bool TestScanWindow::startWindow(const QString &script, int expectedDevices)
+bool TestScanWindow::startWindow(const QString &script)
 {
-    if (!prepareScanWindow(*m_fx, script))
-        return false;
-    m_window = new MainWindow;
-    m_cover = new ShowWatcher(m_window->ui->cover_text_center);
-    m_cover->setParent(m_window);
-    m_window->ui->cover_widget->installEventFilter(m_cover);
-    m_window->show(); // as main does
-    if (expectedDevices == 0)
-        return true;
-    return waitForDevices(*m_window, expectedDevices);
+    return startScanWindow(*m_fx, script, m_window, 3);
 }
 
 void TestScanWindow::startStateAndSharedFiles()
 {
-    QVERIFY(startWindow(kThreeDevices));
+    QVERIFY(startWindow(kThreeScanners));
     MainWindow &w = *m_window;
     QCOMPARE(MainWindow::getInstancePtr(), &w);
     QCOMPARE(MainWindow::getConfig(), &w.profile);
@@ -213,7 +118,7 @@ void TestScanWindow::sharedFileWithSecondName_data()
 void TestScanWindow::sharedFileWithSecondName()
 {
     QFETCH(QString, name);
-    QVERIFY(prepareScanWindow(*m_fx, kThreeDevices));
+    QVERIFY(prepareScanWindow(*m_fx, kThreeScanners));
     const QString victim = m_fx->dataFile(QStringLiteral("victim"), "secret");
     QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString path = m_fx->path(name);
@@ -236,219 +141,6 @@ void TestScanWindow::sharedFileWithSecondName()
     QCOMPARE(file.readAll(), QByteArray("secret"));
 }
 
-void TestScanWindow::discoveryFollowsPrinterListTime()
-{
-    QVERIFY(startWindow(kThreeDevices));
-    MainWindow &w = *m_window;
-    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
-    // The waiting cover was up during the listing and is gone.
-    QCOMPARE(m_cover->shown, 1);
-    QCOMPARE(m_cover->texts, QStringList{QStringLiteral("Find Dev......")});
-    QVERIFY(w.ui->cover_widget->isHidden());
-    QCOMPARE(w.ui->cbx_scanners->itemText(1), QStringLiteral("vonu:second"));
-    // A device name is outside input: its tool tip shows it as text.
-    QTextDocument tip;
-    tip.setHtml(w.ui->cbx_scanners->itemData(2, Qt::ToolTipRole).toString());
-    QCOMPARE(tip.toPlainText(), QStringLiteral("vonu:third"));
-    QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
-    QCOMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
-    QVERIFY(w.hasADF);
-    QCOMPARE(lastOpen(*m_fx), QStringLiteral("open \"vonu:first\""));
-    for (const char *name : {"vonu:first", "vonu:second", "vonu:third"})
-        QVERIFY(w.profile.get_scanner(name));
-
-    // Untouched: the ticks 5 s apart list nothing.
-    QTest::qWait(6000);
-    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
-
-    touchPrinterList(*m_fx, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
-    QTRY_VERIFY(!w.findingDevices);
-    QCOMPARE(w.ui->cbx_scanners->count(), 3);
-    QVERIFY(m_dialogs->messageBoxes.isEmpty());
-
-    // No listing while a scan job runs; the first free tick catches up.
-    w.scanning = true;
-    touchPrinterList(*m_fx, 2);
-    QTest::qWait(5500);
-    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 2);
-    w.scanning = false;
-    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 3, 7000);
-}
-
-void TestScanWindow::lastScannerIsSelectedAgain()
-{
-    QVERIFY(startWindow(kThreeDevices));
-    MainWindow &w = *m_window;
-    w.lastScannerName = QStringLiteral("vonu:second");
-    touchPrinterList(*m_fx, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
-    QTRY_COMPARE(w.ui->cbx_scanners->currentIndex(), 1);
-    QTRY_COMPARE(lastOpen(*m_fx), QStringLiteral("open \"vonu:second\""));
-    QCOMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
-    QVERIFY(!w.hasADF);
-    // No feeder: only the flatbed is offered.
-    QCOMPARE(w.ui->cbx_scanSource->count(), 1);
-    // A Tamsu model: the helpers and the list use 300, 600, 1200 dpi.
-    QCOMPARE(_dpi_to_index(600), 1);
-    QCOMPARE(_dpi_from_index(3), 300);
-    QCOMPARE(w.ui->cbx_resolution->count(), 3);
-    QCOMPARE(w.ui->cbx_resolution->itemText(0), QStringLiteral("300 dpi"));
-    QVERIFY(m_dialogs->messageBoxes.isEmpty());
-}
-
-// The profile's policies of the selected scanner fill the policy combo box
-// after the four fixed entries; the last settings are chosen when there are some.
-void TestScanWindow::policiesOfTheSelectedScanner()
-{
-    QString why;
-    QVERIFY2(m_fx->install(&why), qPrintable(why));
-    vonu::profile stored;
-    bool existed = false;
-    vonu::scanner_ptr first = stored.add_scanner("vonu:first", existed);
-    for (const char *name : {"Scan1", "Scan1#1"}) {
-        vonu::policy_ptr policy = std::make_shared<vonu::policy>();
-        policy->name = name;
-        first->policies.push_back(policy);
-    }
-    vonu::scanner_ptr second = stored.add_scanner("vonu:second", existed);
-    second->last.reset();
-    QVERIFY(stored.save(QFile::encodeName(m_fx->path(QStringLiteral("scan/scanApp.conf"))).constData()));
-
-    QVERIFY(startWindow(kThreeDevices));
-    MainWindow &w = *m_window;
-    QCOMPARE(w.policyCombo->count(), 6);
-    QCOMPARE(w.policyCombo->itemText(0), w.textPicture);
-    QCOMPARE(w.policyCombo->itemText(3), w.textLastConfig);
-    QCOMPARE(w.policyCombo->itemText(4), QStringLiteral("Scan1"));
-    QCOMPARE(w.policyCombo->itemText(5), QStringLiteral("Scan1#1"));
-    QCOMPARE(w.policyCombo->currentIndex(), 3);
-
-    // A scanner without last settings starts on the picture defaults.
-    w.ui->cbx_scanners->setCurrentIndex(1);
-    QCOMPARE(w.policyCombo->count(), 4);
-    QCOMPARE(w.policyCombo->currentIndex(), 0);
-}
-
-void TestScanWindow::vanishedScannerWarnsOnceAsPlainText()
-{
-    QVERIFY(startWindow(kThreeDevices));
-    MainWindow &w = *m_window;
-    const QString gone = QStringLiteral("<b>gone</b> scanner");
-    w.lastScannerName = gone;
-    w.ui->widget_mainFrame->hide();
-    w.ui->widget_imageProcess->show();
-    touchPrinterList(*m_fx, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 7000);
-    const MessageBoxRequest box = m_dialogs->messageBoxes.first();
-    QVERIFY(box.text.contains(gone));
-    QCOMPARE(box.textFormat, Qt::PlainText);
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QVERIFY(w.lastScannerName.isEmpty());
-    // No pages to lose: back to the start state with the first entry.
-    QTRY_VERIFY(w.ui->widget_mainFrame->isVisible());
-    QVERIFY(w.ui->widget_imageProcess->isHidden());
-    QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
-
-    touchPrinterList(*m_fx, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 3, 7000);
-    QTest::qWait(300);
-    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
-}
-
-void TestScanWindow::vanishedScannerKeepsUnsavedPages()
-{
-    QVERIFY(startWindow(kThreeDevices));
-    MainWindow &w = *m_window;
-    const QString page = m_fx->dataFile(QStringLiteral("page.rgb"), QByteArray(40 * 30 * 3, '\x80'));
-    w.imageprocess.appendRGBDataImage(page.toStdString(), 40, 30);
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    w.ui->widget_mainFrame->hide();
-    w.ui->widget_imageProcess->show();
-    w.lastScannerName = QStringLiteral("vonu:gone");
-    touchPrinterList(*m_fx, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messageBoxes.size(), 1, 7000);
-    QTest::qWait(300);
-    QVERIFY(w.ui->widget_imageProcess->isVisible());
-    QCOMPARE(w.imageprocess.getImageCount(), 1);
-    QCOMPARE(w.ui->cbx_scanners->count(), 3);
-}
-
-void TestScanWindow::noScannerBoxWaitsAndSaysWhy_data()
-{
-    QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("no device") << Good << QString();
-    QTest::newRow("backend missing") << Missing << QStringLiteral("The scanner driver %1 is not installed.");
-    QTest::newRow("backend writable by others")
-        << WritableByOthers << QStringLiteral("The scanner driver %1 was not loaded: other users can change it.");
-    QTest::newRow("backend's init fails") << InitFails << QStringLiteral("The scanner driver %1 could not be started.");
-}
-
-// With no scanner the box stays up as long as the user leaves it (the end of
-// the same listing once ended its loop and the program), says in one more
-// line why the backend is not in use where that is known, and the program
-// quits only once it is closed. A later empty listing shows nothing more.
-void TestScanWindow::noScannerBoxWaitsAndSaysWhy()
-{
-    QFETCH(Backend, backend);
-    QFETCH(QString, why);
-    delete m_dialogs;
-    auto *dialogs = new ModalDialogs;
-    m_dialogs = dialogs;
-    QVERIFY(prepareScanWindow(*m_fx, backend == InitFails ? QStringLiteral("fail init 1 9\n") : QString()));
-    const QByteArray file = QFile::encodeName(m_fx->backend());
-    if (backend == Missing)
-        QVERIFY(QFile::remove(m_fx->backend()));
-    else if (backend == WritableByOthers)
-        QCOMPARE(::chmod(file.constData(), 0757), 0);
-    m_window = new MainWindow;
-    m_window->show();
-
-    // Runs the application's loop, as main does, until something exits it,
-    // or 99 after timeoutMs. Unlike a plain event loop, it starts afresh after
-    // an exit.
-    const auto run = [](int timeoutMs, const std::function<void()> &start) {
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        limit.start(timeoutMs);
-        if (start)
-            QTimer::singleShot(0, &limit, start);
-        return QCoreApplication::exec();
-    };
-    QCOMPARE(run(10000, nullptr), 0);
-    QCOMPARE(dialogs->closed, 1);
-    QCOMPARE(dialogs->endedEarly, 0);
-    QCOMPARE(dialogs->messageBoxes.size(), 1);
-    const MessageBoxRequest box = dialogs->messageBoxes.first();
-    QCOMPARE(box.icon, QMessageBox::Information);
-    QCOMPARE(box.title, QStringLiteral("no avilable scanner"));
-    QString text = QStringLiteral("please try again later");
-    if (!why.isEmpty())
-        text += QLatin1Char('\n') + why.arg(m_fx->backend());
-    QCOMPARE(box.text, text);
-    QVERIFY(m_window->noScannerShown);
-
-    // A later call returns at once: no box, no quit.
-    QCOMPARE(run(500, [this] { emit m_window->noScanneravilable(); }), 99);
-    QCOMPARE(dialogs->messageBoxes.size(), 1);
-    if (backend != Good)
-        return;
-    // So does a later empty listing.
-    touchPrinterList(*m_fx, 1);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (countCalls(*m_fx, QStringLiteral("get_devices")) < 2)
-            return;
-        poll.stop();
-        QTimer::singleShot(300, &poll, [] { QCoreApplication::exit(1); });
-    });
-    poll.start(50);
-    QCOMPARE(run(8000, nullptr), 1);
-    QCOMPARE(dialogs->messageBoxes.size(), 1);
-}
-
 void TestScanWindow::ocrProbe_data()
 {
     QTest::addColumn<bool>("installed");
@@ -462,13 +154,13 @@ void TestScanWindow::ocrProbe()
     if (installed) {
         VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its osd data is not installed");
     }
-    QVERIFY(startWindow(kThreeDevices));
+    QVERIFY(startWindow(kThreeScanners));
     QCOMPARE(m_window->ui->pb_ocr->isEnabled(), installed);
 }
 
 void TestScanWindow::closeRules()
 {
-    QVERIFY(startWindow(QString::fromLatin1(kThreeDevices) + "page pattern 30000 times=40\ndelay 100\n"));
+    QVERIFY(startWindow(QString::fromLatin1(kThreeScanners) + "page pattern 30000 times=40\ndelay 100\n"));
     MainWindow &w = *m_window;
 
     // A scan job runs: the close is ignored and nothing is asked.
@@ -523,7 +215,7 @@ void TestScanWindow::closeRules()
 // process neither aborts nor touches freed objects.
 void TestScanWindow::teardownStopsCountAndListing()
 {
-    QVERIFY(startWindow(kThreeDevices));
+    QVERIFY(startWindow(kThreeScanners));
     m_window->progressCtrl->set(60000);
     emit m_window->sigScanProgressCtrlStart();
     touchPrinterList(*m_fx, 1);
@@ -539,7 +231,7 @@ void TestScanWindow::teardownStopsCountAndListing()
 
 void TestScanWindow::profileHoldsScannersAfterTeardown()
 {
-    QVERIFY(startWindow(kThreeDevices));
+    QVERIFY(startWindow(kThreeScanners));
     delete m_window;
     m_window = nullptr;
     QFile file(m_fx->path(QStringLiteral("scan/scanApp.conf")));
@@ -651,7 +343,7 @@ void TestScanWindow::unreadableProfileIsKeptAside()
     const QString secondName = QStringLiteral("has a second name");
     if (kind == "hardlink")
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(secondName));
-    QVERIFY(startWindow(kThreeDevices));
+    QVERIFY(startWindow(kThreeScanners));
     QTRY_COMPARE(m_dialogs->messageBoxes.size(), told ? 1 : 0);
     const QDir scan(m_fx->path(QStringLiteral("scan")));
     const QStringList copies = scan.entryList({QStringLiteral("scanApp.conf.unreadable-*")}, QDir::Files | QDir::Hidden);
@@ -696,7 +388,7 @@ void TestScanWindow::unreadableProfileIsKeptAside()
 
 void TestScanWindow::delDir()
 {
-    QVERIFY(startWindow(kThreeDevices));
+    QVERIFY(startWindow(kThreeScanners));
     MainWindow &w = *m_window;
     QVERIFY(!w.DelDir(QString()));
     QVERIFY(w.DelDir(m_fx->path(QStringLiteral("no such folder"))));
