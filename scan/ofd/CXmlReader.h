@@ -12,6 +12,7 @@ class CXmlReader
 {
 public:
     CXmlReader();
+    virtual ~CXmlReader() = default;
 
     // Hooks for derived readers; the writer never calls them.
     virtual bool OnParserXML(rapidxml::xml_node<char> &node, int);

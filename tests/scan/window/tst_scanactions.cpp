@@ -251,7 +251,7 @@ void TestScanActions::deskewBoxStraightensSelectedPage()
     QVERIFY(thumb);
     QTest::mouseClick(thumb, Qt::LeftButton);
     QCOMPARE(w.selectedPage, 0);
-    const double turned = rowContrast(thumb->pictureLabel->pixmap()->toImage());
+    const double turned = rowContrast(thumb->pictureLabel->pixmap(Qt::ReturnByValue).toImage());
     w.ui->jiupianSlider->setValue(12);
     QCOMPARE(w.imageprocess.getFineAngle(0), 12);
 
@@ -260,13 +260,13 @@ void TestScanActions::deskewBoxStraightensSelectedPage()
     QCOMPARE(w.imageprocess.getFineAngle(0), 0);
     QCOMPARE(w.ui->jiupianSlider->value(), 0);
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
-    const double upright = rowContrast(thumb->pictureLabel->pixmap()->toImage());
+    const double upright = rowContrast(thumb->pictureLabel->pixmap(Qt::ReturnByValue).toImage());
     QVERIFY2(upright > 3 * turned,
              qPrintable(QStringLiteral("row contrast %1 turned, %2 upright").arg(turned).arg(upright)));
 
     w.ui->jiupianCheckBox->click();
     QVERIFY(!w.imageprocess.getDeskew(0));
-    const double scanned = rowContrast(thumb->pictureLabel->pixmap()->toImage());
+    const double scanned = rowContrast(thumb->pictureLabel->pixmap(Qt::ReturnByValue).toImage());
     QVERIFY2(qAbs(scanned - turned) < 0.01, qPrintable(QStringLiteral("%1, was %2").arg(scanned).arg(turned)));
 }
 
