@@ -34,5 +34,5 @@ function(vonu_add_umockdev_test)
     vonu_add_qtest(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS vonu_emulated_printer ${T_LIBS}
                    TIMEOUT ${T_TIMEOUT}
                    ENVIRONMENT "LD_PRELOAD=${VONU_UMOCKDEV_PRELOAD_LIST}"
-                               "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/umockdev-lsan.supp:print_suppressions=0")
+                               "LSAN_OPTIONS=suppressions=\"${PROJECT_SOURCE_DIR}/tests/support/umockdev-lsan.supp\":print_suppressions=0")
 endfunction()

@@ -5,8 +5,87 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QVector>
 
 #include <sys/stat.h>
+
+namespace {
+
+struct SanitizerFlag
+{
+    QString name;
+    QString value;
+    // The flag as written, quotes included.
+    QString text;
+};
+
+bool isFlagSeparator(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char(':') || c == QLatin1Char('\t')
+           || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Splits sanitizer options as the runtime does: flags apart at blanks, commas
+// and colons, a value that starts with a quote running to the same quote.
+QVector<SanitizerFlag> sanitizerFlags(const QString &options)
+{
+    QVector<SanitizerFlag> flags;
+    const int size = options.size();
+    int at = 0;
+    while (at < size) {
+        if (isFlagSeparator(options.at(at))) {
+            ++at;
+            continue;
+        }
+        const int start = at;
+        SanitizerFlag flag;
+        while (at < size && options.at(at) != QLatin1Char('=') && !isFlagSeparator(options.at(at)))
+            ++at;
+        flag.name = options.mid(start, at - start);
+        if (at < size && options.at(at) == QLatin1Char('=')) {
+            ++at;
+            const QChar first = at < size ? options.at(at) : QChar();
+            if (first == QLatin1Char('"') || first == QLatin1Char('\'')) {
+                const int close = options.indexOf(first, at + 1);
+                const int end = close < 0 ? size : close;
+                flag.value = options.mid(at + 1, end - at - 1);
+                at = close < 0 ? size : close + 1;
+            } else {
+                const int valueStart = at;
+                while (at < size && !isFlagSeparator(options.at(at)))
+                    ++at;
+                flag.value = options.mid(valueStart, at - valueStart);
+            }
+        }
+        flag.text = options.mid(start, at - start);
+        flags << flag;
+    }
+    return flags;
+}
+
+} // namespace
+
+QString UserRun::suppressionsIn(const QString &options)
+{
+    QString path;
+    for (const SanitizerFlag &flag : sanitizerFlags(options)) {
+        if (flag.name == QLatin1String("suppressions"))
+            path = flag.value;
+    }
+    return path;
+}
+
+QString UserRun::withSuppressions(const QString &options, const QString &path)
+{
+    QStringList kept;
+    for (const SanitizerFlag &flag : sanitizerFlags(options)) {
+        if (flag.name != QLatin1String("suppressions"))
+            kept << flag.text;
+    }
+    const QChar quote = path.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
+    kept << QStringLiteral("suppressions=") + quote + path + quote;
+    return kept.join(QLatin1Char(':'));
+}
 
 UserRun::UserRun()
     : m_dir(QDir::tempPath() + QStringLiteral("/vonu-asuser-XXXXXX"))
@@ -31,11 +110,8 @@ bool UserRun::prepare(const QString &program, QString *why)
         return false;
     }
     // The suppressions named by the test's own LSAN_OPTIONS, as a copy.
-    const QString lsan = qEnvironmentVariable("LSAN_OPTIONS");
-    for (const QString &option : lsan.split(QLatin1Char(':'))) {
-        if (!option.startsWith(QStringLiteral("suppressions=")))
-            continue;
-        const QString source = option.mid(13);
+    const QString source = suppressionsIn(qEnvironmentVariable("LSAN_OPTIONS"));
+    if (!source.isEmpty()) {
         m_suppressions = m_dir.filePath(QStringLiteral("lsan.supp"));
         if (!QFile::copy(source, m_suppressions)
             || ::chmod(QFile::encodeName(m_suppressions).constData(), 0644) != 0) {
@@ -49,13 +125,8 @@ bool UserRun::prepare(const QString &program, QString *why)
 bool UserRun::run(const SystemUser &user, const QStringList &arguments, QProcessEnvironment env, int timeoutMs)
 {
     if (!m_suppressions.isEmpty()) {
-        QStringList options;
-        for (const QString &option : env.value(QStringLiteral("LSAN_OPTIONS")).split(QLatin1Char(':'))) {
-            if (!option.isEmpty() && !option.startsWith(QStringLiteral("suppressions=")))
-                options << option;
-        }
-        options << QStringLiteral("suppressions=") + m_suppressions;
-        env.insert(QStringLiteral("LSAN_OPTIONS"), options.join(QLatin1Char(':')));
+        env.insert(QStringLiteral("LSAN_OPTIONS"),
+                   withSuppressions(env.value(QStringLiteral("LSAN_OPTIONS")), m_suppressions));
     }
     // Kept beside the test's other temporary files, outside the copied folder.
     QTemporaryFile err(QDir::tempPath() + QStringLiteral("/vonu-asuser-stderr-XXXXXX.txt"));

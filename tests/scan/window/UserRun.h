@@ -36,6 +36,13 @@ public:
     // "exit N, whole standard error in FILE: <its end>".
     QString failure() const;
 
+    // The suppression file that LSAN_OPTIONS text names, empty when none. A
+    // value in single or double quotes is taken whole, blanks, colons and
+    // all, as the sanitizer runtime reads it.
+    static QString suppressionsIn(const QString &options);
+    // The options with their suppressions replaced by path, quoted.
+    static QString withSuppressions(const QString &options, const QString &path);
+
 private:
     QTemporaryDir m_dir;
     QString m_program;
