@@ -32,7 +32,7 @@ QImage drawnPage(const QString &text)
     return page;
 }
 
-void SaveWindowFixture::enterLocale()
+void SaveWindowFixture::initTestCase()
 {
     const QString why = enterTestLocale(m_locale);
     QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -40,7 +40,7 @@ void SaveWindowFixture::enterLocale()
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
-void SaveWindowFixture::setUp()
+void SaveWindowFixture::init()
 {
     m_trusted = new TrustedFolder(TrustedFolder::ForOwnSaves);
     VONU_REQUIRE(m_trusted->isValid(), m_trusted->why());
@@ -48,13 +48,12 @@ void SaveWindowFixture::setUp()
     // The default save folder is made in the home: never the real one.
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home()));
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
+    ScanWindowTest::init();
 }
 
-void SaveWindowFixture::tearDown()
+void SaveWindowFixture::cleanup()
 {
-    destroyScanWindow(m_window, m_dialogs, m_fx);
+    ScanWindowTest::cleanup();
     qputenv("HOME", m_oldHome);
     delete m_trusted;
     m_trusted = nullptr;
@@ -62,7 +61,7 @@ void SaveWindowFixture::tearDown()
 
 bool SaveWindowFixture::startWindow()
 {
-    const bool listed = startScanWindow(*m_fx, QString::fromLatin1(kOneDevice), m_window, 1);
+    const bool listed = ScanWindowTest::startWindow(QString::fromLatin1(kOneDevice));
     if (m_window)
         m_window->ui->txt_saveFilePath->setText(saveFolder());
     return listed;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ScanWindowStart.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
-class MainWindow;
-class ScriptedDialogs;
-class StandinFixture;
 class TrustedFolder;
 
 // One scanner with a feeder; pages of 100 x 100 pixels.
@@ -15,16 +14,22 @@ extern const char *const kOneDevice;
 // A white page of 600 x 200 pixels with the text drawn on it in black.
 QImage drawnPage(const QString &text = QString());
 
-// What the Save and OCR tests of the window share: the test locale (Russian
-// with VONU_TEST_LOCALE), a trusted home holding the save folder, the
-// stand-in scanner and the window. The test classes call enterLocale from
-// initTestCase, setUp from init and tearDown from cleanup.
-class SaveWindowFixture
+// What the Save and OCR tests of the window share beside the window
+// fixture: the test locale (Russian with VONU_TEST_LOCALE), a trusted home
+// holding the save folder, one scanner with a feeder.
+class SaveWindowFixture : public ScanWindowTest
 {
+    Q_OBJECT
+
+public:
+    SaveWindowFixture() : ScanWindowTest(1) {}
+
+protected slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
 protected:
-    void enterLocale();
-    void setUp();
-    void tearDown();
     bool startWindow();
     void addPages(int count, const QString &text = QString());
     // An OCR program that answers its version and fails every recognition,
@@ -37,7 +42,4 @@ protected:
     QTemporaryDir m_locale;
     TrustedFolder *m_trusted = nullptr;
     QByteArray m_oldHome;
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };

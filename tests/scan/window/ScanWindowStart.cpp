@@ -134,3 +134,19 @@ void scanAndWait(MainWindow &window)
     QTRY_VERIFY_WITH_TIMEOUT(!window.scanning && !window.pScanSDK->isRunning(), 20000);
     QTest::qWait(100);
 }
+
+void ScanWindowTest::init()
+{
+    m_fx = new StandinFixture;
+    m_dialogs = new ScriptedDialogs;
+}
+
+void ScanWindowTest::cleanup()
+{
+    destroyScanWindow(m_window, m_dialogs, m_fx);
+}
+
+bool ScanWindowTest::startWindow(const QString &script)
+{
+    return startScanWindow(*m_fx, script, m_window, m_expectedDevices);
+}

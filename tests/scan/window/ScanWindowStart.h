@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -41,3 +42,30 @@ QStringList startLines(const StandinFixture &fx);
 // Clicks Scan and waits for the job's end. The pages of an earlier job go
 // first, as after a save: Scan would ask about them.
 void scanAndWait(MainWindow &window);
+
+// What every window test program starts from: init gives each test function
+// a new stand-in and new dialog answers, and cleanup deletes the window (if
+// one was started), the answers and the stand-in, whatever the test left.
+class ScanWindowTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    // startWindow waits until that many devices are listed.
+    explicit ScanWindowTest(int expectedDevices = 2) : m_expectedDevices(expectedDevices) {}
+
+protected slots:
+    void init();
+    void cleanup();
+
+protected:
+    // startScanWindow with the stand-in into m_window.
+    bool startWindow(const QString &script);
+
+    StandinFixture *m_fx = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    MainWindow *m_window = nullptr;
+
+private:
+    int m_expectedDevices;
+};

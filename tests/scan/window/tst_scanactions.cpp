@@ -98,14 +98,12 @@ double rowContrast(const QImage &picture)
 
 } // namespace
 
-class TestScanActions : public QObject
+class TestScanActions : public ScanWindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { qRegisterMetaType<VonuCombBoxItem *>(); }
-    void init();
-    void cleanup();
     void deleteMarkRemovesProfile();
     void newScanAddsPages();
     void deskewBoxStraightensSelectedPage();
@@ -116,22 +114,7 @@ private:
     // panel.
     bool startWithPage(QImage page);
     QList<PreviewWidget *> thumbnails() const;
-
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };
-
-void TestScanActions::init()
-{
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
-}
-
-void TestScanActions::cleanup()
-{
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-}
 
 bool TestScanActions::startWithPage(QImage page)
 {

@@ -53,13 +53,11 @@ QString linesStarting(const QByteArray &out, const QStringList &prefixes)
 
 } // namespace
 
-class TestScanControlFiles : public QObject
+class TestScanControlFiles : public ScanWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void controlFilesFollowTheFamily();
     void leftoverInTheWayStopsTheScan_data();
     void leftoverInTheWayStopsTheScan();
@@ -75,30 +73,7 @@ private slots:
     void anotherUsersLeftover();
     void rootMakesItsOwnControlFile();
     void killedJobLocksNobodyOut();
-
-private:
-    bool startWindow(const QString &script);
-
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };
-
-void TestScanControlFiles::init()
-{
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
-}
-
-void TestScanControlFiles::cleanup()
-{
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-}
-
-bool TestScanControlFiles::startWindow(const QString &script)
-{
-    return startScanWindow(*m_fx, script, m_window, 2);
-}
 
 void TestScanControlFiles::controlFilesFollowTheFamily()
 {

@@ -87,13 +87,11 @@ enum Backend { Good, Missing, WritableByOthers, InitFails };
 
 Q_DECLARE_METATYPE(Backend)
 
-class TestScanDiscovery : public QObject
+class TestScanDiscovery : public ScanWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void discoveryFollowsPrinterListTime();
     void lastScannerIsSelectedAgain();
     void policiesOfTheSelectedScanner();
@@ -107,22 +105,8 @@ private:
     // the window and waits for the first discovery to end.
     bool startWindow(const QString &script, int expectedDevices = 3);
 
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
     ShowWatcher *m_cover = nullptr;
 };
-
-void TestScanDiscovery::init()
-{
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
-}
-
-void TestScanDiscovery::cleanup()
-{
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-}
 
 bool TestScanDiscovery::startWindow(const QString &script, int expectedDevices)
 {

@@ -39,13 +39,11 @@ bool optionSet(const StandinFixture &fx, int option, const QString &value)
 
 } // namespace
 
-class TestScanJob : public QObject
+class TestScanJob : public ScanWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void durationTable_data();
     void durationTable();
     void namingRule_data();
@@ -67,30 +65,7 @@ private slots:
     void cancelledBoxClosesItself();
     void cancelBeforeFirstPage();
     void mainCancelAsks();
-
-private:
-    bool startWindow(const QString &script);
-
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };
-
-void TestScanJob::init()
-{
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
-}
-
-void TestScanJob::cleanup()
-{
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-}
-
-bool TestScanJob::startWindow(const QString &script)
-{
-    return startScanWindow(*m_fx, script, m_window, 2);
-}
 
 void TestScanJob::durationTable_data()
 {

@@ -86,13 +86,11 @@ QString partsEnabled(MainWindow &w, bool enabled)
 Q_DECLARE_METATYPE(Event)
 Q_DECLARE_METATYPE(Cover)
 
-class TestScanKeeps : public QObject
+class TestScanKeeps : public ScanWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void pagesSurvive_data();
     void pagesSurvive();
     void listingDuringJobIsDropped();
@@ -106,30 +104,9 @@ private slots:
     void storedPolicyNotOffered();
 
 private:
-    bool startWindow(const QString &script);
     // A TIF job of one flatbed page: it ends on the keep-scanning cover.
     void scanOnePage();
-
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };
-
-void TestScanKeeps::init()
-{
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
-}
-
-void TestScanKeeps::cleanup()
-{
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-}
-
-bool TestScanKeeps::startWindow(const QString &script)
-{
-    return startScanWindow(*m_fx, script, m_window, 2);
-}
 
 void TestScanKeeps::scanOnePage()
 {

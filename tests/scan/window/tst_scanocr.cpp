@@ -22,14 +22,11 @@
 #include "TrustedFolder.h"
 #include "ui_MainWindow.h"
 
-class TestScanOcr : public QObject, protected SaveWindowFixture
+class TestScanOcr : public SaveWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void ocrTextReplacesKeepingMode();
     void ocrSavesText();
     void ocrProposesCheckedFolder_data();
@@ -45,21 +42,6 @@ private:
     // failing program.
     bool startSlowRecognition();
 };
-
-void TestScanOcr::initTestCase()
-{
-    enterLocale();
-}
-
-void TestScanOcr::init()
-{
-    setUp();
-}
-
-void TestScanOcr::cleanup()
-{
-    tearDown();
-}
 
 // The recognised text replaces the file the dialog asked about as a new
 // file with the old one's mode; a link there is replaced, not followed.

@@ -105,9 +105,12 @@ double darkShare(const QImage &image)
 
 } // namespace
 
-class TestScanPages : public QObject
+class TestScanPages : public ScanWindowTest
 {
     Q_OBJECT
+
+public:
+    TestScanPages() : ScanWindowTest(1) {}
 
 private slots:
     void init();
@@ -136,30 +139,26 @@ private:
     QList<PreviewWidget *> thumbnails() const;
     QList<int> widths() const;
 
-    StandinFixture *m_fx = nullptr;
     // The save folder lies here: below /tmp none passes the check.
     TrustedFolder *m_trusted = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };
 
 void TestScanPages::init()
 {
     m_trusted = new TrustedFolder(TrustedFolder::ForOwnSaves);
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
+    ScanWindowTest::init();
 }
 
 void TestScanPages::cleanup()
 {
-    destroyScanWindow(m_window, m_dialogs, m_fx);
+    ScanWindowTest::cleanup();
     delete m_trusted;
     m_trusted = nullptr;
 }
 
 bool TestScanPages::startWindow(const QString &script)
 {
-    const bool listed = startScanWindow(*m_fx, script, m_window, 1);
+    const bool listed = ScanWindowTest::startWindow(script);
     if (m_window)
         m_window->ui->txt_saveFilePath->setText(m_trusted->path(QStringLiteral("saved")));
     return listed;

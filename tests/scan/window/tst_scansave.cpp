@@ -55,14 +55,11 @@ public:
 
 } // namespace
 
-class TestScanSave : public QObject, protected SaveWindowFixture
+class TestScanSave : public SaveWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void saveWritesFormats_data();
     void saveWritesFormats();
     void unsafeRuleIsRefused_data();
@@ -87,21 +84,6 @@ private slots:
     void confirmMovesSelection();
     void openingTakesPreviewSelection();
 };
-
-void TestScanSave::initTestCase()
-{
-    enterLocale();
-}
-
-void TestScanSave::init()
-{
-    setUp();
-}
-
-void TestScanSave::cleanup()
-{
-    tearDown();
-}
 
 void TestScanSave::saveWritesFormats_data()
 {

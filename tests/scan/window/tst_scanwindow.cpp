@@ -28,13 +28,14 @@
 #include "apputils.h"
 #include "ui_MainWindow.h"
 
-class TestScanWindow : public QObject
+class TestScanWindow : public ScanWindowTest
 {
     Q_OBJECT
 
+public:
+    TestScanWindow() : ScanWindowTest(3) {}
+
 private slots:
-    void init();
-    void cleanup();
     void startStateAndSharedFiles();
     void sharedFileWithSecondName_data();
     void sharedFileWithSecondName();
@@ -47,30 +48,7 @@ private slots:
     void unreadableProfileIsKeptAside_data();
     void unreadableProfileIsKeptAside();
     void delDir();
-
-private:
-    bool startWindow(const QString &script);
-
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
 };
-
-void TestScanWindow::init()
-{
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
-}
-
-void TestScanWindow::cleanup()
-{
-    destroyScanWindow(m_window, m_dialogs, m_fx);
-}
-
-bool TestScanWindow::startWindow(const QString &script)
-{
-    return startScanWindow(*m_fx, script, m_window, 3);
-}
 
 void TestScanWindow::startStateAndSharedFiles()
 {
