@@ -17,6 +17,7 @@
 #include <sane/sane.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,9 @@ public:
     // False when the profile file was there but could neither be read nor
     // copied aside: saving over it would lose every user's policies.
     bool profileSavable = true;
+    // The printer list's time at the last listing; 0 before the first one
+    // and after a dropped one, kNoPrinterList while the list cannot be opened.
+    static constexpr long kNoPrinterList = std::numeric_limits<long>::min();
     std::atomic<long> printerListMtime{0};
     std::atomic<bool> scanning{false};
     std::atomic<bool> findingDevices{false};

@@ -27,23 +27,26 @@
 void MainWindow::onTimer()
 {
     findTimer->setInterval(5000);
+    // Without a printer list (the monitor service has not run yet) the
+    // scanners are listed all the same: once at start, and again when the
+    // list appears or changes.
+    long mtime = kNoPrinterList;
     const QByteArray path = QFile::encodeName(VonuPaths::path(QStringLiteral("cfg/printerlist.ini")));
     const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat info;
-    if (fstat(fd, &info) == 0) {
-        const long mtime = static_cast<long>(info.st_mtime);
-        if (mtime != printerListMtime && !scanning && !findingDevices) {
-            findingDevices = true;
-            printerListMtime = mtime;
-            emit sigStartFindDev();
-            onGetDevices();
-            emit sigStopFindDev();
-            // findingDevices ends when the GUI thread has applied the listing.
-        }
+    if (fd >= 0) {
+        struct stat info;
+        if (fstat(fd, &info) == 0)
+            mtime = static_cast<long>(info.st_mtime);
+        ::close(fd);
     }
-    ::close(fd);
+    if (mtime != printerListMtime && !scanning && !findingDevices) {
+        findingDevices = true;
+        printerListMtime = mtime;
+        emit sigStartFindDev();
+        onGetDevices();
+        emit sigStopFindDev();
+        // findingDevices ends when the GUI thread has applied the listing.
+    }
 }
 
 void MainWindow::onGetDevices()

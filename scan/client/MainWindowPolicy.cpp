@@ -317,6 +317,13 @@ void MainWindow::on_pb_scan_clicked()
         showOkBox(QMessageBox::Warning, errorTitle, tr("Device busy"));
         return;
     }
+    // Nothing to scan with yet (the first listing has not ended): said, and
+    // the scanner box stays as it is for the listing to fill.
+    if (ui->cbx_scanners->count() == 0) {
+        showOkBox(QMessageBox::Information, tr("tip"),
+                  tr("No scanner is listed yet. Please wait until the scanners are listed, then press Scan again."));
+        return;
+    }
     forgetEndedPreview();
     // Unsaved pages go only after the close's question; once saved, the
     // window is back in its start state and this press ends there.
@@ -325,8 +332,6 @@ void MainWindow::on_pb_scan_clicked()
     pageCounter = 1;
     ui->cbx_scanners->setEnabled(false);
     addingPolicy = false;
-    if (ui->cbx_scanners->count() == 0)
-        return;
     const vonu::scanner_ptr scanner = scannerOfCombo();
     if (!scanner) {
         ui->cbx_scanners->setEnabled(true);

@@ -349,6 +349,10 @@
         <translation>无法启动扫描驱动 %1。</translation>
     </message>
     <message>
+        <source>No scanner is listed yet. Please wait until the scanners are listed, then press Scan again.</source>
+        <translation>尚未列出扫描仪。请等到扫描仪列出后再按“扫描”。</translation>
+    </message>
+    <message>
         <source>policy name is empty!</source>
         <translation>策略名为空!</translation>
     </message>

@@ -349,6 +349,10 @@
         <translation>The scanner driver %1 could not be started.</translation>
     </message>
     <message>
+        <source>No scanner is listed yet. Please wait until the scanners are listed, then press Scan again.</source>
+        <translation>No scanner is listed yet. Please wait until the scanners are listed, then press Scan again.</translation>
+    </message>
+    <message>
         <source>policy name is empty!</source>
         <translation>Policy name cannot be empty!</translation>
     </message>

@@ -349,6 +349,10 @@
         <translation>Не удалось запустить драйвер сканера %1.</translation>
     </message>
     <message>
+        <source>No scanner is listed yet. Please wait until the scanners are listed, then press Scan again.</source>
+        <translation>Сканеры ещё не найдены. Дождитесь, пока появится список сканеров, и снова нажмите «сканировать».</translation>
+    </message>
+    <message>
         <source>policy name is empty!</source>
         <translation>Название политики не может быть пустым.</translation>
     </message>

@@ -1,12 +1,15 @@
 // The scan window's discovery against the scripted stand-in scanner: the
 // listing on the printer list's time, device selection, the policies of the
 // selected scanner, the vanished-scanner and no-scanner messages.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,6 +96,9 @@ class TestScanDiscovery : public ScanWindowTest
 
 private slots:
     void discoveryFollowsPrinterListTime();
+    void listsAtStartWithoutPrinterList();
+    void scanPressBeforeTheFirstListingEnds();
+    void coverGoesBeforeTheWindowShows();
     void lastScannerIsSelectedAgain();
     void policiesOfTheSelectedScanner();
     void vanishedScannerWarnsOnceAsPlainText();
@@ -160,6 +166,97 @@ void TestScanDiscovery::discoveryFollowsPrinterListTime()
     QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 2);
     w.scanning = false;
     QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 3, 7000);
+}
+
+// Before the monitor service first ran there is no printer list: the
+// scanners are listed at start all the same, Scan makes a page, and the list
+// appearing or changing lists them again.
+void TestScanDiscovery::listsAtStartWithoutPrinterList()
+{
+    QVERIFY(prepareScanWindow(*m_fx, QString::fromLatin1(kThreeScanners) + QStringLiteral("page pattern 30000\n")));
+    const QString list = m_fx->path(QStringLiteral("cfg/printerlist.ini"));
+    QVERIFY(QFile::remove(list));
+    m_window = new MainWindow;
+    m_window->show();
+    QVERIFY(waitForDevices(*m_window, 3));
+    MainWindow &w = *m_window;
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+
+    scanAndWait(w);
+    QCOMPARE(startLines(*m_fx).size(), 1);
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    // Still no list: the ticks since listed nothing more.
+    QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
+
+    QFile written(list);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write("[Main]\nCount=0\n");
+    written.close();
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 2, 7000);
+    touchPrinterList(*m_fx, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(countCalls(*m_fx, QStringLiteral("get_devices")), 3, 7000);
+    QTRY_VERIFY(!w.findingDevices);
+    QCOMPARE(w.ui->cbx_scanners->count(), 3);
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+}
+
+// Scan pressed while the box is still empty (the first listing runs, the
+// searching cover is not up yet) says why nothing happens and leaves the
+// box for the listing: it opens once the scanners are in it.
+void TestScanDiscovery::scanPressBeforeTheFirstListingEnds()
+{
+    QVERIFY(prepareScanWindow(*m_fx, kThreeScanners));
+    m_window = new MainWindow;
+    m_window->show();
+    MainWindow &w = *m_window;
+    // Without an event loop nothing of the listing reaches the window yet.
+    QElapsedTimer clock;
+    clock.start();
+    while (!w.findingDevices && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    QVERIFY(w.findingDevices);
+    QCOMPARE(w.ui->cbx_scanners->count(), 0);
+    QVERIFY(w.ui->pb_scan->isEnabled());
+    QTest::mouseClick(w.ui->pb_scan, Qt::LeftButton);
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    const MessageBoxRequest box = m_dialogs->messageBoxes.first();
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.title, QStringLiteral("tip"));
+    QCOMPARE(box.text, QStringLiteral("No scanner is listed yet. Please wait until the scanners are listed, "
+                                      "then press Scan again."));
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+
+    QVERIFY(waitForDevices(w, 3));
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+    w.ui->cbx_scanners->showPopup();
+    QTRY_VERIFY(w.ui->cbx_scanners->view()->isVisible());
+    w.ui->cbx_scanners->hidePopup();
+    QVERIFY(startLines(*m_fx).isEmpty());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+}
+
+// main shows the window after building it, and the first listing may end
+// before that: its searching cover goes all the same, so the window is not
+// locked under it when it shows.
+void TestScanDiscovery::coverGoesBeforeTheWindowShows()
+{
+    QVERIFY(prepareScanWindow(*m_fx, kThreeScanners));
+    m_window = new MainWindow;
+    MainWindow &w = *m_window;
+    QTRY_VERIFY_WITH_TIMEOUT(w.ui->cbx_scanners->count() == 3 && !w.findingDevices, 10000);
+    // The searching cover was set up and shown in the hidden window.
+    QCOMPARE(w.ui->cover_text_center->text(), QStringLiteral("Find Dev......"));
+    QTRY_VERIFY(w.ui->cover_widget->isHidden());
+    QVERIFY(!w.isVisible());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.ui->cover_widget->isVisible());
+    QVERIFY(w.ui->pb_scan->isEnabled());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
 }
 
 void TestScanDiscovery::lastScannerIsSelectedAgain()
@@ -264,11 +361,15 @@ void TestScanDiscovery::noScannerBoxWaitsAndSaysWhy_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("why");
-    QTest::newRow("no device") << Good << QString();
-    QTest::newRow("backend missing") << Missing << QStringLiteral("The scanner driver %1 is not installed.");
+    QTest::addColumn<bool>("printerList");
+    QTest::newRow("no device") << Good << QString() << true;
+    QTest::newRow("no device, no printer list yet") << Good << QString() << false;
+    QTest::newRow("backend missing") << Missing << QStringLiteral("The scanner driver %1 is not installed.") << true;
     QTest::newRow("backend writable by others")
-        << WritableByOthers << QStringLiteral("The scanner driver %1 was not loaded: other users can change it.");
-    QTest::newRow("backend's init fails") << InitFails << QStringLiteral("The scanner driver %1 could not be started.");
+        << WritableByOthers << QStringLiteral("The scanner driver %1 was not loaded: other users can change it.")
+        << true;
+    QTest::newRow("backend's init fails")
+        << InitFails << QStringLiteral("The scanner driver %1 could not be started.") << true;
 }
 
 // With no scanner the box stays up as long as the user leaves it (the end of
@@ -279,6 +380,7 @@ void TestScanDiscovery::noScannerBoxWaitsAndSaysWhy()
 {
     QFETCH(Backend, backend);
     QFETCH(QString, why);
+    QFETCH(bool, printerList);
     delete m_dialogs;
     auto *dialogs = new ModalDialogs;
     m_dialogs = dialogs;
@@ -288,6 +390,9 @@ void TestScanDiscovery::noScannerBoxWaitsAndSaysWhy()
         QVERIFY(QFile::remove(m_fx->backend()));
     else if (backend == WritableByOthers)
         QCOMPARE(::chmod(file.constData(), 0757), 0);
+    const QString list = m_fx->path(QStringLiteral("cfg/printerlist.ini"));
+    if (!printerList)
+        QVERIFY(QFile::remove(list));
     m_window = new MainWindow;
     m_window->show();
 
@@ -321,8 +426,14 @@ void TestScanDiscovery::noScannerBoxWaitsAndSaysWhy()
     QCOMPARE(dialogs->messageBoxes.size(), 1);
     if (backend != Good)
         return;
-    // So does a later empty listing.
-    touchPrinterList(*m_fx, 1);
+    // So does a later empty listing (the list changed, or appeared).
+    if (printerList) {
+        touchPrinterList(*m_fx, 1);
+    } else {
+        QFile written(list);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("[Main]\nCount=0\n");
+    }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (countCalls(*m_fx, QStringLiteral("get_devices")) < 2)
