@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTransform>
@@ -40,6 +41,15 @@ int Libimageprocess::systemsh(const QString &program, const QStringList &argumen
     const QString command = describeCommand(program, arguments, outFile, errFile, appendOut);
     qDebug().noquote() << "sh:" << command;
     qDebug("sh: %s", qPrintable(command));
+
+    // A program that is not there fails as QProcess would fail to start it,
+    // without first forking this process (large under a sanitizer, and the
+    // window probes for the OCR program at every device selection).
+    const QFileInfo file(program);
+    if (file.isAbsolute() && !file.isExecutable()) {
+        qDebug("result: %d", -1);
+        return -1;
+    }
 
     QProcess process;
     process.setProgram(program);
