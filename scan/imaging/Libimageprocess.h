@@ -78,22 +78,28 @@ public:
     // it waits for that (see ScanImage::setImageLater).
     // Raw page file in the layout above; height 0 or less (length unknown
     // to the scanner) takes the whole rows the file holds. noSize tells a
-    // page refused for want of a usable size (the file is then left).
+    // page refused for want of a usable size (the file is then left); a
+    // file that cannot be read or holds no bytes is counted for
+    // takeIntakeLosses.
     bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
     // JPEG page file, scaled to width x height, or kept at the size its
     // header gives when either is 0 or less; noSize tells a header larger
     // than a page of this resolution can be (see largestPage) or a size too
-    // large for one page. True means accepted (the header was read): a file
-    // that then fails to decode on the pool is dropped from the list with a
-    // warning, the other pages keeping their order; one whose data ends
-    // before the JPEG end marker is kept as it decodes, with a warning.
-    // Both are counted for takeIntakeLosses.
+    // large for one page. A file whose header does not read is refused and
+    // counted for takeIntakeLosses. True means accepted (the header was
+    // read): a file that then fails to decode on the pool is dropped from
+    // the list with a warning, the other pages keeping their order; one
+    // whose data ends before the JPEG end marker is kept as it decodes, with
+    // a warning. Both are counted for takeIntakeLosses.
     bool appendRGBDataImageFromJpg(std::string path, int width, int height, bool *noSize = nullptr);
     // Any image file Qt reads; the file stays.
     bool appendImage(QString path);
-    // JPEG pages accepted but gone from the list because their decode on
-    // the pool failed, and those kept cut short, since the last call. Pages
-    // still being made are not counted yet: ask once intakePending is false.
+    // Page files lost since the last call: undecodable counts those refused
+    // because they cannot be read, hold no bytes or have a JPEG header that
+    // does not read, and the JPEG pages accepted but gone from the list
+    // because their decode on the pool failed; incomplete those kept cut
+    // short. Pages still being made are not counted yet: ask once
+    // intakePending is false.
     struct IntakeLosses
     {
         int undecodable = 0;

@@ -168,6 +168,7 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
     if (!file->isOpen()) {
         qWarning("page file %s cannot be read, not appended", path.c_str());
         file->removeName();
+        ++m_undecodablePages;
         return false;
     }
     const bool gray = m_colorFormat == VONU_COLOR_GRAY || m_colorFormat == VONU_COLOR_MONO;
@@ -187,6 +188,7 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
     const qint64 needed = rawPageBytes(width, height, bytesPerPixel);
     if (file->size() <= 0) {
         qWarning("page file %s holds no pixels, not appended", path.c_str());
+        ++m_undecodablePages;
         return false;
     }
     // A short file leaves the rest of the page white.
@@ -216,6 +218,7 @@ bool Libimageprocess::appendRGBDataImageFromJpg(std::string path, int width, int
     file->removeName();
     if (!header.isValid() || header.isEmpty() || file->size() > INT_MAX) {
         qWarning("page file %s does not decode, not appended", path.c_str());
+        ++m_undecodablePages;
         return false;
     }
     // A small file may claim any size; decoded, it would take the memory of

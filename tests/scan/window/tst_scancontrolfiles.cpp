@@ -2,6 +2,7 @@
 // scanner: made for the family, gone with the job, nothing followed or
 // replaced that is another user's, the start-up cleanup of scan/tmp, and
 // a second user's scan after a killed job.
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,6 +52,20 @@ QString linesStarting(const QByteArray &out, const QStringList &prefixes)
     return said;
 }
 
+// A page line of the stand-in's script that both families take: a JPEG
+// file, as a Tamsu model's pages are, which the other family reads as a
+// short raw page. A page a job loses is told in a box.
+QString pageBothTake(const StandinFixture &fx)
+{
+    QImage page(40, 30, QImage::Format_RGB32);
+    page.fill(qRgb(128, 128, 128));
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    if (!out.open(QIODevice::WriteOnly) || !page.save(&out, "JPG"))
+        return QString();
+    return QStringLiteral("page file \"%1\"\n").arg(fx.dataFile(QStringLiteral("page"), jpeg));
+}
+
 } // namespace
 
 class TestScanControlFiles : public ScanWindowTest
@@ -77,7 +92,7 @@ private slots:
 
 void TestScanControlFiles::controlFilesFollowTheFamily()
 {
-    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("block 1800\ndelay 300\npage pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("block 1800\ndelay 300\n") + pageBothTake(*m_fx)));
     MainWindow &w = *m_window;
     const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
     const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
@@ -145,7 +160,7 @@ void TestScanControlFiles::leftoverInTheWayStopsTheScan_data()
 void TestScanControlFiles::leftoverInTheWayStopsTheScan()
 {
     QFETCH(int, device);
-    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + pageBothTake(*m_fx)));
     MainWindow &w = *m_window;
     const QString https = m_fx->path(QStringLiteral("scan/https_ctrl.cfg"));
     QVERIFY(QDir().mkpath(https + QStringLiteral("/inside")));
@@ -219,7 +234,7 @@ void TestScanControlFiles::notAFileInTheWay()
 {
     QFETCH(QString, name);
     QFETCH(bool, fifo);
-    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + pageBothTake(*m_fx)));
     MainWindow &w = *m_window;
     const QString path = m_fx->path(name);
     const QString victim = m_fx->dataFile(QStringLiteral("victim"), "secret");
@@ -442,7 +457,7 @@ void TestScanControlFiles::anotherUsersLeftover()
     const QString child = qEnvironmentVariable("VONU_SCAN_AS_USER");
     QVERIFY2(QFileInfo(child).isExecutable(), "VONU_SCAN_AS_USER does not name the built vonu-scanasuser");
 
-    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kFeederAndTamsuDevices) + pageBothTake(*m_fx)));
     const QString home = m_fx->path(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(home));
     QCOMPARE(::chown(QFile::encodeName(home).constData(), second.uid, second.gid), 0);
@@ -497,7 +512,7 @@ void TestScanControlFiles::rootMakesItsOwnControlFile()
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root");
     const SystemUser other = systemUser("nobody");
     VONU_REQUIRE(other.found, "the system user nobody is missing");
-    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + pageBothTake(*m_fx)));
     MainWindow &w = *m_window;
     const QString tamsu = m_fx->path(QStringLiteral("scan/tamsu_ctrl.cfg"));
     QFile theirs(tamsu);

@@ -13,9 +13,11 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BgWidget.h"
 #include "MainWindow.h"
@@ -54,8 +56,8 @@ private slots:
     void pagesOfUnknownLength_data();
     void pagesOfUnknownLength();
     void pagesGoThroughAJobFolder();
-    void jpegPagesOfATamsuModel_data();
-    void jpegPagesOfATamsuModel();
+    void pageKindsOfAJob_data();
+    void pageKindsOfAJob();
     void previewScan();
     void previewWithoutPageKeepsNextPages_data();
     void previewWithoutPageKeepsNextPages();
@@ -265,12 +267,17 @@ void TestScanJob::pagesOfUnknownLength()
     }
 }
 
-// A Tamsu model's pages are JPEG files, decoded on the pool: the job's end
-// waits for them, the others keep their order, and a page refused for its
-// header, lost in the decode or cut short is told in the job's end box.
-void TestScanJob::jpegPagesOfATamsuModel_data()
+// A job of three sheets whose middle page is of one kind or another. A Tamsu
+// model's pages are JPEG files, decoded on the pool: the job's end waits for
+// them, the others keep their order, and a page refused for its header,
+// lost in the decode or cut short is told in the job's end box. The other
+// models' raw pages are told alike when their file is empty or cannot be
+// read; a short one is kept with a white rest.
+void TestScanJob::pageKindsOfAJob_data()
 {
+    QTest::addColumn<bool>("jpeg");       // a Tamsu model's pages, else raw rows
     QTest::addColumn<QByteArray>("middle");
+    QTest::addColumn<QString>("after");   // done to the middle page file once written
     QTest::addColumn<QList<int>>("levels");  // gray of each page kept; -1: not looked at
     QTest::addColumn<QString>("told");
 
@@ -287,23 +294,38 @@ void TestScanJob::jpegPagesOfATamsuModel_data()
         for (int x = 0; x < 40; ++x)
             noise.setPixel(x, y, random.generate() | 0xFF000000u);
     }
+    QByteArray randomBytes(200000, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(randomBytes.data()), randomBytes.size() / 4);
+    const QByteArray grayRows(40 * 30 * 3, char(128));
 
-    QTest::newRow("whole") << grayFile << QList<int>{230, 128, 20} << QString();
+    const QString unread =
+        QStringLiteral("1 scanned page(s) could not be added: the scanner's image data could not be read.");
+    QTest::newRow("whole") << true << grayFile << QString() << QList<int>{230, 128, 20} << QString();
     QTest::newRow("header larger than a page")
-        << PageFixtures::jpegClaiming(gray, QSize(8000, 8000)) << QList<int>{230, 20}
+        << true << PageFixtures::jpegClaiming(gray, QSize(8000, 8000)) << QString() << QList<int>{230, 20}
         << QStringLiteral("1 scanned page(s) could not be added: the scanner gave no usable page size.");
-    QTest::newRow("does not decode")
-        << PageFixtures::jpegWithoutTables(gray) << QList<int>{230, 20}
-        << QStringLiteral("1 scanned page(s) could not be added: the scanner's image data could not be read.");
+    QTest::newRow("does not decode") << true << PageFixtures::jpegWithoutTables(gray) << QString()
+                                     << QList<int>{230, 20} << unread;
     QTest::newRow("cut short")
-        << PageFixtures::jpegCutShort(noise) << QList<int>{230, -1, 20}
+        << true << PageFixtures::jpegCutShort(noise) << QString() << QList<int>{230, -1, 20}
         << QStringLiteral("1 scanned page(s) are incomplete: the scanner's image data ended early, so part of the "
                           "page is missing.");
+    // Refused before any decode: no header reads.
+    QTest::newRow("random bytes") << true << randomBytes << QString() << QList<int>{230, 20} << unread;
+    QTest::newRow("header cut short") << true << grayFile.left(400) << QString() << QList<int>{230, 20} << unread;
+    QTest::newRow("raw, whole") << false << grayRows << QString() << QList<int>{230, 128, 20} << QString();
+    QTest::newRow("raw, short") << false << grayRows.left(40 * 3 * 10) << QString() << QList<int>{230, -1, 20}
+                                << QString();
+    QTest::newRow("raw, empty") << false << grayRows << QStringLiteral("empty") << QList<int>{230, 20} << unread;
+    QTest::newRow("unreadable page file")
+        << false << grayRows << QStringLiteral("link") << QList<int>{230, 20} << unread;
 }
 
-void TestScanJob::jpegPagesOfATamsuModel()
+void TestScanJob::pageKindsOfAJob()
 {
+    QFETCH(bool, jpeg);
     QFETCH(QByteArray, middle);
+    QFETCH(QString, after);
     QFETCH(QList<int>, levels);
     QFETCH(QString, told);
     QVERIFY(!middle.isEmpty());
@@ -311,21 +333,45 @@ void TestScanJob::jpegPagesOfATamsuModel()
     light.fill(qRgb(230, 230, 230));
     QImage dark = light;
     dark.fill(qRgb(20, 20, 20));
-    QByteArray lightFile, darkFile;
-    QBuffer lightOut(&lightFile), darkOut(&darkFile);
-    QVERIFY(lightOut.open(QIODevice::WriteOnly) && light.save(&lightOut, "JPG", 95));
-    QVERIFY(darkOut.open(QIODevice::WriteOnly) && dark.save(&darkOut, "JPG", 95));
+    QByteArray lightFile(40 * 30 * 3, char(230)), darkFile(40 * 30 * 3, char(20));
+    if (jpeg) {
+        lightFile.clear();
+        darkFile.clear();
+        QBuffer lightOut(&lightFile), darkOut(&darkFile);
+        QVERIFY(lightOut.open(QIODevice::WriteOnly) && light.save(&lightOut, "JPG", 95));
+        QVERIFY(darkOut.open(QIODevice::WriteOnly) && dark.save(&darkOut, "JPG", 95));
+    }
+    const QString lightPath = m_fx->dataFile("light", lightFile);
     QVERIFY(startWindow(QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"
                                        "device vonu:second Vonu \"Vonu TS1102\" feeder\n"
                                        "parameters rgb 40 30\npage file \"%1\"\npage file \"%2\"\npage file \"%3\"\n")
-                            .arg(m_fx->dataFile("light", lightFile), m_fx->dataFile("middle", middle),
-                                 m_fx->dataFile("dark", darkFile))));
+                            .arg(lightPath, m_fx->dataFile("middle", middle), m_fx->dataFile("dark", darkFile))));
     MainWindow &w = *m_window;
-    w.ui->cbx_scanners->setCurrentIndex(1);
-    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    if (jpeg) {
+        w.ui->cbx_scanners->setCurrentIndex(1);
+        QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    }
     w.ui->cbx_scanSource->setCurrentIndex(1);
     w.ui->cbx_saveType->setCurrentIndex(0);
+    // In the engine's thread, before the page list takes the file.
+    std::atomic<int> written{0};
+    std::atomic<bool> done{after.isEmpty()};
+    const QMetaObject::Connection change = connect(
+        w.pScanSDK, &VonuScanSDK::sigPageCompleteBack, this,
+        [&](const QString &path) {
+            if (++written != 2 || after.isEmpty())
+                return;
+            const QByteArray name = QFile::encodeName(path);
+            if (after == QLatin1String("empty"))
+                done = ::truncate(name.constData(), 0) == 0;
+            else
+                done = ::unlink(name.constData()) == 0
+                       && ::symlink(QFile::encodeName(lightPath).constData(), name.constData()) == 0;
+        },
+        Qt::DirectConnection);
     scanAndWait(*m_window);
+    disconnect(change);
+    QVERIFY(done);
     QCOMPARE(w.imageprocess.getImageCount(), levels.size());
     if (told.isEmpty()) {
         QVERIFY(m_dialogs->messageBoxes.isEmpty());
@@ -464,7 +510,15 @@ void TestScanJob::previewWithoutPageKeepsNextPages()
         QVERIFY(!w.previewRunning);
         QVERIFY(w.bgWidget->placeholderShown);
         QVERIFY(w.ui->cover_widget->isHidden());
-        QVERIFY(m_dialogs->messageBoxes.isEmpty());
+        // Pages refused in a preview are told as in any job (the script's
+        // two pages come in one stream).
+        if (previewDevice == 1) {
+            QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+            QCOMPARE(m_dialogs->messageBoxes.first().text,
+                     QStringLiteral("2 scanned page(s) could not be added: the scanner's image data could not be read."));
+        } else {
+            QVERIFY(m_dialogs->messageBoxes.isEmpty());
+        }
         w.ui->cbx_scanners->setCurrentIndex(0);
         QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
     }
