@@ -33,10 +33,17 @@ fi
 # One scanning application per machine, whoever's: while it runs it holds a
 # lock on its pid file (an open file description lock). lock_holder looks at
 # that lock with F_OFD_GETLK and never takes it; bash has no fcntl, so
-# python3 looks. It succeeds while the lock is held, printing the id the file
-# names; fails with 1 when nobody holds it, with 2 (saying why) when the file
-# cannot be looked at. The file is open to every user: it is opened without
-# following a link or blocking, and what it says is only shown.
+# python3 looks. The holder is named as the window names it (LockHolder), from
+# the kernel alone: the file is open to every user, so what it says is never
+# read. A record lock (lockf, fcntl) comes with its process; an open file
+# description lock without one (-1; 0 from another pid namespace), and is
+# looked for in the "lock:" lines of /proc/<pid>/fdinfo/<fd>, which root sees
+# for every process and a user only for his own. It succeeds while the lock
+# is held, printing "KIND PID USER PROGRAM": KIND is scanapp (the holder runs
+# the installed scanApp), other (another program), unknown (its program
+# cannot be read; PROGRAM is then its process name) or unnamed (no process
+# found; nothing follows). It fails with 1 when nobody holds the lock, with 2
+# (saying why) when the file cannot be looked at.
 PIDFILE="$ROOT/scan/vonudaemon.pid"
 if ! command -v python3 >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
@@ -44,8 +51,8 @@ if ! command -v python3 >/dev/null; then
     apt-get install -y -q --no-install-recommends python3-minimal
 fi
 lock_holder() {
-    python3 - "$PIDFILE" <<'PY'
-import fcntl, os, stat, struct, sys
+    python3 - "$PIDFILE" "$APP" <<'PY'
+import fcntl, os, pwd, stat, struct, sys
 try:
     fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
 except FileNotFoundError:
@@ -53,15 +60,70 @@ except FileNotFoundError:
 except OSError as error:
     print(error.strerror, file=sys.stderr)
     sys.exit(2)
-if not stat.S_ISREG(os.fstat(fd).st_mode):
+info = os.fstat(fd)
+if not stat.S_ISREG(info.st_mode):
     print("not a regular file", file=sys.stderr)
     sys.exit(2)
 layout = "hhqqi4x"  # struct flock: type, whence, start, length, pid
 asked = struct.pack(layout, fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
-if struct.unpack(layout, fcntl.fcntl(fd, fcntl.F_OFD_GETLK, asked))[0] == fcntl.F_UNLCK:
+kind, _, _, _, pid = struct.unpack(layout, fcntl.fcntl(fd, fcntl.F_OFD_GETLK, asked))
+if kind == fcntl.F_UNLCK:
     sys.exit(1)
-text = os.read(fd, 32).split(b"\0")[0].strip()
-print(text.decode() if text.isdigit() else "")
+
+def holds_lock_on(fdinfo, file):
+    return any(line.startswith("lock:") and file in line[5:].split() for line in fdinfo.splitlines())
+
+def lock_in_fdinfo():
+    # As the kernel writes the file: MAJOR:MINOR:INODE, the device's
+    # numbers in two hex digits at least.
+    file = "%02x:%02x:%d" % (os.major(info.st_dev), os.minor(info.st_dev), info.st_ino)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        folder = "/proc/%s/fdinfo" % entry
+        try:
+            names = os.listdir(folder)  # another user's: root only
+        except OSError:
+            continue
+        for name in names:
+            try:
+                with open(os.path.join(folder, name), errors="replace") as text:
+                    if holds_lock_on(text.read(4096), file):
+                        return int(entry)
+            except OSError:
+                continue  # closed or ended meanwhile
+    return 0
+
+if pid <= 0:
+    pid = lock_in_fdinfo()
+uid = None
+try:
+    with open("/proc/%d/status" % pid) as status:
+        uid = next(int(line.split()[1]) for line in status if line.startswith("Uid:"))
+except (OSError, StopIteration, ValueError):
+    pass
+if pid <= 0 or uid is None:  # none found, or gone meanwhile
+    print("unnamed")
+    sys.exit(0)
+try:
+    user = pwd.getpwuid(uid).pw_name
+except KeyError:
+    user = str(uid)
+try:
+    program = os.readlink("/proc/%d/exe" % pid)
+    if program.endswith(" (deleted)"):  # replaced by an install since
+        program = program[:-len(" (deleted)")]
+    # The installed program as /proc shows it: its folder without links.
+    app = sys.argv[2]
+    kind = "scanapp" if program == os.path.join(os.path.realpath(os.path.dirname(app)), os.path.basename(app)) else "other"
+except OSError:
+    kind = "unknown"
+    try:
+        with open("/proc/%d/comm" % pid, errors="replace") as comm:
+            program = comm.read(64).strip()
+    except OSError:
+        program = "?"
+print(kind, pid, user, "".join(c if c.isprintable() else "?" for c in program))
 PY
 }
 
@@ -78,9 +140,20 @@ for ((i = 1; ; i++)); do
     sleep 0.2
 done
 if ((looked == 0)); then
-    whose=''
-    [[ -n "$holder" ]] && run_proc_uid "$holder" && whose=", user $(id -nu "$proc_uid" 2>/dev/null || echo "$proc_uid")"
-    echo "Scanning application already running on this machine (pid ${holder:-unknown}$whose: it holds the lock on $PIDFILE), not started by this command; left as it is."
+    read -r kind pid user program <<< "$holder"
+    case $kind in
+        scanapp)
+            echo "Scanning application already running on this machine (process $pid of the user $user, $program: it holds the lock on $PIDFILE), not started by this command; left as it is."
+            exit 0 ;;
+        other)
+            # No scanning application can start while it holds the lock.
+            echo "The lock on $PIDFILE is held by the program $program (process $pid) of the user $user, which is not a scanning application; the scanning application cannot start while it holds it. End that process, then run this command again." >&2
+            exit 1 ;;
+        unknown)
+            echo "The lock on $PIDFILE is held by process $pid ($program) of the user $user; whether it is a scanning application cannot be told. The scanning application is not started by this command; that process is left as it is." ;;
+        *)
+            echo "The lock on $PIDFILE is held by a program this command cannot name, perhaps another user's scanning application; the scanning application is not started by this command." ;;
+    esac
     exit 0
 fi
 ((looked == 1)) || echo "Cannot look at the lock on $PIDFILE; starting the scanning application, which says why it cannot run if so." >&2

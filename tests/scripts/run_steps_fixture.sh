@@ -63,13 +63,15 @@ fixture_start() {
         "$BUILD" "$BUILD" > "$BUILD/CMakeCache.txt"
     stub "$BUILD/tests/service/simprinter/vonu_sim_printer" "$forever"
     stub "$BUILD/bench/vonu-screengrab" 'exit 0'
-    # The watchdog publishes the service's files and starts the service
-    # detached, as the real one does.
+    # The watchdog starts the service detached, and the service publishes
+    # its files, as the real ones do: once the files are there, the service
+    # runs. Another user's copy writes nothing here.
     stub "$ROOT/bin/vonuM9T4Watchdog" "r=$ROOT"'
-echo "[Main]" > "$r/cfg/printerlist.ini"; echo x > "$r/cfg/VonuDemo.dat"
 setsid "$r/bin/vonuM9T4Service" </dev/null >/dev/null 2>&1 &
 '"$forever"
-    stub "$ROOT/bin/vonuM9T4Service" "$forever"
+    stub "$ROOT/bin/vonuM9T4Service" "r=$ROOT"'
+{ echo "[Main]" > "$r/cfg/printerlist.ini"; echo x > "$r/cfg/VonuDemo.dat"; } 2>/dev/null
+'"$forever"
     # Log lines as the assistant writes them once its table shows a state.
     stub "$ROOT/bin/vonuM9T4Tool" 'l="[2026-01-01 00:00:00.000] [DEBUG] [Monitor] [VonuPrinterToolWidget.cpp:1 f]"
 printf "%s printer[0] VonuDemo=127.0.0.1\n%s printer[0]=VonuDemo\n%s VonuDemo: enCurrentStatus=3\n" "$l" "$l" "$l" >> /tmp/vonuLog/Monitor.log

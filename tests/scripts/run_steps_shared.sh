@@ -9,29 +9,48 @@
 # - a watchdog that died: the service it started is this run's, for the next
 #   run and for run.sh stop;
 # - another user's scanning application holding the lock on its pid file
-#   (the lock helper takes it as scanApp does): reported, left running;
+#   (the lock helper, installed as the scanning application, takes it as
+#   scanApp does): reported, left running;
+# - the lock's holder, whatever the file says: named from the kernel, as the
+#   scanning application's own second start names it;
+# - another user running the installed programs, and the caller running
+#   other programs of the suite's names: neither counts as running;
 # - a runtime folder that others can change: refused before anything is made
 #   in it.
-# Usage: run_steps_shared.sh SOURCE_DIR LOCK_HOLDER [CASE...]
-# The cases (every one when none is named): names, slow-assistant,
-# linked-log (after slow-assistant), dead-watchdog, other-scanapp,
+# Usage: run_steps_shared.sh SOURCE_DIR LOCK_HOLDER SCANAPP [CASE...]
+# (SCANAPP: the built scanning application, started a second time to see
+# how it names a lock's holder). The cases (every one when none is named):
+# names, others-installed, own-namesakes, slow-assistant, linked-log (after
+# slow-assistant), dead-watchdog, other-scanapp, lock-holders,
 # runtime-folders.
 set -euo pipefail
 
 source "$(dirname "$0")/run_steps_fixture.sh"
 [[ -x "${2:-}" ]] || missing "the lock helper vonu-lockholder (built with the scanning application's tests)"
+[[ -x "${3:-}" ]] || missing "the built scanning application scanApp"
 command -v python3 >/dev/null || missing "python3"
+# The other user's: one she can run (root's own may lie in a folder of root's).
+OTHER_PYTHON=/usr/bin/python3
+[[ -x "$OTHER_PYTHON" ]] || missing "$OTHER_PYTHON"
 # Opened before the fixture replaces /tmp, where the build may lie.
-exec 9<"$2"
+exec 9<"$2" 8<"$3"
 fixture_start "$@"
 # The other user reaches the install root and the copies made for her.
 chmod 755 "$W"
 cat <&9 > "$W/vonu-lockholder"
-exec 9<&-
-chmod 755 "$W/vonu-lockholder"
+cat <&8 > "$W/scanApp-built"
+exec 9<&- 8<&-
+chmod 755 "$W/vonu-lockholder" "$W/scanApp-built"
 runs() { [[ -d "/proc/$1" && "$(cut -d' ' -f3 2>/dev/null < "/proc/$1/stat")" != Z ]]; }
 as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-ours() { pids_of "$ROOT/bin/$1" | xargs; }
+owned_by() { # UID PROGRAM: its processes of that user
+    local pid
+    for pid in $(pids_of "$2"); do
+        [[ "$(stat -c %u "/proc/$pid" 2>/dev/null)" == "$1" ]] && echo "$pid"
+    done | xargs
+}
+ours() { owned_by 0 "$ROOT/bin/$1"; }
+PIDFILE=$ROOT/scan/vonudaemon.pid
 
 case_names() {
     echo "--- another user's processes of the suite's names"
@@ -53,6 +72,55 @@ case_names() {
     done
     # The cases below each stand on their own.
     kill "${others[@]}"
+    return 0
+}
+
+# The rule for what already runs has two halves, the owner and the program:
+# each case below stands for one.
+case_others_installed() {
+    echo "--- another user's processes of the installed programs"
+    local steps=(20-service 30-assistant) name others
+    for name in vonuM9T4Service vonuM9T4Watchdog vonuM9T4Tool; do
+        "${as_other[@]}" "$ROOT/bin/$name" </dev/null >/dev/null 2>&1 &
+    done
+    # Her watchdog starts her service too.
+    for _ in $(seq 100); do
+        [[ $(wc -w <<< "$(owned_by 65534 "$ROOT/bin/vonuM9T4Service")") -ge 2 ]] && break
+        sleep 0.1
+    done
+    others=$(for name in vonuM9T4Service vonuM9T4Watchdog vonuM9T4Tool; do owned_by 65534 "$ROOT/bin/$name"; done | xargs)
+    run_steps "beside another user's processes of the installed programs"
+    grep -q "already running" "$W"/*.out && fail "another user's process of an installed program was taken for a running one: $(grep -h "already running" "$W"/*.out)"
+    for name in vonuM9T4Watchdog vonuM9T4Service vonuM9T4Tool; do
+        [[ -n "$(ours "$name")" ]] || fail "$name was not started beside another user's process of the installed program"
+    done
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    for pid in $others; do
+        runs "$pid" || fail "another user's process $pid of an installed program was signalled"
+    done
+    kill $others 2>/dev/null || true
+    return 0
+}
+
+case_own_namesakes() {
+    echo "--- the caller's other programs of the suite's names"
+    local steps=(20-service 30-assistant) name mine=()
+    mkdir -p -m 755 "$W/namesakes"
+    for name in vonuM9T4Service vonuM9T4Watchdog vonuM9T4Tool; do
+        cp "$(command -v sleep)" "$W/namesakes/$name"
+        "$W/namesakes/$name" 1000 &
+        mine+=($!)
+    done
+    run_steps "beside the caller's other programs of the suite's names"
+    grep -q "already running" "$W"/*.out && fail "another program of a suite name was taken for a running one: $(grep -h "already running" "$W"/*.out)"
+    for name in vonuM9T4Watchdog vonuM9T4Service vonuM9T4Tool; do
+        [[ -n "$(ours "$name")" ]] || fail "$name was not started beside another program of that name"
+    done
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    for pid in "${mine[@]}"; do
+        runs "$pid" || fail "the caller's other program $pid of a suite name was signalled"
+    done
+    kill "${mine[@]}"
     return 0
 }
 
@@ -117,28 +185,109 @@ case_dead_watchdog() {
     return 0
 }
 
-case_other_scanapp() {
-    echo "--- another user's scanning application"
-    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+# The other user holds the lock on the scanning application's pid file, as
+# HOW: "record", a lockf lock of python3's; "helper", the lock helper's lock,
+# taken as scanApp takes it; "installed", the same helper installed as the
+# scanning application. Sets holder to its process, which keeps the lock
+# until let_go.
+hold_lock() { # HOW
     chmod 1777 "$ROOT/scan"
-    install -m 666 /dev/null "$ROOT/scan/vonudaemon.pid"
+    [[ -f "$PIDFILE" ]] || install -m 666 /dev/null "$PIDFILE"
+    rm -f "$W/holder.in"
     mkfifo -m 600 "$W/holder.in"
-    "${as_other[@]}" "$W/vonu-lockholder" "$ROOT/scan/vonudaemon.pid" < "$W/holder.in" > "$W/holder.out" 2>&1 &
-    exec {keep}> "$W/holder.in" # the helper holds the lock until this closes
+    case $1 in
+        record)
+            # It writes another process's id into the file, as anybody can.
+            exec "${as_other[@]}" "$OTHER_PYTHON" -c 'import fcntl, os, sys
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOFOLLOW)
+fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+os.ftruncate(fd, 0)
+os.write(fd, b"1\0")
+print("holding", flush=True)
+sys.stdin.read()' "$PIDFILE" ;;
+        helper) exec "${as_other[@]}" "$W/vonu-lockholder" "$PIDFILE" ;;
+        installed) exec "${as_other[@]}" "$ROOT/bin/scanApp" "$PIDFILE" ;;
+    esac < "$W/holder.in" > "$W/holder.out" 2>&1 &
+    holder=$!
+    exec {keep}> "$W/holder.in" # lets the holder start
     for _ in $(seq 100); do
         grep -q holding "$W/holder.out" && break
         sleep 0.1
     done
-    grep -q holding "$W/holder.out" || fail "the lock helper did not take the lock: $(cat "$W/holder.out")"
+    grep -q holding "$W/holder.out" || fail "the other user did not take the lock ($1): $(cat "$W/holder.out")"
+}
+# What the steps started since holds the pipe open too: the holder is ended.
+let_go() {
+    exec {keep}>&-
+    kill "$holder" 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+}
+# The lock helper as the installed scanning application, or the fixture's
+# stand-in again.
+install_lock_helper() { cp "$ROOT/bin/scanApp" "$W/scanApp-standin"; cp "$W/vonu-lockholder" "$ROOT/bin/scanApp"; }
+restore_standin() { cp "$W/scanApp-standin" "$ROOT/bin/scanApp"; }
+
+case_other_scanapp() {
+    echo "--- another user's scanning application"
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    install_lock_helper
+    hold_lock installed
     run_steps "beside another user's scanning application"
-    holder=$(tr -d '\0' < "$ROOT/scan/vonudaemon.pid")
-    grep -q "Scanning application already running on this machine (pid $holder, user nobody" "$W/40-scan.out" \
+    grep -q "Scanning application already running on this machine (process $holder of the user nobody" "$W/40-scan.out" \
         || fail "the other user's scanning application is not reported: $(cat "$W/40-scan.out")"
     [[ -z "$(ours scanApp)" ]] || fail "a second scanning application was started beside the other user's"
     runs "$holder" || fail "the other user's scanning application was signalled"
     [[ -n "$(ours vonuM9T4Tool)" ]] || fail "the steps before the scanning application did not run"
-    exec {keep}>&-
+    let_go
+    restore_standin
     bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    return 0
+}
+
+# Each holder leaves "1" in the pid file, the id of a process of root's. The
+# run command names the process that holds the lock, as the kernel has it,
+# and says "already running" only of the installed scanning application;
+# the scanning application's own second start names the same process and
+# user.
+case_lock_holders() {
+    echo "--- the lock's holder, whatever its file says"
+    local how status said window wpid wuser tells
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    for how in record helper installed; do
+        [[ $how == installed ]] && install_lock_helper
+        hold_lock "$how"
+        [[ $how == record ]] || printf '1\0' > "$PIDFILE"
+        status=0
+        bash "$SRC/scripts/run.d/40-scan.sh" > "$W/40-scan.out" 2>&1 || status=$?
+        said=$(cat "$W/40-scan.out")
+        [[ "$said" == *"process $holder"*"user nobody"* ]] || fail "$how: the holder $holder of nobody is not named: $said"
+        [[ "$said" == *"process 1 "* || "$said" == *"process 1)"* || "$said" == *"user root"* ]] \
+            && fail "$how: the id written in the file was named: $said"
+        if [[ $how == installed ]]; then
+            [[ $status == 0 && "$said" == "Scanning application already running"* ]] \
+                || fail "$how: the installed scanning application is not reported as running (status $status): $said"
+        else
+            [[ $status == 1 && "$said" == *"not a scanning application"*"End that process"* && "$said" != *"already running"* ]] \
+                || fail "$how: a holder that is not the scanning application is not reported as such (status $status): $said"
+        fi
+        [[ -z "$(ours scanApp)" ]] || fail "$how: a scanning application was started while the lock is held"
+        # The scanning application's second start, where it shows no box,
+        # says on standard error whom it names.
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VONU_M9T4_ROOT="$ROOT" ASAN_OPTIONS=detect_leaks=0 \
+            "$W/scanApp-built" > "$W/window.out" 2>&1 || true
+        window=$(grep '^scanApp: ' "$W/window.out" || true)
+        wpid=$(sed -nE 's/.*process ([0-9]+).*/\1/p' <<< "$window" | head -n 1)
+        wuser=$(sed -nE 's/.*of the user ([^ ,]+).*/\1/p' <<< "$window" | head -n 1)
+        [[ "$wpid" == "$holder" && "$wuser" == nobody ]] \
+            || fail "$how: the window names process ${wpid:-none} of ${wuser:-nobody named}, the run command $holder of nobody: $(cat "$W/window.out")"
+        tells=other
+        [[ "$window" == *"scanning application is already running"* ]] && tells=installed
+        [[ $tells == installed && $how == installed || $tells == other && $how != installed ]] \
+            || fail "$how: the window and the run command disagree on whether a scanning application holds the lock: $window / $said"
+        runs "$holder" || fail "$how: the holder was signalled"
+        let_go
+        [[ $how == installed ]] && restore_standin
+    done
     return 0
 }
 
@@ -176,8 +325,9 @@ EOT
 
 # A case ends with return 0: its last check may be a false test, which set -e
 # would take for the case failing (fail counts the failures).
-cases=("${@:3}")
-((${#cases[@]})) || cases=(names slow-assistant linked-log dead-watchdog other-scanapp runtime-folders)
+cases=("${@:4}")
+((${#cases[@]})) || cases=(names others-installed own-namesakes slow-assistant linked-log dead-watchdog other-scanapp
+                           lock-holders runtime-folders)
 for name in "${cases[@]}"; do
     declare -F "case_${name//-/_}" >/dev/null || { echo "no such case: $name" >&2; exit 2; }
     "case_${name//-/_}"
