@@ -1,6 +1,7 @@
 #include "OcrCommand.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -20,6 +21,40 @@ bool isFile(const std::string &path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether version a comes before b: runs of digits compare as numbers
+// ("5" before "10", "4.00" before "5"), anything else as characters.
+bool versionBefore(const std::string &a, const std::string &b)
+{
+    std::string::size_type i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+            // Leading zeros aside, the longer run is the larger number.
+            while (i < a.size() && a[i] == '0')
+                ++i;
+            while (j < b.size() && b[j] == '0')
+                ++j;
+            std::string::size_type endA = i, endB = j;
+            while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA])))
+                ++endA;
+            while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB])))
+                ++endB;
+            const std::string numberA = a.substr(i, endA - i), numberB = b.substr(j, endB - j);
+            if (numberA.size() != numberB.size())
+                return numberA.size() < numberB.size();
+            if (numberA != numberB)
+                return numberA < numberB;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
 }
 
 } // namespace
@@ -43,9 +78,8 @@ std::string findOnPath(const std::string &name, const char *path)
     return std::string();
 }
 
-std::string systemDataDir()
+std::string systemDataDir(const std::string &share)
 {
-    const std::string share = "/usr/share/tesseract-ocr";
     std::vector<std::string> versions;
     if (DIR *dir = ::opendir(share.c_str())) {
         while (const dirent *entry = ::readdir(dir)) {
@@ -57,8 +91,8 @@ std::string systemDataDir()
     }
     if (versions.empty())
         return std::string();
-    // "4.00" before "5": the newest package's data comes last.
-    std::sort(versions.begin(), versions.end());
+    // The newest package's data comes last.
+    std::sort(versions.begin(), versions.end(), versionBefore);
     return share + '/' + versions.back() + "/tessdata";
 }
 
@@ -67,7 +101,8 @@ std::vector<std::string> tesseractArguments(const std::vector<std::string> &args
 {
     std::vector<std::string> out;
     std::string dataDir = systemData;
-    std::vector<std::string>::size_type language = args.size();
+    // Where the value of -l is in out; none yet.
+    std::vector<std::string>::size_type languageAt = args.size();
     for (std::vector<std::string>::size_type i = 0; i < args.size(); ++i) {
         if (args[i] == "--tessdata-dir" && i + 1 < args.size()) {
             const std::string &given = args[++i];
@@ -79,15 +114,15 @@ std::vector<std::string> tesseractArguments(const std::vector<std::string> &args
             continue;
         }
         if (args[i] == "-l" && i + 1 < args.size())
-            language = out.size() + 1;
+            languageAt = out.size() + 1;
         out.push_back(args[i]);
     }
     // Without the Chinese data tesseract would read with eng alone and
     // report success; asked as it is, it fails and the window says why.
-    if (language < out.size() && out[language] == "chi_sim" && isFile(dataDir + "/chi_sim.traineddata")) {
-        out[language] += "+eng";
+    if (languageAt < out.size() && out[languageAt] == "chi_sim" && isFile(dataDir + "/chi_sim.traineddata")) {
+        out[languageAt] += "+eng";
         if (isFile(dataDir + "/rus.traineddata"))
-            out[language] += "+rus";
+            out[languageAt] += "+rus";
     }
     return out;
 }

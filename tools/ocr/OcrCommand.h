@@ -11,10 +11,11 @@ namespace vonuocr {
 // Relative folders are skipped: the current folder is whoever's.
 std::string findOnPath(const std::string &name, const char *path);
 
-// The language data folder of Debian's tesseract package
-// (/usr/share/tesseract-ocr/<version>/tessdata, the highest version there);
-// empty when there is none.
-std::string systemDataDir();
+// The language data folder of Debian's tesseract package,
+// share/<version>/tessdata of the highest version there that has one;
+// empty when there is none. Versions compare as numbers, part by part
+// ("4.00" < "5" < "10").
+std::string systemDataDir(const std::string &share = "/usr/share/tesseract-ocr");
 
 // tesseract's arguments for the suite's command line args:
 // - a --tessdata-dir that is not a folder (the install does not make

@@ -14,7 +14,6 @@
 
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
-#include "OcrCommand.h"
 #include "SaveWindowFixture.h"
 #include "ScanWindowStart.h"
 #include "ScriptedDialogs.h"
@@ -217,7 +216,7 @@ void TestScanOcr::ocrNamesWhatIsMissing()
         // A data folder of the install's own with every language but Chinese.
         const QString data = m_fx->path(QStringLiteral("data/vonutessdata"));
         QVERIFY(QDir().mkpath(data));
-        const QString system = QString::fromStdString(vonuocr::systemDataDir());
+        const QString system = TestRoot::tesseractData().folder;
         for (const QString &name : {QStringLiteral("eng.traineddata"), QStringLiteral("osd.traineddata")})
             QVERIFY(QFile::link(system + QLatin1Char('/') + name, data + QLatin1Char('/') + name));
     }

@@ -1,11 +1,15 @@
 // vonuocr as installed: the install places it, it answers for the real
-// tesseract, it hands tesseract the command line with its few changes and a
-// single OpenMP thread, and it says what to install when tesseract is gone.
+// tesseract and reads English in a Chinese run, it hands tesseract the
+// command line with its few changes and a single OpenMP thread, it finds
+// tesseract's newest data folder, and it says what to install when tesseract
+// is gone.
 #include "MissingPrecondition.h"
 #include "OcrCommand.h"
+#include "TestRoot.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +60,27 @@ class TestVonuOcr : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QString m_installed; // the install root below the stage, once made
+
+    // cmake --install into a stage of its own (once); the install root there.
+    QString installedRoot()
+    {
+        if (!m_installed.isEmpty())
+            return m_installed;
+        const QString stage = m_dir.filePath(QStringLiteral("stage"));
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DESTDIR"), stage);
+        install.setProcessEnvironment(env);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral("cmake"), {QStringLiteral("-P"), qEnvironmentVariable("VONU_OCR_INSTALL_SCRIPT")});
+        if (!install.waitForFinished(60000) || install.exitCode() != 0) {
+            qWarning("install failed: %s", install.readAll().constData());
+            return QString();
+        }
+        m_installed = stage + qEnvironmentVariable("VONU_INSTALL_ROOT");
+        return m_installed;
+    }
 
     // A folder holding a tesseract stand-in that prints its environment's
     // thread limit and its arguments, one a line, and ends with status 3.
@@ -84,16 +109,8 @@ private slots:
     // tesseract does although the install made no data/vonutessdata.
     void installedProgramAnswers()
     {
-        const QString stage = m_dir.filePath(QStringLiteral("stage"));
-        QProcess install;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DESTDIR"), stage);
-        install.setProcessEnvironment(env);
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"), {QStringLiteral("-P"), qEnvironmentVariable("VONU_OCR_INSTALL_SCRIPT")});
-        QVERIFY(install.waitForFinished(60000));
-        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-        const QString root = stage + qEnvironmentVariable("VONU_INSTALL_ROOT");
+        const QString root = installedRoot();
+        QVERIFY(!root.isEmpty());
         const QString installed = root + QStringLiteral("/bin/vonuocr");
         QVERIFY2(QFileInfo(installed).isExecutable(), qPrintable(installed));
 
@@ -111,6 +128,41 @@ private slots:
         QVERIFY2(lines.contains("eng") && lines.contains("osd"), langs.out.constData());
     }
 
+    // The page list asks for chi_sim; as installed, an English word on the
+    // page is read right too (chi_sim alone reads "illumination" as
+    // "ilumination"), through tesseract's own data folder.
+    void installedLayoutReadsEnglish()
+    {
+        const QStringList languages = TestRoot::tesseractData().languages;
+        if (!languages.contains(QStringLiteral("chi_sim")) || !languages.contains(QStringLiteral("eng")))
+            VONU_SKIP_OR_FAIL("tesseract with its eng and chi_sim data (tesseract-ocr-eng, tesseract-ocr-chi-sim) "
+                              "is not installed");
+        const QString root = installedRoot();
+        QVERIFY(!root.isEmpty());
+        QImage page(1200, 200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(32);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("minimum illumination"));
+        painter.end();
+        const QString image = m_dir.filePath(QStringLiteral("english page.png"));
+        QVERIFY(page.save(image));
+        const QString base = m_dir.filePath(QStringLiteral("english page"));
+        // The data folder as the scan window names it; the install makes none.
+        const Run run = runProgram(root + QStringLiteral("/bin/vonuocr"),
+                                   {QStringLiteral("--tessdata-dir"), root + QStringLiteral("/data/vonutessdata"), image,
+                                    base, QStringLiteral("-l"), QStringLiteral("chi_sim")},
+                                   QProcessEnvironment::systemEnvironment());
+        QVERIFY2(run.status == 0, run.err.constData());
+        QFile text(base + QStringLiteral(".txt"));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QByteArray read = text.readAll();
+        QVERIFY2(read.contains("minimum illumination"), read.constData());
+    }
+
     // What reaches tesseract, through the stand-in.
     void handsOn_data()
     {
@@ -119,7 +171,8 @@ private slots:
         QTest::addColumn<QStringList>("handed");
         const QString missing = m_dir.filePath(QStringLiteral("no data"));
         const QString given = m_dir.filePath(QStringLiteral("data"));
-        const QString system = QString::fromStdString(vonuocr::systemDataDir());
+        // Where tesseract itself says its data is.
+        const QString system = TestRoot::tesseractData().folder;
         const QStringList systemArgs = system.isEmpty() ? QStringList() : QStringList{"--tessdata-dir", system};
         const QString text = QStringLiteral("$(touch x) 'a b'.jpg");
         QTest::newRow("recognition, chi_sim read with eng")
@@ -178,6 +231,35 @@ private slots:
         QVERIFY2(run.out.endsWith("-l\nchi_sim+eng+rus\n"), run.out.constData());
     }
 
+    // Debian's share folder holds a folder per tesseract version; the
+    // newest with a tessdata folder wins, versions compared as numbers.
+    void systemDataDirPicksNewest_data()
+    {
+        QTest::addColumn<QStringList>("versions");    // each with a tessdata folder
+        QTest::addColumn<QStringList>("withoutData"); // version folders without one
+        QTest::addColumn<QString>("picked");          // "" for none
+        QTest::newRow("4.00 and 5") << QStringList{"4.00", "5"} << QStringList() << "5";
+        QTest::newRow("10 after 5") << QStringList{"4.00", "5", "10"} << QStringList() << "10";
+        QTest::newRow("10 after 9.1") << QStringList{"10", "9.1"} << QStringList() << "10";
+        QTest::newRow("5.3 after 5") << QStringList{"5", "5.3", "4.00"} << QStringList() << "5.3";
+        QTest::newRow("newest without data") << QStringList{"4.00", "5"} << QStringList{"10"} << "5";
+        QTest::newRow("none") << QStringList() << QStringList{"5"} << "";
+    }
+    void systemDataDirPicksNewest()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(QStringList, withoutData);
+        QFETCH(QString, picked);
+        QTemporaryDir share(m_dir.filePath(QStringLiteral("share XXXXXX")));
+        QVERIFY(share.isValid());
+        for (const QString &version : versions)
+            QVERIFY(QDir().mkpath(share.filePath(version + QStringLiteral("/tessdata"))));
+        for (const QString &version : withoutData)
+            QVERIFY(QDir().mkpath(share.filePath(version)));
+        const QString expected = picked.isEmpty() ? QString() : share.filePath(picked + QStringLiteral("/tessdata"));
+        QCOMPARE(QString::fromStdString(vonuocr::systemDataDir(share.path().toStdString())), expected);
+    }
+
     void withoutTesseract()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -189,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVonuOcr)
+QTEST_MAIN(TestVonuOcr)
 #include "tst_vonuocr.moc"
