@@ -69,70 +69,99 @@ int Semaphore::acquire(int initialValue, bool mustCreate, bool &refused, bool ve
     // and the exclusive creation. Their lines only once: such a user can keep
     // this up for as long as they like.
     for (int round = 0; round < 8; ++round) {
-        const bool say = verbose && round == 0;
+        const bool logRound = verbose && round == 0;
         sem_id = semget(m_key, 1, kCreateFlags);
         const int createErr = errno;
-        if (say)
+        if (logRound)
             VONU_LOG_DEBUG("sem_id is %d,key = %d \n", sem_id, static_cast<int>(m_key));
-        if (sem_id != -1) {
-            owner = true;
-            if (semctl(sem_id, 0, SETVAL, initialValue) == -1) {
-                const int err = errno;
-                VONU_LOG_ERROR("semctl SETVAL failed (sem_id=%d): %s", sem_id, errorText(err));
-                remove_semaphore();
-                VONU_LOG_ERROR("semctl SETVAL failed: %s", errorText(err));
-                return err;
-            }
-            return 0;
-        }
+        if (sem_id != -1)
+            return setInitialValue(initialValue);
 
-        if (say)
+        if (logRound)
             VONU_LOG_ERROR("semget failed (key=%d, flags=0x%x): %s", static_cast<int>(m_key), kCreateFlags,
                            errorText(createErr));
         if (createErr != EEXIST) {
             refused = true;
             return createErr;
         }
-        const int existing = semget(m_key, 1, 0);
-        if (existing == -1 && errno == ENOENT)
-            continue;
+        int existing = -1;
         struct semid_ds info {};
-        int statErr = 0;
-        if (existing != -1 && semctl(existing, 0, IPC_STAT, &info) == -1)
-            statErr = errno;
-        if (statErr == EIDRM || statErr == EINVAL)
+        switch (findExisting(existing, info)) {
+        case FoundSet::Gone:
             continue;
-        // A set that cannot even be looked at cannot be removed either: the
-        // attach below tells why.
-        if (existing == -1 || statErr != 0 || isOwnIpcObject(info.sem_perm)) {
+        case FoundSet::Attachable:
             if (mustCreate) {
                 refused = true;
                 return EEXIST;
             }
-            // This user's set (left by an earlier service) keeps its value.
-            sem_id = semget(m_key, 1, 0666);
-            const int attachErr = errno;
-            VONU_LOG_DEBUG("获取已存在的信号量 sem_id is %d,key = %d\n ", sem_id, static_cast<int>(m_key));
-            if (sem_id == -1) {
-                VONU_LOG_ERROR("semget failed: %s", errorText(attachErr));
-                return attachErr;
-            }
-            owner = false;
-            return 0;
-        }
-        // Its maker could close it to the posters, or remove it at will.
-        if (say)
-            VONU_LOG_ERROR("semaphore set of another user removed (owner %u, made by %u, mode %o); making it again",
-                           unsigned(info.sem_perm.uid), unsigned(info.sem_perm.cuid),
-                           unsigned(info.sem_perm.mode & 0777));
-        if (semctl(existing, 0, IPC_RMID) == -1 && errno != EIDRM && errno != EINVAL) {
-            const int err = errno;
-            VONU_LOG_ERROR("semctl IPC_RMID failed");
-            return err;
+            return attachExisting();
+        case FoundSet::Foreign:
+            if (const int err = removeForeign(existing, info, logRound))
+                return err;
+            continue;
         }
     }
     refused = true;
     return EEXIST;
+}
+
+int Semaphore::setInitialValue(int initialValue)
+{
+    owner = true;
+    if (semctl(sem_id, 0, SETVAL, initialValue) == -1) {
+        const int err = errno;
+        VONU_LOG_ERROR("semctl SETVAL failed (sem_id=%d): %s", sem_id, errorText(err));
+        remove_semaphore();
+        VONU_LOG_ERROR("semctl SETVAL failed: %s", errorText(err));
+        return err;
+    }
+    return 0;
+}
+
+Semaphore::FoundSet Semaphore::findExisting(int &existing, struct semid_ds &info) const
+{
+    existing = semget(m_key, 1, 0);
+    if (existing == -1 && errno == ENOENT)
+        return FoundSet::Gone;
+    int statErr = 0;
+    if (existing != -1 && semctl(existing, 0, IPC_STAT, &info) == -1)
+        statErr = errno;
+    if (statErr == EIDRM || statErr == EINVAL)
+        return FoundSet::Gone;
+    // A set that cannot even be looked at cannot be removed either: the
+    // attach tells why.
+    if (existing == -1 || statErr != 0 || isOwnIpcObject(info.sem_perm))
+        return FoundSet::Attachable;
+    return FoundSet::Foreign;
+}
+
+int Semaphore::attachExisting()
+{
+    // This user's set (left by an earlier service) keeps its value.
+    sem_id = semget(m_key, 1, 0666);
+    const int attachErr = errno;
+    VONU_LOG_DEBUG("获取已存在的信号量 sem_id is %d,key = %d\n ", sem_id, static_cast<int>(m_key));
+    if (sem_id == -1) {
+        VONU_LOG_ERROR("semget failed: %s", errorText(attachErr));
+        return attachErr;
+    }
+    owner = false;
+    return 0;
+}
+
+int Semaphore::removeForeign(int existing, const struct semid_ds &info, bool logIt)
+{
+    // Its maker could close it to the posters, or remove it at will.
+    if (logIt)
+        VONU_LOG_ERROR("semaphore set of another user removed (owner %u, made by %u, mode %o); making it again",
+                       unsigned(info.sem_perm.uid), unsigned(info.sem_perm.cuid),
+                       unsigned(info.sem_perm.mode & 0777));
+    if (semctl(existing, 0, IPC_RMID) == -1 && errno != EIDRM && errno != EINVAL) {
+        const int err = errno;
+        VONU_LOG_ERROR("semctl IPC_RMID failed");
+        return err;
+    }
+    return 0;
 }
 
 bool Semaphore::remake()
@@ -263,19 +292,14 @@ void Semaphore::endOnTerm()
 void Semaphore::semaphore_listener_process()
 {
     installTermHandler();
-    // No set at the start (another user in the way): the service runs on,
-    // and the listener makes one as it would after a removal.
-    if (sem_id == -1 && !remake()) {
-        endOnTerm();
-        return;
-    }
     for (;;) {
         VONU_LOG_DEBUG("Waiting for semaphore...");
         if (!wait()) {
             const int err = errno;
             if (err == EIDRM || err == EINVAL) {
-                // Removed under the listener (or never had): posts still
-                // come, so the set is made again instead of ending here.
+                // Removed under the listener, or not had at the start
+                // (another user in the way; the service runs on): posts
+                // still come, so the set is made instead of ending here.
                 VONU_LOG_ERROR("semop failed: %s; making the set again", errorText(err));
                 if (!remake()) {
                     endOnTerm();

@@ -2,6 +2,7 @@
 
 #include "ProcessNames.h"
 
+#include <sys/sem.h>
 #include <sys/types.h>
 
 // The duplex semaphore: one System V semaphore that an outside component posts
@@ -45,6 +46,17 @@ private:
     // The set under m_key (see the constructor): 0, or the error; refused
     // when no set could be had. Logs its steps only when verbose.
     int acquire(int initialValue, bool mustCreate, bool &refused, bool verbose);
+    // The steps of acquire. A set made now gets its value (0 or the error).
+    int setInitialValue(int initialValue);
+    // What stands under m_key after the exclusive creation failed: gone
+    // meanwhile, one to attach to (this user's, or one that cannot even be
+    // looked at: the attach tells why), or another user's (info filled).
+    enum class FoundSet { Gone, Attachable, Foreign };
+    FoundSet findExisting(int &existing, struct semid_ds &info) const;
+    // Attaches to the set under m_key, which keeps its value (0 or the error).
+    int attachExisting();
+    // Removes another user's set (0 or the error), logged when logIt.
+    int removeForeign(int existing, const struct semid_ds &info, bool logIt);
     // Makes the set when the listener has none (removed from outside, or
     // not had at the start), trying every second; false when a termination
     // request came first.

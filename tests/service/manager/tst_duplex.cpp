@@ -66,6 +66,7 @@ private slots:
     void postsWhileAPromptRunsCountAsOne();
     void missingPromptDoesNotSpin();
     void removedSetIsMadeAgain();
+    void setNotHadAtTheStartIsMade();
     void keyTakenInALoopStillGetsASet();
 
 private:
@@ -423,6 +424,31 @@ void TestDuplex::removedSetIsMadeAgain()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     // The listener removed the set it made.
+    QCOMPARE(semget(key, 1, 0), -1);
+}
+
+// A listener that starts without a set (the service could not have one:
+// another user in the way) makes it on the path of a set removed under it,
+// with that path's one line, and a post by nobody starts a prompt.
+void TestDuplex::setNotHadAtTheStartIsMade()
+{
+    requireUsers();
+    const key_t key = nextKey();
+    Semaphore sem(key, 0, true);
+    sem.remove_semaphore();
+    QCOMPARE(sem.id(), -1);
+    const int failedBefore = logCount(QStringLiteral("semop failed: Invalid argument; making the set again"));
+    const pid_t child = forkListener(sem);
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(semget(key, 1, 0) >= 0, 5000);
+    QCOMPARE(runAsUser(m_nobody, [key]() { return postByKey(key); }), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 15000);
+    QCOMPARE(logCount(QStringLiteral("semop failed: Invalid argument; making the set again")) - failedBefore, 1);
+    QCOMPARE(kill(child, SIGTERM), 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(semget(key, 1, 0), -1);
 }
 
