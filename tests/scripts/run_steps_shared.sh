@@ -210,8 +210,10 @@ sys.stdin.read()' "$PIDFILE" ;;
     esac < "$W/holder.in" > "$W/holder.out" 2>&1 &
     holder=$!
     exec {keep}> "$W/holder.in" # lets the holder start
-    for _ in $(seq 100); do
+    # A sanitizer build starts slowly on a loaded machine.
+    for _ in $(seq 300); do
         grep -q holding "$W/holder.out" && break
+        runs "$holder" || break
         sleep 0.1
     done
     grep -q holding "$W/holder.out" || fail "the other user did not take the lock ($1): $(cat "$W/holder.out")"
