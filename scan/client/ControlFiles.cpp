@@ -24,17 +24,34 @@ QString controlPath(const char *name)
     return VonuPaths::path(QStringLiteral("scan/") + QLatin1String(name));
 }
 
-// Root's way with a folder at a control name (unlink refuses it): it goes,
-// with what it holds, by descriptor.
+int openScan()
+{
+    return ::open(QFile::encodeName(VonuPaths::path(QStringLiteral("scan"))).constData(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// What a removal could not take stays in its aside folder, closed to
+// users; the next start of root's tries again.
+void warnLeft(const std::string &left)
+{
+    if (!left.empty())
+        qWarning().noquote() << "left in" << VonuPaths::path(QStringLiteral("scan")) + QLatin1Char('/')
+                                 + QString::fromStdString(left)
+                             << "- removed at root's next start, or by hand with rm -rf --one-file-system";
+}
+
+// Root's way with a folder at a control name (unlink refuses it): moved
+// aside at once, whatever its depth, then emptied by descriptor.
 bool removeFolder(const char *name)
 {
-    const int scan = ::open(QFile::encodeName(VonuPaths::path(QStringLiteral("scan"))).constData(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int scan = openScan();
     if (scan < 0)
         return false;
-    const bool removed = helper::remove_folder_at(scan, name);
+    std::string left;
+    const bool removed = helper::remove_folder_at(scan, name, &left);
     const int error = errno;
     ::close(scan);
+    warnLeft(left);
     errno = error;
     return removed;
 }
@@ -53,6 +70,15 @@ void removeWhere(Accept whose, bool folders)
         if (!removed && errno != ENOENT)
             qWarning() << "cannot remove" << raw << std::strerror(errno);
     }
+}
+
+// Whether path is a folder of another file system than scan/'s.
+bool mountPoint(const QString &path)
+{
+    struct stat scan;
+    struct stat at;
+    return ::stat(QFile::encodeName(VonuPaths::path(QStringLiteral("scan"))).constData(), &scan) == 0
+           && ::lstat(QFile::encodeName(path).constData(), &at) == 0 && S_ISDIR(at.st_mode) && at.st_dev != scan.st_dev;
 }
 
 } // namespace
@@ -127,6 +153,14 @@ void ControlFiles::removeLeftovers()
 {
     const uid_t self = ::geteuid();
     removeWhere([self](uid_t owner) { return self == 0 || owner == self; }, self == 0);
+    // What earlier removals of root's left aside (scan/.vonu-aside-*).
+    const int scan = self == 0 ? openScan() : -1;
+    if (scan >= 0) {
+        std::string left;
+        helper::clear_aside_folders(scan, &left);
+        ::close(scan);
+        warnLeft(left);
+    }
 }
 
 QString ControlFiles::inTheWayText(const QString &path)
@@ -136,6 +170,16 @@ QString ControlFiles::inTheWayText(const QString &path)
     case SharedEntry::Missing:
         break;
     case SharedEntry::Folder:
+        // Nobody's start removes a mount point.
+        if (mountPoint(path))
+            return tr("Another file system is mounted at %1, in the way of this scan. The administrator unmounts it "
+                      "(umount %1); then the scan can start.")
+                .arg(path);
+        // Root's own scan has just tried what root's start does.
+        if (::geteuid() == 0)
+            return tr("The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please "
+                      "remove it by hand (rm -rf --one-file-system %1), then scan again.")
+                .arg(path, entry.owner);
         return tr("The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting "
                   "the scanning application as root.")
             .arg(path, entry.owner);

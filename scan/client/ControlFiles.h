@@ -8,7 +8,8 @@
 // sticky, so a file one user leaves behind is in the way of every other
 // user's scans: each user removes its own as soon as the backend has read
 // them, at start and at exit, and root removes any at start, a folder with
-// what it holds too. Root never writes into a file it did not make itself.
+// what it holds too (moved aside first, so any depth frees the name). Root
+// never writes into a file it did not make itself.
 class ControlFiles
 {
     // The texts belong to the scan window's catalog.
@@ -25,7 +26,8 @@ public:
     // This user's files (root: root's); the job's end, a refusal, the exit.
     static void removeOwn();
     // Right after the machine-wide lock is taken no other instance can be
-    // using one: this user's leftovers go, and root's start removes any.
+    // using one: this user's leftovers go, and root's start removes any,
+    // and empties what earlier removals of root's left aside in scan/.
     static void removeLeftovers();
 
 private:

@@ -46,11 +46,42 @@ bool rename_no_replace(const char *from, const char *to);
 // links; whatever they point at is left alone.
 bool delete_directory(const char *dir);
 
+// How much one removal may do before it stops: a user working inside a
+// tree being removed can keep adding to it.
+struct RemovalLimit
+{
+    std::size_t entries = 2000000;
+    unsigned seconds = 120;
+};
+
 // Removes the folder name in the folder open at folder with everything below
-// it, by descriptor: no link is followed and no other file system entered
-// (one mounted at name itself: false with errno EXDEV). False with errno set
-// when name is no folder or is left behind.
-bool remove_folder_at(int folder, const char *name);
+// it, by descriptor, whatever its depth. The folder is first moved aside
+// (renameat) into a new folder of this user's, mode 0700, made under a fresh
+// hidden name in folder, so name is free at once; that one is then emptied
+// with at most three descriptors open (empty_folder). No link is
+// followed and no other file system entered (one mounted at name itself:
+// false with errno EXDEV). False with errno set when name is no folder or
+// could not be moved aside. What could not be removed stays in the aside
+// folder: its name and what is left, in English, in *left (empty when all
+// went).
+bool remove_folder_at(int folder, const char *name, std::string *left = nullptr,
+                      const RemovalLimit &limit = RemovalLimit());
+
+// Empties the folder open at fd (kept open) without following a link: every
+// folder in it gets its entries moved up into fd's folder (renameat) and
+// goes once empty, other entries are unlinked where they are. A folder of
+// another file system, or one holding what cannot be moved or removed, is
+// left. Never goes up by "..", so depth costs no descriptors. True when
+// the folder is empty; otherwise what is left, in English, in *left.
+bool empty_folder(int fd, std::string *left = nullptr, const RemovalLimit &limit = RemovalLimit());
+
+// Empties and removes every aside folder of remove_folder_at's (this user's,
+// closed to others) that an earlier removal left in the folder open at
+// folder. True when none is left; otherwise each one left and what it
+// holds, in English, in *left.
+bool clear_aside_folders(int folder, std::string *left = nullptr, const RemovalLimit &limit = RemovalLimit());
+// The same in the folder at path (opened without following a link).
+bool clear_aside_folders(const std::string &path, std::string *left = nullptr);
 
 // Appends the full path of every entry below dir (each directory before its
 // contents when recursive). False when dir cannot be opened.

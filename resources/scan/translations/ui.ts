@@ -449,6 +449,14 @@
         <translation>用户 %2 的文件夹 %1 妨碍本次扫描。管理员以 root 身份启动扫描程序即可将其删除。</translation>
     </message>
     <message>
+        <source>Another file system is mounted at %1, in the way of this scan. The administrator unmounts it (umount %1); then the scan can start.</source>
+        <translation>另一个文件系统挂载在 %1，妨碍本次扫描。管理员将其卸载（umount %1）后即可开始扫描。</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开。请手动删除它（rm -rf --one-file-system %1），然后重新扫描。</translation>
+    </message>
+    <message>
         <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
         <translation>文件 %1 有第二个名称（硬链接），妨碍本次扫描。管理员以 root 身份启动扫描程序即可将其删除。</translation>
     </message>

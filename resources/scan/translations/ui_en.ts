@@ -449,6 +449,14 @@
         <translation>The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting the scanning application as root.</translation>
     </message>
     <message>
+        <source>Another file system is mounted at %1, in the way of this scan. The administrator unmounts it (umount %1); then the scan can start.</source>
+        <translation>Another file system is mounted at %1, in the way of this scan. The administrator unmounts it (umount %1); then the scan can start.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</translation>
+    </message>
+    <message>
         <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
         <translation>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</translation>
     </message>

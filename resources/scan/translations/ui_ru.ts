@@ -449,6 +449,14 @@
         <translation>Папка %1 пользователя %2 мешает сканированию. Администратор удалит её, запустив приложение сканирования от имени root.</translation>
     </message>
     <message>
+        <source>Another file system is mounted at %1, in the way of this scan. The administrator unmounts it (umount %1); then the scan can start.</source>
+        <translation>В %1 смонтирована другая файловая система, и она мешает сканированию. Администратор отмонтирует её (umount %1), после чего сканирование можно начать.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию, и её не удалось переместить. Удалите её вручную (rm -rf --one-file-system %1), затем повторите сканирование.</translation>
+    </message>
+    <message>
         <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
         <translation>У файла %1 есть второе имя (жёсткая ссылка), и он мешает сканированию. Администратор удалит его, запустив приложение сканирования от имени root.</translation>
     </message>

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "utils.h"
@@ -51,6 +54,41 @@ QByteArray readFile(const QString &path)
 std::string s(const QString &path)
 {
     return path.toStdString();
+}
+
+// A chain of depth folders "d" below the folder open at at, made relative
+// to each other so that no path grows and two descriptors at most are open.
+bool makeChain(int at, int depth)
+{
+    int fd = ::dup(at);
+    for (int level = 0; fd >= 0 && level < depth; ++level) {
+        if (::mkdirat(fd, "d", 0755) != 0)
+            break;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        if (level + 1 == depth) {
+            ::close(fd);
+            return true;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return false;
+}
+
+// rm -rf on a temporary folder whose paths may be longer than PATH_MAX,
+// which QDir::removeRecursively cannot remove.
+struct RemovedByRm
+{
+    QString path;
+    ~RemovedByRm() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), path}); }
+};
+
+// The aside folders that removals left in dir.
+QStringList asideFolders(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral(".vonu-aside-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 } // namespace
@@ -271,6 +309,122 @@ private slots:
         helper::delete_directory(s(topLink).c_str());
         QVERIFY(!QFileInfo(topLink).isSymLink());
         QCOMPARE(readFile(outside + "/precious"), QByteArray("keep"));
+    }
+
+    void removeFolderAt_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("links");
+        QTest::newRow("links inside") << 3 << true;
+        // Deeper than descriptors may be open at a time.
+        QTest::newRow("deeper than the descriptor limit") << 3000 << false;
+    }
+
+    // The name is free and all below it gone; a link is removed as a link,
+    // whatever it leads to stays, and no aside folder is left.
+    void removeFolderAt()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, links);
+        QTemporaryDir tmp;
+        const RemovedByRm deep{tmp.path()};
+        const QString outside = tmp.filePath("outside");
+        QVERIFY(QDir(outside).mkpath("sub"));
+        writeFile(outside + "/precious", "keep");
+        writeFile(outside + "/sub/also", "keep");
+        const QString tree = tmp.filePath("tree");
+        QVERIFY(QDir(tree).mkpath("inner"));
+        const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const int inner = ::open(QFile::encodeName(tree + "/inner").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(makeChain(inner, depth));
+        ::close(inner);
+        if (links) {
+            QVERIFY(QFile::link(outside, tree + "/inner/d/link"));
+            QVERIFY(QFile::link(outside + "/precious", tree + "/filelink"));
+            QCOMPARE(::link(QFile::encodeName(outside + "/precious").constData(),
+                            QFile::encodeName(tree + "/inner/second").constData()),
+                     0);
+        }
+
+        struct rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+        struct rlimit low = old;
+        low.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::string left = "stale";
+        const bool removed = helper::remove_folder_at(folder, "tree", &left);
+        setrlimit(RLIMIT_NOFILE, &old);
+        ::close(folder);
+        QVERIFY(removed);
+        QCOMPARE(QString::fromStdString(left), QString());
+        QVERIFY(!QFileInfo::exists(tree));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{"outside"});
+        QCOMPARE(readFile(outside + "/precious"), QByteArray("keep"));
+        QCOMPARE(readFile(outside + "/sub/also"), QByteArray("keep"));
+        QCOMPARE(QFileInfo(outside + "/precious").permissions() & QFileDevice::WriteOther, QFileDevice::Permissions());
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(outside + "/precious").constData(), &info), 0);
+        QCOMPARE(info.st_nlink, nlink_t(1));
+    }
+
+    // A user working inside the tree keeps adding to it: the removal ends
+    // at its limit with the name free and the rest in its aside folder,
+    // which the next call empties once the user stopped.
+    void removalEndsWhileTheTreeGrows()
+    {
+        QTemporaryDir tmp;
+        const RemovedByRm deep{tmp.path()};
+        const QByteArray tree = QFile::encodeName(tmp.filePath("tree"));
+        QCOMPARE(::mkdir(tree.constData(), 0755), 0);
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t user = ::fork();
+        if (user == 0) {
+            ::close(ready[0]);
+            if (::chdir(tree.constData()) != 0)
+                ::_exit(1);
+            // Deeper than the limit lets one call remove, then more while it runs.
+            for (long level = 0; level < 6000; ++level) {
+                if (::mkdir("d", 0755) != 0 || ::chdir("d") != 0)
+                    ::_exit(1);
+                if (level == 3000 && ::write(ready[1], "r", 1) != 1)
+                    ::_exit(1);
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        QVERIFY(user > 0);
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        helper::RemovalLimit limit;
+        limit.entries = 1000;
+        std::string left;
+        QElapsedTimer timer;
+        timer.start();
+        const bool removed = started && helper::remove_folder_at(folder, "tree", &left, limit);
+        const qint64 took = timer.elapsed();
+        ::kill(user, SIGKILL);
+        ::waitpid(user, nullptr, 0);
+        QVERIFY(started);
+        QVERIFY(removed);
+        QVERIFY2(took < 30000, qPrintable(QString::number(took)));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(tree)));
+        const QStringList aside = asideFolders(tmp.path());
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(left.find(s(aside.first()) + ": ") == 0 && left.find("stopped after") != std::string::npos,
+                 left.c_str());
+        QCOMPARE(QFileInfo(tmp.filePath(aside.first())).permissions() & 0x0077, QFileDevice::Permissions());
+
+        QVERIFY(helper::clear_aside_folders(folder, &left));
+        QCOMPARE(QString::fromStdString(left), QString());
+        ::close(folder);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 
     void renameNoReplace_data()
