@@ -1,10 +1,10 @@
 #include "SharedEntry.h"
 
+#include "UserName.h"
+
 #include <QFile>
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <vector>
 
 SharedEntry SharedEntry::at(const QString &path)
 {
@@ -16,12 +16,6 @@ SharedEntry SharedEntry::at(const QString &path)
                  : !S_ISREG(info.st_mode) ? Other
                  : info.st_nlink != 1     ? SecondName
                                           : File;
-    std::vector<char> buffer(16384);
-    struct passwd record;
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(info.st_uid, &record, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        entry.owner = QString::fromLocal8Bit(found->pw_name);
-    else
-        entry.owner = QString::number(info.st_uid);
+    entry.owner = userNameOf(info.st_uid);
     return entry;
 }

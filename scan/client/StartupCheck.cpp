@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -35,18 +33,15 @@ StartupCheck StartupCheck::run()
         check.m_path = pidFile;
         const QByteArray pid = QFile::encodeName(pidFile);
         // Root first makes a pid file with a second name (or a link, FIFO or
-        // folder there) a clean one, under its lock: held means another
-        // instance runs.
+        // folder there) a clean one, under its lock. While another process
+        // holds that lock the name stays as it is, and the lock check below
+        // names the holder.
         const bool asRoot = ::geteuid() == 0;
-        const bool held = asRoot && !helper::repair_shared_file(pid.toStdString(), &why) && errno == EAGAIN;
-        if (held) {
-            const int fd = ::open(pid.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                check.m_holder = LockHolder::of(fd);
-                ::close(fd);
-            }
+        if (asRoot) {
+            std::string unrepaired;
+            helper::repair_shared_file(pid.toStdString(), &unrepaired);
         }
-        const int running = held ? 1 : already_running(pid.constData(), &why, &check.m_holder);
+        const int running = already_running(pid.constData(), &why, &check.m_holder);
         check.m_reason = running == 0 ? None : running == 1 ? LockHeld : PidFile;
         check.m_why = QString::fromLocal8Bit(why.c_str());
         // Nobody else can be scanning now: leftovers of a killed run go

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,72 @@ bool make_shared(int fd, mode_t mode, std::string *why)
     return ::close(fd) == 0 || fail(-1, nullptr, why);
 }
 
+// The names of a path, "." left out.
+std::vector<std::string> names_in(const std::string &path)
+{
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : path + "/") {
+        if (c != '/') {
+            name += c;
+        } else if (!name.empty()) {
+            if (name != ".")
+                names.push_back(name);
+            name.clear();
+        }
+    }
+    return names;
+}
+
+// Why root may not act below the folder open at fd: not root's, or
+// writable by others without the sticky bit; nullptr when it may.
+const char *refusal_of_folder(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return std::strerror(errno);
+    if (info.st_uid != 0)
+        return "not root's";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+        return "writable by others without the sticky bit";
+    return nullptr;
+}
+
+const int kMaxLinks = 40;
+
+// What the link of root's at name in the folder open at fd leads to, read
+// from the link itself; the reason when the entry is not a folder, not a
+// link, or a link of another user's.
+const char *roots_link_at(int fd, const std::string &name, std::string *target)
+{
+    const int link = ::openat(fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (link < 0 || ::fstat(link, &info) != 0) {
+        if (link >= 0)
+            ::close(link);
+        return std::strerror(errno);
+    }
+    const char *refusal = nullptr;
+    char text[PATH_MAX];
+    ssize_t length = 0;
+    if (!S_ISLNK(info.st_mode)) {
+        errno = ENOTDIR;
+        refusal = "not a folder";
+    } else if (info.st_uid != 0) {
+        errno = ELOOP;
+        refusal = "a link that is not root's";
+    } else if ((length = ::readlinkat(link, "", text, sizeof text)) <= 0 || length == ssize_t(sizeof text)) {
+        errno = length < 0 ? errno : ENAMETOOLONG;
+        refusal = "a link that cannot be read";
+    } else {
+        target->assign(text, std::size_t(length));
+    }
+    const int error = errno;
+    ::close(link);
+    errno = error;
+    return refusal;
+}
+
 } // namespace
 
 bool held_by_root(const std::string &path, std::string *folder, std::string *why)
@@ -57,47 +124,73 @@ bool held_by_root(const std::string &path, std::string *folder, std::string *why
         }
         absolute = std::string(cwd) + "/" + path;
     }
-    // The folders that hold path: every name but the last.
-    std::vector<std::string> names;
-    std::string name;
-    for (const char c : absolute) {
-        if (c != '/') {
-            name += c;
-        } else if (!name.empty()) {
-            names.push_back(name);
-            name.clear();
-        }
-    }
-    if (!name.empty())
-        names.push_back(name);
-    if (!names.empty())
-        names.pop_back();
-    *folder = "/";
+    // The folders that hold path: every name but the last. Names a link of
+    // root's leads to go first, marked as such.
+    std::deque<std::pair<std::string, bool>> pending;
+    for (const std::string &name : names_in(absolute))
+        pending.emplace_back(name, false);
+    if (!pending.empty())
+        pending.pop_back();
+    // The folder open at fd, as reached.
+    std::string at = "/";
+    *folder = at;
     int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t i = 0;; ++i) {
+    int links = 0;
+    for (;;) {
         if (fd < 0)
-            return fail(-1, errno == ELOOP || errno == ENOTDIR ? "a link or not a folder" : nullptr, why);
-        struct stat info;
-        if (::fstat(fd, &info) != 0)
-            return fail(fd, nullptr, why);
-        if (info.st_uid != 0)
-            return fail(fd, "not root's", why);
-        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
-            return fail(fd, "writable by others without the sticky bit", why);
-        if (i == names.size())
-            break;
-        if (names[i] == "..") {
-            errno = EINVAL;
-            return fail(fd, "\"..\" in the path", why);
+            return fail(-1, errno == ENOTDIR ? "not a folder" : nullptr, why);
+        if (const char *refusal = refusal_of_folder(fd)) {
+            *folder = at;
+            return fail(fd, refusal, why);
         }
-        *folder += (i == 0 ? "" : "/") + names[i];
-        const int next = ::openat(fd, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (pending.empty())
+            break;
+        const std::string name = pending.front().first;
+        const bool fromLink = pending.front().second;
+        pending.pop_front();
+        if (name == "..") {
+            if (!fromLink) {
+                errno = EINVAL;
+                return fail(fd, "\"..\" in the path", why);
+            }
+            // A link's way up: the folder above the one reached, which the
+            // same rule then judges.
+            const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = up;
+            at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
+            *folder = at;
+            continue;
+        }
+        *folder = (at == "/" ? at : at + "/") + name;
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         const int error = errno;
+        if (next < 0 && (error == ELOOP || error == ENOTDIR)) {
+            // A link of root's in a folder that passed is followed (/opt on
+            // another disk), its way walked by the same rule.
+            std::string target;
+            if (const char *refusal = roots_link_at(fd, name, &target))
+                return fail(fd, refusal, why);
+            if (++links > kMaxLinks) {
+                errno = ELOOP;
+                return fail(fd, "more than 40 links on the way", why);
+            }
+            const std::vector<std::string> onTheWay = names_in(target);
+            for (auto it = onTheWay.rbegin(); it != onTheWay.rend(); ++it)
+                pending.emplace_front(*it, true);
+            if (target[0] == '/') {
+                ::close(fd);
+                fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                at = "/";
+            }
+            continue;
+        }
         ::close(fd);
         if (next < 0 && error == ENOENT)
             return true;
         errno = error;
         fd = next;
+        at = *folder;
     }
     ::close(fd);
     return true;
@@ -148,6 +241,68 @@ bool claim_install_name(int folder, const char *name, bool isFolder, std::string
 
 const char kLockFileName[] = "vonudaemon.pid";
 
+namespace {
+
+// The regular file found at name (info) opened again, for its bytes or,
+// the pid file, its lock: -1 with errno EBUSY when another entry stands
+// there now, and EAGAIN while another process holds the pid file's lock (a
+// running instance: replacing the file would let a second one start), the
+// reason in *reason.
+int open_replaced(int folder, const std::string &name, const struct stat &info, bool lockFile, const char **reason)
+{
+    const int old = ::openat(folder, name.c_str(), (lockFile ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    if (old < 0 || ::fstat(old, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+        if (old >= 0)
+            ::close(old);
+        errno = EBUSY;
+        *reason = "it changed meanwhile";
+        return -1;
+    }
+    if (lockFile && lockfile(old) != 0) {
+        ::close(old);
+        errno = EAGAIN;
+        *reason = "another process holds its lock";
+        return -1;
+    }
+    return old;
+}
+
+// Up to kRepairCopyLimit bytes of the file open at from into file.
+bool copy_bytes(int from, ReplacingFile &file)
+{
+    std::size_t copied = 0;
+    char block[65536];
+    while (copied < kRepairCopyLimit) {
+        const ssize_t got = ::read(from, block, std::min(sizeof block, kRepairCopyLimit - copied));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (!file.write(block, std::size_t(got)))
+            return false;
+        copied += std::size_t(got);
+    }
+    return true;
+}
+
+// The new file renamed over path: mode 0666, the bytes of copyFrom when it
+// is open. With newLock (the pid file) it is locked before the rename, and
+// *newLock keeps that lock for the caller to let go once the old one went.
+bool write_replacement(const std::string &path, int copyFrom, int *newLock)
+{
+    ReplacingFile file(path);
+    if (!file.open() || ::fchmod(file.fd(), 0666) != 0)
+        return false;
+    if (copyFrom >= 0 && !copy_bytes(copyFrom, file))
+        return false;
+    if (newLock && (lockfile(file.fd()) != 0 || (*newLock = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0)) < 0))
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
 bool repair_shared_file(const std::string &path, std::string *why)
 {
     const std::size_t slash = path.rfind('/');
@@ -165,59 +320,27 @@ bool repair_shared_file(const std::string &path, std::string *why)
     const bool lockFile = name == kLockFileName;
     // A file others could not read stays unread: its bytes would be theirs.
     const bool copy = S_ISREG(info.st_mode) && (info.st_mode & S_IROTH) != 0;
+    const char *reason = nullptr;
     int old = -1;
     if (S_ISREG(info.st_mode) && (lockFile || copy)) {
-        old = ::openat(folder, name.c_str(), (lockFile ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat opened;
-        if (old < 0 || ::fstat(old, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
-            if (old >= 0)
-                ::close(old);
-            errno = EBUSY;
-            return fail(folder, "it changed meanwhile", why);
-        }
-        // A running instance holds it: replacing the file would let a
-        // second one start.
-        if (lockFile && lockfile(old) != 0) {
-            ::close(old);
-            ::close(folder);
-            errno = EAGAIN;
-            return fail(-1, "a running scanning application holds its lock", why);
-        }
+        old = open_replaced(folder, name, info, lockFile, &reason);
+        if (old < 0)
+            return fail(folder, reason, why);
     }
     bool ok = true;
-    const char *reason = nullptr;
     if (S_ISDIR(info.st_mode) && !remove_folder_at(folder, name.c_str())) {
         ok = false;
-        reason = "a folder that cannot be removed";
+        reason = errno == EXDEV ? "another file system is mounted there: unmount it" : "a folder that cannot be moved aside";
     }
     ::close(folder);
-
-    ReplacingFile file(path);
-    ok = ok && file.open() && ::fchmod(file.fd(), 0666) == 0;
-    std::size_t copied = 0;
-    char block[65536];
-    while (ok && copy && copied < kRepairCopyLimit) {
-        const ssize_t got = ::read(old, block, std::min(sizeof block, kRepairCopyLimit - copied));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = file.write(block, std::size_t(got));
-        copied += std::size_t(got);
-    }
-    // The new one is locked before the old lock goes.
-    int held = -1;
-    if (ok && lockFile) {
-        ok = lockfile(file.fd()) == 0 && (held = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0)) >= 0;
-    }
-    ok = ok && file.commit();
+    int newLock = -1;
+    ok = ok && write_replacement(path, copy ? old : -1, lockFile ? &newLock : nullptr);
+    // The old lock goes only now, while the new file's is kept.
     const int error = errno;
     if (old >= 0)
         ::close(old);
-    if (held >= 0)
-        ::close(held);
+    if (newLock >= 0)
+        ::close(newLock);
     errno = error;
     return ok || fail(-1, reason, why);
 }

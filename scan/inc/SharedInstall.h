@@ -16,11 +16,14 @@ extern const char *const kSharedFileNames[5];
 
 // Run as root: whether every folder from / down to the one that holds path
 // is root's and writable by nobody else unless it has the sticky bit,
-// reached by descriptor without following a link. Otherwise a user could
-// lead root's chown and chmod into any folder (a link in a DESTDIR below
-// that user's home), so nothing may be made or changed: false with the
-// folder in *folder and a short English reason in *why. A folder that does
-// not exist yet ends the walk (root makes what is below).
+// reached by descriptor. A link on the way is followed only when it is
+// root's (in a folder that passed), and every folder its target leads
+// through is judged by the same rule, ".." in a target included; at most
+// 40 links. Otherwise a user could lead root's chown and chmod into
+// any folder (a link in a DESTDIR below that user's home), so nothing may
+// be made or changed: false with the folder or link in *folder and a short
+// English reason in *why. A folder that does not exist yet ends the walk
+// (root makes what is below).
 bool held_by_root(const std::string &path, std::string *folder, std::string *why);
 
 // Makes the folder when missing and gives it mode 1777; run as root, a
@@ -48,8 +51,9 @@ extern const char kLockFileName[];
 // every user could read; a folder goes first with what it holds, by
 // descriptor, on its own file system only. The lock file is replaced only
 // while this process holds the lock on the old one, and the new one is
-// locked before the old lock goes: false with errno EAGAIN while another
-// process holds it. True when nothing needed replacing; false with the
+// locked before the old lock goes: false with errno EAGAIN ("another
+// process holds its lock") while another process holds it, which the
+// caller names (LockHolder). True when nothing needed replacing; false with the
 // reason otherwise. Root's start and the install both repair through it.
 bool repair_shared_file(const std::string &path, std::string *why);
 const std::size_t kRepairCopyLimit = 1024 * 1024;

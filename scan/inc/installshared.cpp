@@ -1,34 +1,107 @@
 // Run by the install (not installed itself), twice. First, before anything
 // is installed, with --install-root ROOT: run as root, every folder from /
 // down to ROOT must be root's (see held_by_root), or nothing is done; then
-// ROOT/temp/ is made, open to all. Then with SCAN-FOLDER: scan/ (claiming
-// the scanner backend's names in it first), scan/tmp/ and the machine-wide
-// shared files, as the scanning application's users need them. Exit 1,
-// naming each refused path on standard error, when one could not be made
-// right.
+// ROOT/temp/ is made, open to all. Then with SCAN-FOLDER [INSTALLED-ROOT]:
+// scan/ (claiming the scanner backend's names in it first), scan/tmp/ and
+// the machine-wide shared files, as the scanning application's users need
+// them; INSTALLED-ROOT is the install root as the programs will run from it
+// (without a DESTDIR; the built-in one when not given), whose bin/scanApp
+// is the scanning application a held pid file's lock may belong to. Exit 1,
+// naming each refused path on standard error ("refused: PATH: REASON",
+// with whose the entry is and what to do), when one could not be made
+// right. Once scan/ is open to all, --place SCAN-FOLDER BACKEND CONF puts
+// the scanner backend and its test.conf there (InstallBackend.h).
+#include "InstallBackend.h"
+#include "LockHolder.h"
+#include "ProcessNames.h"
 #include "SharedInstall.h"
+#include "UserName.h"
+#include "VonuPaths.h"
 #include "utils.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Installed into scan/ after it is open to all (scan/standin): a user who
-// made them first would own the scanner's configuration or code.
-const char kBackendFile[] = "sane-vonu-m9t4.so";
+// test.conf goes into it after scan/ is open to all (scan/standin): a user
+// who made it first would own the scanner's configuration. The backend needs
+// no claim: --place renames it over whatever stands at its name.
 const char kBackendFolder[] = "sane-vonu-m9t4.d";
+
+std::string local(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// Who holds the lock on the pid file at path and what the administrator
+// does about it: the holder's process ends, then the install repairs the
+// name. A scanning application is one running installedScanApp.
+std::string lockHeldBy(const std::string &path, const QString &installedScanApp)
+{
+    // This helper is no scanning application, whatever else runs it.
+    QStringList scanApps = instancePrograms(installedScanApp);
+    scanApps.removeAll(ownProgram());
+    LockHolder holder;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        holder = LockHolder::of(fd, scanApps);
+        ::close(fd);
+    }
+    const std::string pid = std::to_string(holder.pid);
+    switch (holder.kind) {
+    case LockHolder::ScanApp:
+        return "a running scanning application holds its lock: process " + pid + " (" + local(holder.program)
+               + ") of the user " + local(holder.user) + ". Close that scanning application, then install again";
+    case LockHolder::OtherProgram:
+        return "the program " + local(holder.program) + " (process " + pid + ") of the user " + local(holder.user)
+               + " holds its lock, and it is not a scanning application. End that process, then install again";
+    case LockHolder::UnknownProgram:
+        return "the program " + local(holder.program) + " (process " + pid + ") of the user " + local(holder.user)
+               + " holds its lock, and whether it is a scanning application cannot be told. Close that scanning "
+                 "application or end that process, then install again";
+    case LockHolder::Unnamed:
+        break;
+    }
+    return "a program that cannot be named holds its lock (lslocks may list it). End that program, then install "
+           "again";
+}
+
+// What stands at path and whose it is, for a refusal: the administrator
+// removes it, then installs again. Empty when nothing stands there.
+std::string whoseEntry(const std::string &path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::string();
+    const char *kind = S_ISLNK(info.st_mode)   ? "a link"
+                       : S_ISDIR(info.st_mode) ? "a folder"
+                       : !S_ISREG(info.st_mode) ? "a special file"
+                       : info.st_nlink != 1     ? "a file with a second name"
+                                                : "a file";
+    return std::string(". It is ") + kind + " of the user " + local(userNameOf(info.st_uid))
+           + ". Remove it, then install again";
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool first = argc == 3 && std::strcmp(argv[1], "--install-root") == 0;
-    if (argc != 2 && !first) {
-        std::fprintf(stderr, "usage: %s SCAN-FOLDER | --install-root ROOT\n", argv[0]);
+    if (argc == 5 && std::strcmp(argv[1], "--place") == 0)
+        return helper::install_backend(argv[2], argv[3], argv[4], [](uid_t uid) { return local(userNameOf(uid)); });
+    const bool installRootStep = argc == 3 && std::strcmp(argv[1], "--install-root") == 0;
+    if ((argc != 2 && argc != 3) || (argv[1][0] == '-' && !installRootStep)) {
+        std::fprintf(stderr,
+                     "usage: %s SCAN-FOLDER [INSTALLED-ROOT] | --install-root ROOT"
+                     " | --place SCAN-FOLDER BACKEND CONF\n",
+                     argv[0]);
         return 2;
     }
     int status = 0;
@@ -40,37 +113,57 @@ int main(int argc, char **argv)
             status = 1;
         }
     };
+    // A refusal in scan/: also whose the entry is, and its remedy.
+    const auto reportEntry = [&report](bool done, const std::string &path, const std::string &why) {
+        report(done, path, done ? why : why + whoseEntry(path));
+    };
     std::string why;
-    const std::string top = argv[argc - 1];
-    const std::string scan = first ? top + "/scan" : top;
+    const std::string top = installRootStep ? argv[2] : argv[1];
+    const std::string scan = installRootStep ? top + "/scan" : top;
     // Root changes owners and modes below: only where no user can lead it.
     std::string folder;
     if (::geteuid() == 0 && !helper::held_by_root(scan, &folder, &why)) {
         report(false, folder, why + "; nothing was changed (install as root only below root's own folders)");
         return status;
     }
-    if (first) {
+    if (installRootStep) {
         const std::string temp = top + "/temp";
         if (!helper::create_directory(top.c_str()))
             report(false, top, std::strerror(errno));
         else
-            report(helper::install_shared_folder(temp, &why), temp, why);
+            reportEntry(helper::install_shared_folder(temp, &why), temp, why);
         return status;
     }
+    const QString installedScanApp =
+        argc == 3 ? QFile::decodeName(argv[2]) + QStringLiteral("/bin/scanApp") : VonuPaths::path(QStringLiteral("bin/scanApp"));
+    bool claimed = true;
     const auto claim = [&](int fd) {
-        for (const char *name : {kBackendFile, kBackendFolder}) {
-            report(helper::claim_install_name(fd, name, name == kBackendFolder, &why), scan + '/' + name, why);
-        }
-        return status == 0;
+        claimed = helper::claim_install_name(fd, kBackendFolder, true, &why);
+        reportEntry(claimed, scan + '/' + kBackendFolder, why);
+        return claimed;
     };
-    report(helper::install_shared_folder(scan, &why, claim), scan, why);
+    const bool scanMade = helper::install_shared_folder(scan, &why, claim);
+    // Refused for a name in it, scan/ itself is not what to remove.
+    if (claimed)
+        reportEntry(scanMade, scan, why);
+    else
+        report(scanMade, scan, why);
     if (status == 0)
-        report(helper::install_shared_folder(scan + "/tmp", &why), scan + "/tmp", why);
+        reportEntry(helper::install_shared_folder(scan + "/tmp", &why), scan + "/tmp", why);
     if (status != 0)
         return status;
     for (const char *name : helper::kSharedFileNames) {
         const std::string path = scan + '/' + name;
-        report(helper::install_shared_file(path, &why), path, why);
+        const bool done = helper::install_shared_file(path, &why);
+        if (!done && errno == EAGAIN && name == std::string(helper::kLockFileName))
+            report(false, path, lockHeldBy(path, installedScanApp));
+        else
+            reportEntry(done, path, why);
     }
+    // What removals left aside in scan/ (root's, closed to users) goes now;
+    // what stays is said, and blocks nothing.
+    if (!helper::clear_aside_folders(scan, &why) && !why.empty())
+        std::fprintf(stderr, "left in %s/%s; the next install empties it, or rm -rf --one-file-system\n",
+                     scan.c_str(), why.c_str());
     return status;
 }

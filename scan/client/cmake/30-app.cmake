@@ -6,7 +6,6 @@ add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/apputils_window.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CScanProgressCtrl.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ControlFiles.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/LockHolder.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SharedEntry.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SingleInstance.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/StartupCheck.cpp

@@ -6,6 +6,7 @@
 #include "LinkProtections.h"
 #include "SharedFile.h"
 #include "SharedInstall.h"
+#include "UserProcess.h"
 #include "UserRun.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,19 @@ QString installer()
     return qEnvironmentVariable("VONU_INSTALL_SHARED");
 }
 
+QString userName(uid_t uid)
+{
+    const struct passwd *entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+// What the install adds to a refusal in scan/: whose the entry is and what
+// the administrator does.
+QString whose(const QString &entry, const QString &user)
+{
+    return QStringLiteral(". It is %1 of the user %2. Remove it, then install again").arg(entry, user);
+}
+
 } // namespace
 
 class tst_sharedinstall : public QObject
@@ -61,6 +76,9 @@ private slots:
     void stagedByAUser();
     void rootRefusesFoldersOfUsers_data();
     void rootRefusesFoldersOfUsers();
+    void rootFollowsLinksOfRoots_data();
+    void rootFollowsLinksOfRoots();
+    void wholeInstallPastAUsersLock();
 
 private:
     // Checks scan/ below m_dir as the install leaves it for owner.
@@ -140,19 +158,25 @@ void tst_sharedinstall::refusesLinks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("second name at auth") << "auth" << "hard link" << "the file has another name (hard link)";
-    QTest::newRow("link at the profile") << "scanApp.conf" << "link" << "Too many levels of symbolic links";
-    QTest::newRow("FIFO at the log") << "scanAppLog.log" << "fifo" << "not a regular file";
-    QTest::newRow("link at tmp") << "tmp" << "link" << "not a folder (a link or a file)";
+    // What stands there, as the refusal names it with its owner.
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("second name at auth") << "auth" << "hard link" << "the file has another name (hard link)"
+                                         << "a file with a second name";
+    QTest::newRow("link at the profile") << "scanApp.conf" << "link" << "Too many levels of symbolic links"
+                                         << "a link";
+    QTest::newRow("FIFO at the log") << "scanAppLog.log" << "fifo" << "not a regular file" << "a special file";
+    QTest::newRow("link at tmp") << "tmp" << "link" << "not a folder (a link or a file)" << "a link";
 }
 
 // Nothing that another user may have put at a name is chowned, opened to
-// everybody or written through; the install fails, naming it.
+// everybody or written through; the install fails, naming it, whose it is
+// and what to do.
 void tst_sharedinstall::refusesLinks()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(QString, entry);
     // Root replaces what stands at a shared file's name (rootReplaces): a
     // user staging the install is refused.
     const bool asUser = ::geteuid() == 0;
@@ -198,7 +222,10 @@ void tst_sharedinstall::refusesLinks()
         errors = install.readAllStandardError();
     }
     QCOMPARE(exitCode, 1);
-    QVERIFY2(errors.contains(("refused: " + path + QStringLiteral(": ") + reason + QLatin1Char('\n')).toLocal8Bit()),
+    const QString owner = asUser ? QStringLiteral("nobody") : userName(::geteuid());
+    QVERIFY2(errors.contains(("refused: " + path + QStringLiteral(": ") + reason + whose(entry, owner)
+                              + QLatin1Char('\n'))
+                                 .toLocal8Bit()),
              errors.constData());
     struct stat info;
     QCOMPARE(::stat(raw(victim).constData(), &info), 0);
@@ -267,8 +294,9 @@ void tst_sharedinstall::rootReplaces()
              QStringList());
 }
 
-// A running scanning application holds the lock on its pid file: the
-// install leaves the file as it is, says why and fails.
+// A process holds the lock on the pid file (here this test, which is no
+// scanning application): the install leaves the file as it is, names the
+// holder with what to do, and fails.
 void tst_sharedinstall::rootLeavesAHeldLock()
 {
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
@@ -287,7 +315,12 @@ void tst_sharedinstall::rootLeavesAHeldLock()
     ::close(held);
     QCOMPARE(install.exitCode(), 1);
     const QByteArray errors = install.readAllStandardError();
-    QVERIFY2(errors.contains(("refused: " + path + ": a running scanning application holds its lock\n").toLocal8Bit()),
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    QVERIFY2(errors.contains(QStringLiteral("refused: %1: the program %2 (process %3) of the user root holds its lock, "
+                                            "and it is not a scanning application. End that process, then install "
+                                            "again\n")
+                                 .arg(path, self, QString::number(::getpid()))
+                                 .toLocal8Bit()),
              errors.constData());
     struct stat atName;
     struct stat atOutside;
@@ -297,9 +330,10 @@ void tst_sharedinstall::rootLeavesAHeldLock()
     QCOMPARE(readAll(path), QByteArray("4242"));
 }
 
-// The scanner backend and its configuration folder are installed into
-// scan/ after it is open to all: the step takes both names first, and
-// refuses anything else standing there.
+// test.conf is installed into the backend's configuration folder after
+// scan/ is open to all: the step takes that name first, and refuses anything
+// else standing there. The backend itself needs no claim: it is renamed
+// over whatever stands at its name later (--place).
 void tst_sharedinstall::claimsBackendNames()
 {
     QProcess install;
@@ -307,16 +341,13 @@ void tst_sharedinstall::claimsBackendNames()
     QVERIFY(install.waitForFinished(10000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
     struct stat info;
-    QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.so")).constData(), &info), 0);
-    QVERIFY(S_ISREG(info.st_mode));
-    QCOMPARE(info.st_uid, ::geteuid());
-    QCOMPARE(info.st_mode & 07777, mode_t(0644));
+    QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.so")).constData(), &info), -1);
     QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).constData(), &info), 0);
     QVERIFY(S_ISDIR(info.st_mode));
     QCOMPARE(info.st_uid, ::geteuid());
     QCOMPARE(info.st_mode & 07777, mode_t(0755));
 
-    // A second install keeps them; a link a user put there instead is refused.
+    // A second install keeps it; a link a user put there instead is refused.
     const QString victim = m_dir->filePath(QStringLiteral("victim"));
     QVERIFY(QDir().mkdir(victim));
     QVERIFY(QDir(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).removeRecursively());
@@ -325,7 +356,9 @@ void tst_sharedinstall::claimsBackendNames()
     QVERIFY(install.waitForFinished(10000));
     QCOMPARE(install.exitCode(), 1);
     const QByteArray errors = install.readAllStandardError();
-    QVERIFY2(errors.contains(("refused: " + m_scan + "/sane-vonu-m9t4.d: a link or not a folder\n").toLocal8Bit()),
+    QVERIFY2(errors.contains(("refused: " + m_scan + "/sane-vonu-m9t4.d: a link or not a folder"
+                              + whose(QStringLiteral("a link"), userName(::geteuid())) + '\n')
+                                 .toLocal8Bit()),
              errors.constData());
 }
 
@@ -402,9 +435,14 @@ void tst_sharedinstall::rootRefusesFoldersOfUsers_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("refused");
     QTest::addColumn<QString>("reason");
-    // A user's DESTDIR where the install root's folder became a link into
-    // a third user's project.
-    QTest::newRow("link above scan/") << "link" << "stage/vonu" << "a link or not a folder";
+    // A link of root's is followed, and where it leads is judged by the same
+    // rule: here into a third user's project.
+    QTest::newRow("link of root's above scan/") << "link" << "project" << "not root's";
+    // A user's DESTDIR where the install root's folder became that user's
+    // link into the third user's project.
+    QTest::newRow("link of another user's above scan/") << "user's link" << "stage/vonu" << "a link that is not root's";
+    // Every folder the link leads through counts, not only its end.
+    QTest::newRow("link of root's through a folder of another user") << "link through" << "users" << "not root's";
     QTest::newRow("a folder of another user on the way") << "owner" << "stage" << "not root's";
     QTest::newRow("writable by all, not sticky") << "open" << "stage" << "writable by others without the sticky bit";
 }
@@ -430,9 +468,22 @@ void tst_sharedinstall::rootRefusesFoldersOfUsers()
         QCOMPARE(::chmod(raw(path).constData(), path.endsWith(QLatin1String("auth")) ? 0600 : 0700), 0);
     }
     const QString scan = stage + QStringLiteral("/vonu/scan");
-    if (setup == QLatin1String("link")) {
-        // Even in a folder of root's, the walk follows no link.
-        QCOMPARE(::symlink(raw(project).constData(), raw(stage + QStringLiteral("/vonu")).constData()), 0);
+    if (setup == QLatin1String("link through")) {
+        // A folder of root's below a folder of the user's, the third user's
+        // scan/ moved in.
+        const QString users = m_dir->filePath(QStringLiteral("users"));
+        QVERIFY(QDir().mkpath(users + QStringLiteral("/vonu")));
+        QCOMPARE(::chown(raw(users).constData(), user.uid, user.gid), 0);
+        QCOMPARE(::rename(raw(project + QStringLiteral("/scan")).constData(),
+                          raw(users + QStringLiteral("/vonu/scan")).constData()),
+                 0);
+        project = users + QStringLiteral("/vonu");
+    }
+    if (setup.startsWith(QLatin1String("link")) || setup == QLatin1String("user's link")) {
+        const QByteArray link = raw(stage + QStringLiteral("/vonu"));
+        QCOMPARE(::symlink(raw(project).constData(), link.constData()), 0);
+        if (setup == QLatin1String("user's link"))
+            QCOMPARE(::lchown(link.constData(), user.uid, user.gid), 0);
     } else {
         if (setup == QLatin1String("owner"))
             QCOMPARE(::chown(raw(stage).constData(), user.uid, user.gid), 0);
@@ -459,6 +510,123 @@ void tst_sharedinstall::rootRefusesFoldersOfUsers()
         QCOMPARE(info.st_mode & 07777, mode_t(path.endsWith(QLatin1String("auth")) ? 0600 : 0700));
     }
     QVERIFY(!QFileInfo::exists(project + QStringLiteral("/scan/tmp")));
+}
+
+void tst_sharedinstall::rootFollowsLinksOfRoots_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("links");
+    QTest::addColumn<bool>("followed");
+    // /opt as a link of root's to another disk.
+    QTest::newRow("absolute link") << "absolute" << 1 << true;
+    QTest::newRow("relative link with .. and .") << "relative" << 1 << true;
+    QTest::newRow("40 links in a row") << "absolute" << 40 << true;
+    QTest::newRow("41 links in a row") << "absolute" << 41 << false;
+}
+
+// Links of root's on the way to scan/, in folders of root's, to a folder of
+// root's: the install goes through them, up to 40 in all, as the kernel
+// does.
+void tst_sharedinstall::rootFollowsLinksOfRoots()
+{
+    QFETCH(QString, written);
+    QFETCH(int, links);
+    QFETCH(bool, followed);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    const QString disk = m_dir->filePath(QStringLiteral("disk/vonu"));
+    const QString stage = m_dir->filePath(QStringLiteral("stage"));
+    const QString chain = m_dir->filePath(QStringLiteral("chain"));
+    QVERIFY(QDir().mkpath(disk) && QDir().mkpath(stage) && QDir().mkpath(chain));
+    // stage/vonu, then chain/1 ... chain/<links - 1>, each to the next.
+    QStringList names{stage + QStringLiteral("/vonu")};
+    for (int i = 1; i < links; ++i)
+        names << chain + QLatin1Char('/') + QString::number(i);
+    for (int i = 0; i < names.size(); ++i) {
+        QString target = i + 1 < names.size() ? names.at(i + 1) : disk;
+        if (written == QLatin1String("relative"))
+            target = QStringLiteral("../disk/./vonu");
+        QCOMPARE(::symlink(raw(target).constData(), raw(names.at(i)).constData()), 0);
+    }
+
+    QProcess install;
+    install.start(installer(), {stage + QStringLiteral("/vonu/scan")});
+    QVERIFY(install.waitForFinished(10000));
+    const QByteArray errors = install.readAllStandardError();
+    if (followed) {
+        QVERIFY2(install.exitCode() == 0, errors.constData());
+        checkInstalled(disk + QStringLiteral("/scan"), 0);
+    } else {
+        QCOMPARE(install.exitCode(), 1);
+        QVERIFY2(errors.startsWith(("refused: " + names.last() + ": more than 40 links on the way").toLocal8Bit()),
+                 errors.constData());
+        QVERIFY(!QFileInfo::exists(disk + QStringLiteral("/scan")));
+    }
+}
+
+// Root's whole install (cmake --install), its DESTDIR a link of root's,
+// while another user holds a lockf lock on the pid file and gave the file a
+// second name: every program is installed, the holder is named with what to
+// do, the pid file stays as it is, and the install fails at its very end,
+// saying what it left.
+void tst_sharedinstall::wholeInstallPastAUsersLock()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
+    const SystemUser user = systemUser("nobody");
+    VONU_REQUIRE(user.found, "the system user nobody is missing");
+    QCOMPARE(::chmod(raw(m_dir->path()).constData(), 0755), 0);
+    const QString disk = m_dir->filePath(QStringLiteral("disk"));
+    const QString stage = m_dir->filePath(QStringLiteral("stage"));
+    const QString installRoot = disk + qEnvironmentVariable("VONU_INSTALL_ROOT_DIR");
+    // As an earlier install left it.
+    const QString pidFile = installRoot + QStringLiteral("/scan/vonudaemon.pid");
+    QVERIFY(QDir().mkpath(installRoot + QStringLiteral("/scan")));
+    QCOMPARE(::chmod(raw(installRoot + QStringLiteral("/scan")).constData(), 01777), 0);
+    QVERIFY(writeFile(pidFile, "4242"));
+    QCOMPARE(::chmod(raw(pidFile).constData(), 0666), 0);
+    QCOMPARE(::symlink(raw(disk).constData(), raw(stage).constData()), 0);
+
+    const QString holderProgram = m_dir->filePath(QStringLiteral("holder/vonu-lockholder"));
+    QVERIFY(copyForUsers(qEnvironmentVariable("VONU_LOCK_HOLDER"), holderProgram));
+    UserProcess holder;
+    QVERIFY(holder.start(user, holderProgram, {pidFile, QStringLiteral("lockf")},
+                         QProcessEnvironment::systemEnvironment()));
+    QVERIFY(holder.process.waitForReadyRead(30000));
+    QCOMPARE(holder.process.readLine().trimmed(), QByteArray("holding"));
+    // Its second name (ln).
+    const QString secondName = installRoot + QStringLiteral("/scan/mine");
+    QCOMPARE(::link(raw(pidFile).constData(), raw(secondName).constData()), 0);
+
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), stage);
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), qEnvironmentVariable("VONU_TEST_BINARY_DIR")});
+    QVERIFY(install.waitForFinished(240000));
+    const QByteArray out = install.readAllStandardOutput() + install.readAllStandardError();
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() != 0, out.constData());
+    for (const char *program : {"bin/scanApp", "bin/vonuM9T4FW", "bin/vonuM9T4Cleanup", "bin/vonuM9T4Watchdog",
+                                "bin/vonuocr", "scan/sane-vonu-m9t4.so"}) {
+        const QFileInfo installed(installRoot + QLatin1Char('/') + QLatin1String(program));
+        QVERIFY2(installed.isFile() && installed.isExecutable(), program);
+    }
+    const QString named = QStringLiteral("%1: the program %2 (process %3) of the user nobody holds its lock, and it "
+                                         "is not a scanning application. End that process, then install again")
+                              .arg(stage + qEnvironmentVariable("VONU_INSTALL_ROOT_DIR")
+                                       + QStringLiteral("/scan/vonudaemon.pid"),
+                                   QFileInfo(holderProgram).canonicalFilePath(),
+                                   QString::number(holder.process.processId()));
+    QVERIFY2(out.contains(("refused: " + named + '\n').toLocal8Bit()), out.constData());
+    // Said again at the end, after everything else was installed.
+    const int end = out.lastIndexOf("Installed, but left as it was:");
+    QVERIFY2(end >= 0 && out.indexOf((named + '\n').toLocal8Bit(), end) > end, out.constData());
+    struct stat atName;
+    struct stat atSecond;
+    QCOMPARE(::lstat(raw(pidFile).constData(), &atName), 0);
+    QCOMPARE(::lstat(raw(secondName).constData(), &atSecond), 0);
+    QCOMPARE(atName.st_ino, atSecond.st_ino);
+    QCOMPARE(readAll(pidFile), QByteArray("4242"));
+    QCOMPARE(holder.process.state(), QProcess::Running);
 }
 
 QTEST_APPLESS_MAIN(tst_sharedinstall)

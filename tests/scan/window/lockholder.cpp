@@ -1,7 +1,9 @@
 // Takes the single-instance lock on argv[1] the way scanApp does, prints
 // "running" or "holding", and when holding waits until stdin closes. With
 // "record" as argv[2] it instead opens the file read-only and takes a shared
-// record lock (fcntl F_SETLK), as any user who can read the file can.
+// record lock (fcntl F_SETLK), as any user who can read the file can; with
+// "lockf" it opens it for writing and takes lockf's write lock, as any user
+// can on the 0666 file.
 #include "SingleInstance.h"
 
 #include <cstdio>
@@ -26,6 +28,16 @@ bool holdRecordLock(const char *path)
     return true;
 }
 
+bool holdLockf(const char *path)
+{
+    const int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || lockf(fd, F_TLOCK, 0) != 0) {
+        std::perror("cannot take the lockf lock");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -33,7 +45,10 @@ int main(int argc, char **argv)
     if (argc < 2 || argc > 3)
         return 2;
     if (argc == 3) {
-        if (std::strcmp(argv[2], "record") != 0 || !holdRecordLock(argv[1]))
+        const bool held = std::strcmp(argv[2], "record") == 0  ? holdRecordLock(argv[1])
+                          : std::strcmp(argv[2], "lockf") == 0 ? holdLockf(argv[1])
+                                                               : false;
+        if (!held)
             return 1;
     } else {
         std::string why;

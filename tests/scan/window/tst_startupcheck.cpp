@@ -23,6 +23,7 @@
 #include "SingleInstance.h"
 #include "StandinFixture.h"
 #include "StartupCheck.h"
+#include "UserProcess.h"
 #include "UserRun.h"
 
 namespace {
@@ -73,14 +74,6 @@ bool prepareForUsers(StandinFixture &fx)
     return prepareSharedScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"));
 }
 
-// Copies program to path, where every user may run it.
-bool copyForUsers(const QString &program, const QString &path)
-{
-    return QDir().mkpath(QFileInfo(path).path())
-           && ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755) == 0 && QFile::copy(program, path)
-           && ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
-}
-
 // The lines of out that a start says: "start: ..." and "box: ...".
 QString startLines(const QByteArray &out)
 {
@@ -91,33 +84,6 @@ QString startLines(const QByteArray &out)
     }
     return said;
 }
-
-// A program that runs as another user until it is ended, from a copy every
-// user can run. Leaks are not looked for: it is killed.
-class Holder
-{
-public:
-    ~Holder()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-
-    bool start(const SystemUser &user, const QString &program, const QStringList &arguments,
-               QProcessEnvironment env)
-    {
-        env.remove(QStringLiteral("LSAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QFileInfo(program).path());
-        process.start(setprivProgram(), setprivArguments(user, QStringList{program} + arguments));
-        return process.waitForStarted(10000);
-    }
-
-    QProcess process;
-};
 
 QByteArray pidText(qint64 pid)
 {
@@ -138,6 +104,7 @@ private slots:
     void anotherUsersInstance();
     void lockHolder_data();
     void lockHolder();
+    void installLeavesARunningScanApp();
     void usersStartInTurn_data();
     void usersStartInTurn();
 };
@@ -354,22 +321,31 @@ void TestStartupCheck::lockHolder_data()
     QTest::addColumn<QString>("starter");
     QTest::addColumn<QString>("said");
     QTest::addColumn<bool>("box");
+    // The holder gave the pid file a second name (ln) once it held the lock.
+    QTest::addColumn<bool>("secondName");
     // A record lock (lockf, fcntl) comes with its process.
     QTest::newRow("record lock of another user, seen by root") << "record" << "daemon" << "root" << "other program"
-                                                               << true;
+                                                               << true << false;
     // Another user's program file cannot be read: its process name stands in.
     QTest::newRow("record lock of another user, seen by a user") << "record" << "daemon" << "nobody"
-                                                                 << "unknown program" << true;
+                                                                 << "unknown program" << true << false;
     // An open-file-description lock comes without a process: root finds it
     // among every process's descriptors, a user only among his own.
     QTest::newRow("open-file-description lock of another user, seen by root") << "description" << "daemon" << "root"
-                                                                              << "other program" << true;
+                                                                              << "other program" << true << false;
     QTest::newRow("open-file-description lock of another user, seen by a user")
-        << "description" << "daemon" << "nobody" << "unnamed" << true;
+        << "description" << "daemon" << "nobody" << "unnamed" << true << false;
     QTest::newRow("another user's scanning application, seen by root") << "scanApp" << "nobody" << "root"
-                                                                       << "scanApp" << true;
+                                                                       << "scanApp" << true << false;
     // The ordinary second start: no box.
-    QTest::newRow("second start by the same user") << "scanApp" << "nobody" << "nobody" << "scanApp" << false;
+    QTest::newRow("second start by the same user") << "scanApp" << "nobody" << "nobody" << "scanApp" << false
+                                                   << false;
+    // The file is refused for its second name, but the administrator's
+    // repair cannot act while the lock is held: the holder is named instead.
+    QTest::newRow("second name, record lock of another user, seen by a user")
+        << "record" << "daemon" << "nobody" << "unknown program" << true << true;
+    QTest::newRow("second name, another user's scanning application, seen by a user")
+        << "scanApp" << "nobody" << "daemon" << "unnamed" << true << true;
 }
 
 // A start refused by the lock names whoever holds it, as far as this user
@@ -381,6 +357,7 @@ void TestStartupCheck::lockHolder()
     QFETCH(QString, starter);
     QFETCH(QString, said);
     QFETCH(bool, box);
+    QFETCH(bool, secondName);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
     VONU_REQUIRE_LINK_PROTECTIONS();
     VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
@@ -405,7 +382,7 @@ void TestStartupCheck::lockHolder()
     env.insert(QStringLiteral("HOME"), home);
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
 
-    Holder holder;
+    UserProcess holder;
     QString program;
     if (lock == QLatin1String("scanApp")) {
         // The installed program, in a window nobody sees.
@@ -426,6 +403,8 @@ void TestStartupCheck::lockHolder()
         QVERIFY(holder.process.waitForReadyRead(30000));
         QCOMPARE(holder.process.readLine().trimmed(), QByteArray("holding"));
     }
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(pidFile).constData(), QFile::encodeName(fx.path(QStringLiteral("scan/mine"))).constData()), 0);
     program = QFileInfo(program).canonicalFilePath();
     const QString pid = QString::number(holder.process.processId());
     const QByteArray before = readAll(pidFile);
@@ -475,6 +454,58 @@ void TestStartupCheck::lockHolder()
         QVERIFY2(second.succeeded(), qPrintable(second.failure()));
         QVERIFY2(second.errors.contains("scanApp: " + message.toLocal8Bit() + '\n'), second.errors.constData());
     }
+}
+
+// Root's install meets another user's running scanning application, whose
+// pid file that user gave a second name: the file stays as it is under the
+// running instance, and the install names it (the final install root's
+// bin/scanApp) and says to close it.
+void TestStartupCheck::installLeavesARunningScanApp()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
+    VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
+    const SystemUser user = systemUser("nobody");
+    VONU_REQUIRE(user.found, "the system user nobody is missing");
+    StandinFixture fx;
+    QVERIFY(prepareForUsers(fx));
+    const QString pidFile = fx.path(QStringLiteral("scan/vonudaemon.pid"));
+    QFile made(pidFile);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    QVERIFY(made.setPermissions(QFileDevice::Permissions(0x6666)));
+    const QString home = fx.path(QStringLiteral("home-holder"));
+    QVERIFY(QDir().mkpath(home));
+    QCOMPARE(::chown(QFile::encodeName(home).constData(), user.uid, user.gid), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString program = fx.path(QStringLiteral("bin/scanApp"));
+    QVERIFY(copyForUsers(builtScanApp(), program));
+    UserProcess app;
+    QVERIFY(app.start(user, program, {}, env));
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(pidFile), pidText(app.process.processId()), 60000);
+    const QString secondName = fx.path(QStringLiteral("scan/mine"));
+    QCOMPARE(::link(QFile::encodeName(pidFile).constData(), QFile::encodeName(secondName).constData()), 0);
+
+    QProcess install;
+    install.start(qEnvironmentVariable("VONU_INSTALL_SHARED"), {fx.path(QStringLiteral("scan")), fx.path(QString())});
+    QVERIFY(install.waitForFinished(30000));
+    const QByteArray errors = install.readAllStandardError();
+    QCOMPARE(install.exitCode(), 1);
+    const QString expected = QStringLiteral("refused: %1: a running scanning application holds its lock: process %2 "
+                                            "(%3) of the user nobody. Close that scanning application, then install "
+                                            "again\n")
+                                 .arg(pidFile, QString::number(app.process.processId()),
+                                      QFileInfo(program).canonicalFilePath());
+    QVERIFY2(errors.contains(expected.toLocal8Bit()), errors.constData());
+    struct stat atName;
+    struct stat atSecond;
+    QCOMPARE(::lstat(QFile::encodeName(pidFile).constData(), &atName), 0);
+    QCOMPARE(::lstat(QFile::encodeName(secondName).constData(), &atSecond), 0);
+    QCOMPARE(atName.st_ino, atSecond.st_ino);
+    QCOMPARE(readAll(pidFile), pidText(app.process.processId()));
+    QCOMPARE(app.process.state(), QProcess::Running);
 }
 
 void TestStartupCheck::usersStartInTurn_data()

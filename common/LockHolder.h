@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// Who holds the lock another scanApp start was refused on, as far as the
-// kernel tells and /proc shows to this user. A record lock (lockf, fcntl)
+// Who holds the lock on scanApp's pid file, as far as the kernel tells and
+// /proc shows to this user: for a start that was refused on it, and for
+// root's install that cannot repair the file under it. A record lock (lockf, fcntl)
 // comes with its process; an open-file-description lock, the kind scanApp
 // takes, comes without one, and is looked for in the "lock:" lines of
 // /proc/<pid>/fdinfo/<fd>: root sees every process there, a user only his
@@ -13,14 +15,16 @@ class LockHolder
 public:
     enum Kind {
         Unnamed,      // no process found
-        ScanApp,      // runs the caller's own program or the installed scanApp
+        ScanApp,      // runs one of the scanning applications' program files
         OtherProgram, // runs another program
         UnknownProgram // its program cannot be read (another user's process)
     };
 
     // The holder of a lock that conflicts with a write lock over the whole
-    // file open at fd.
-    static LockHolder of(int fd);
+    // file open at fd (read-only will do). scanApps are the program files
+    // that count as a scanning application, as /proc/<pid>/exe names them
+    // (instancePrograms of ProcessNames.h).
+    static LockHolder of(int fd, const QStringList &scanApps);
 
     Kind kind = Unnamed;
     qint64 pid = 0;

@@ -1,34 +1,33 @@
 #include "LockHolder.h"
 
 #include "ProcessNames.h"
-#include "VonuPaths.h"
+#include "UserName.h"
 
 #include <QByteArray>
 #include <QFile>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-// Up to size bytes of the file at name below the folder open at dir; empty
-// when it cannot be read.
-QByteArray readAt(int dir, const char *name, int size)
+// The first 4 KiB of the file at name below the folder open at dir (an
+// fdinfo text); empty when it cannot be read.
+QByteArray readAt(int dir, const char *name)
 {
     const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return QByteArray();
-    QByteArray bytes(size, '\0');
-    const ssize_t n = ::read(fd, bytes.data(), static_cast<size_t>(size));
+    std::array<char, 4096> buffer;
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     ::close(fd);
-    bytes.resize(n > 0 ? static_cast<int>(n) : 0);
-    return bytes;
+    return n > 0 ? QByteArray(buffer.data(), static_cast<int>(n)) : QByteArray();
 }
 
 // True when one of the "lock:" lines of an fdinfo text is on the file, named
@@ -73,7 +72,7 @@ qint64 findByFdinfo(const QByteArray &file)
             continue;
         }
         while (const dirent *info = ::readdir(infos)) {
-            if (info->d_name[0] != '.' && holdsLockOn(readAt(::dirfd(infos), info->d_name, 4096), file)) {
+            if (info->d_name[0] != '.' && holdsLockOn(readAt(::dirfd(infos), info->d_name), file)) {
                 found = pid;
                 break;
             }
@@ -86,18 +85,9 @@ qint64 findByFdinfo(const QByteArray &file)
     return found;
 }
 
-QString userName(qint64 uid)
-{
-    if (uid < 0)
-        return QString();
-    if (const passwd *entry = ::getpwuid(static_cast<uid_t>(uid)))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return QString::number(uid);
-}
-
 } // namespace
 
-LockHolder LockHolder::of(int fd)
+LockHolder LockHolder::of(int fd, const QStringList &scanApps)
 {
     LockHolder holder;
     struct flock probe;
@@ -120,7 +110,7 @@ LockHolder LockHolder::of(int fd)
         return holder;
     holder.pid = pid;
     holder.uid = uid;
-    holder.user = userName(uid);
+    holder.user = userNameOf(uid);
     holder.program = programOf(pid);
     if (holder.program.isEmpty()) {
         holder.kind = UnknownProgram;
@@ -128,8 +118,7 @@ LockHolder LockHolder::of(int fd)
         if (comm.open(QIODevice::ReadOnly))
             holder.program = QString::fromLocal8Bit(comm.read(64)).trimmed();
     } else {
-        const bool scanApp = instancePrograms(VonuPaths::path(QStringLiteral("bin/scanApp"))).contains(holder.program);
-        holder.kind = scanApp ? ScanApp : OtherProgram;
+        holder.kind = scanApps.contains(holder.program) ? ScanApp : OtherProgram;
     }
     return holder;
 }
