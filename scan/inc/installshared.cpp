@@ -134,8 +134,8 @@ int main(int argc, char **argv)
             reportEntry(helper::install_shared_folder(temp, &why), temp, why);
         return status;
     }
-    const QString installedScanApp =
-        argc == 3 ? QFile::decodeName(argv[2]) + QStringLiteral("/bin/scanApp") : VonuPaths::path(QStringLiteral("bin/scanApp"));
+    const QString installedScanApp = argc == 3 ? QFile::decodeName(argv[2]) + QStringLiteral("/bin/scanApp")
+                                               : VonuPaths::path(QStringLiteral("bin/scanApp"));
     bool claimed = true;
     const auto claim = [&](int fd) {
         claimed = helper::claim_install_name(fd, kBackendFolder, true, &why);
