@@ -163,10 +163,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("messages");
-        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 143;
-        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 143;
-        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 143;
-        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 139;
+        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 146;
+        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 146;
+        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 146;
+        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 142;
     }
     void translationSources()
     {
