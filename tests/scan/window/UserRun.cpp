@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,8 +105,15 @@ bool UserRun::prepare(const QString &program, QString *why)
         return false;
     }
     m_program = m_dir.filePath(QFileInfo(program).fileName());
-    if (!QFile::copy(program, m_program)
-        || ::chmod(QFile::encodeName(m_program).constData(), 0755) != 0) {
+    // A second name costs nothing where the program is open to others and on
+    // the same file system; a sanitised helper is some 50 MB to copy.
+    struct stat info;
+    const QByteArray built = QFile::encodeName(program);
+    const bool linked = ::stat(built.constData(), &info) == 0 && S_ISREG(info.st_mode)
+                        && (info.st_mode & (S_IROTH | S_IXOTH)) == (S_IROTH | S_IXOTH)
+                        && ::link(built.constData(), QFile::encodeName(m_program).constData()) == 0;
+    if (!linked
+        && (!QFile::copy(program, m_program) || ::chmod(QFile::encodeName(m_program).constData(), 0755) != 0)) {
         *why = QStringLiteral("cannot copy %1 to %2").arg(program, m_program);
         return false;
     }

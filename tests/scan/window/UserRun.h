@@ -11,9 +11,9 @@
 #include <sys/types.h>
 
 // Runs a built helper as another unprivileged user through setpriv. The
-// checkout may sit in a folder only root can enter, so the program and the
-// leak suppressions named in LSAN_OPTIONS are copied into a world-readable
-// folder of their own first; the helper's whole standard error goes to a
+// checkout may sit in a folder only root can enter, so the program (a second
+// name of it where it can) and the leak suppressions named in LSAN_OPTIONS
+// are copied into a world-readable folder of their own first; the helper's whole standard error goes to a
 // file that stays when the run fails.
 class UserRun
 {
