@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -216,12 +217,18 @@ void TestChainChecksum::sameResultsOnAnyPool()
         s.fine = 7;
     }
 
-    const QImage drawn = drawnPage(kind, colour, border, angle);
-    QImage image = drawn;
+    // The same drawing for every pool size.
+    static QHash<QString, QImage> drawings;
+    const QString drawingKey = QStringLiteral("%1 %2 %3 %4").arg(int(kind)).arg(colour).arg(border).arg(angle);
+    if (!drawings.contains(drawingKey))
+        drawings.insert(drawingKey, drawnPage(kind, colour, border, angle));
+    QImage image = drawings.value(drawingKey);
     QVERIFY(QDir().mkpath(m_root.path(QStringLiteral("scan/tmp"))));
     auto page = std::make_unique<ScanImage>(m_root.path(QStringLiteral("scan/tmp")));
+    // Every setting before the page: each setter runs the whole chain again
+    // on the stored page, so set after it the chain would run up to six
+    // times, and only its last run is what the row checks.
     page->setMedianBlur(s.median > 0, s.median > 0 ? s.median : 3);
-    page->setImage(&image, kDpi, 90);
     page->setResetBGColor(s.reset, s.colour);
     page->setDeskew(s.deskew);
     page->setElimBorder(s.border);
@@ -229,6 +236,7 @@ void TestChainChecksum::sameResultsOnAnyPool()
         page->setRightAngle(s.right);
     if (s.fine)
         page->setFineAngle(s.fine);
+    page->setImage(&image, kDpi, 90);
 
     const QString base = QString::fromStdString(page->getFileName());
     QByteArray actual = "file=" + md5Of(base) + " handle=" + md5Of(base + "handle")
