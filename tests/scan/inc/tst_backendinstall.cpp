@@ -6,6 +6,7 @@
 // folder that is refused is listed instead of written into.
 #include "LinkProtections.h"
 #include "SystemUser.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,23 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray raw(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QString builtBackend()
 {

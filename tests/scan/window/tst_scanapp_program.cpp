@@ -19,6 +19,7 @@
 
 #include "MissingPrecondition.h"
 #include "StandinFixture.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ QString built(const QString &relative)
 QString driver(const QString &name)
 {
     return qEnvironmentVariable("VONU_TEST_SOURCE_DIR") + QLatin1Char('/') + name;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 bool waitForFile(const QString &path, int timeoutMs)

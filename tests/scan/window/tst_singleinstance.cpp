@@ -8,20 +8,13 @@
 #include <unistd.h>
 
 #include "SingleInstance.h"
+#include "TestFiles.h"
 
 namespace {
 
 QString holderProgram()
 {
     return qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/tests/scan/window/vonu-lockholder");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
 }
 
 // Starts a holder that is to take the lock; true once it holds it.

@@ -18,6 +18,7 @@
 #include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include "ScanWindowStart.h"
+#include "TestFiles.h"
 #include "ScriptedDialogs.h"
 #include "SharedInstall.h"
 #include "SingleInstance.h"
@@ -31,12 +32,6 @@ namespace {
 QString builtScanApp()
 {
     return qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/scan/client/scanApp");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QString userName(uid_t uid)
