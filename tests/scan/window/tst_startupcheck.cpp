@@ -69,6 +69,27 @@ bool prepareForUsers(StandinFixture &fx)
     return prepareSharedScanWindow(fx, QStringLiteral("device vonu:first Vonu \"Vonu VP4108\" feeder\n"));
 }
 
+// The stand-in for users with the pid file the install makes (root's, open
+// to all) and a home of the holder's own: the environment the holder starts
+// with.
+bool prepareForHolder(StandinFixture &fx, const SystemUser &holder, QProcessEnvironment *env)
+{
+    if (!prepareForUsers(fx))
+        return false;
+    QFile made(fx.path(QStringLiteral("scan/vonudaemon.pid")));
+    if (!made.open(QIODevice::WriteOnly))
+        return false;
+    made.close();
+    const QString home = fx.path(QStringLiteral("home-holder"));
+    if (!made.setPermissions(QFileDevice::Permissions(0x6666)) || !QDir().mkpath(home)
+        || ::chown(QFile::encodeName(home).constData(), holder.uid, holder.gid) != 0)
+        return false;
+    *env = QProcessEnvironment::systemEnvironment();
+    env->insert(QStringLiteral("HOME"), home);
+    env->remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    return true;
+}
+
 // The lines of out that a start says: "start: ..." and "box: ...".
 QString startLines(const QByteArray &out)
 {
@@ -363,19 +384,9 @@ void TestStartupCheck::lockHolder()
     QVERIFY2(QFileInfo(child).isExecutable(), "VONU_START_AS_USER does not name the built vonu-startasuser");
 
     StandinFixture fx;
-    QVERIFY(prepareForUsers(fx));
-    // Made by the install: root's, open to all.
+    QProcessEnvironment env;
+    QVERIFY(prepareForHolder(fx, holderAs, &env));
     const QString pidFile = fx.path(QStringLiteral("scan/vonudaemon.pid"));
-    QFile made(pidFile);
-    QVERIFY(made.open(QIODevice::WriteOnly));
-    made.close();
-    QVERIFY(made.setPermissions(QFileDevice::Permissions(0x6666)));
-    const QString home = fx.path(QStringLiteral("home-holder"));
-    QVERIFY(QDir().mkpath(home));
-    QCOMPARE(::chown(QFile::encodeName(home).constData(), holderAs.uid, holderAs.gid), 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
 
     UserProcess holder;
     QString program;
@@ -462,18 +473,9 @@ void TestStartupCheck::installLeavesARunningScanApp()
     const SystemUser user = systemUser("nobody");
     VONU_REQUIRE(user.found, "the system user nobody is missing");
     StandinFixture fx;
-    QVERIFY(prepareForUsers(fx));
+    QProcessEnvironment env;
+    QVERIFY(prepareForHolder(fx, user, &env));
     const QString pidFile = fx.path(QStringLiteral("scan/vonudaemon.pid"));
-    QFile made(pidFile);
-    QVERIFY(made.open(QIODevice::WriteOnly));
-    made.close();
-    QVERIFY(made.setPermissions(QFileDevice::Permissions(0x6666)));
-    const QString home = fx.path(QStringLiteral("home-holder"));
-    QVERIFY(QDir().mkpath(home));
-    QCOMPARE(::chown(QFile::encodeName(home).constData(), user.uid, user.gid), 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString program = fx.path(QStringLiteral("bin/scanApp"));
     QVERIFY(copyForUsers(builtScanApp(), program));
