@@ -36,6 +36,15 @@ int postByKey(key_t key)
     return id >= 0 && post(id) ? 0 : 1;
 }
 
+// Ends a forked listener as the service's stop does: true when it then
+// exits with 0.
+bool endsCleanly(pid_t child)
+{
+    int status = 0;
+    return kill(child, SIGTERM) == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+           && WEXITSTATUS(status) == 0;
+}
+
 const char kReplaced[] = "semaphore set of another user removed";
 
 } // namespace
@@ -366,11 +375,7 @@ void TestDuplex::postsWhileAPromptRunsCountAsOne()
     m_prompt.release(false);
     QVERIFY(post(id));
     QTRY_COMPARE_WITH_TIMEOUT(records().size(), 3, 15000);
-    QCOMPARE(kill(child, SIGTERM), 0);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(endsCleanly(child));
     QCOMPARE(semget(key, 1, 0), -1);
     QCOMPARE(errno, ENOENT);
     m_prompt.release(true);
@@ -418,11 +423,7 @@ void TestDuplex::removedSetIsMadeAgain()
         QCOMPARE(runAsUser(m_nobody, [key]() { return postByKey(key); }), 0);
         QTRY_COMPARE_WITH_TIMEOUT(records().size(), round, 15000);
     }
-    QCOMPARE(kill(child, SIGTERM), 0);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(endsCleanly(child));
     // The listener removed the set it made.
     QCOMPARE(semget(key, 1, 0), -1);
 }
@@ -444,11 +445,7 @@ void TestDuplex::setNotHadAtTheStartIsMade()
     QCOMPARE(runAsUser(m_nobody, [key]() { return postByKey(key); }), 0);
     QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 15000);
     QCOMPARE(logCount(QStringLiteral("semop failed: Invalid argument; making the set again")) - failedBefore, 1);
-    QCOMPARE(kill(child, SIGTERM), 0);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(endsCleanly(child));
     QCOMPARE(semget(key, 1, 0), -1);
 }
 
@@ -504,11 +501,7 @@ void TestDuplex::keyTakenInALoopStillGetsASet()
         QCOMPARE(logCount(QStringLiteral("] duplex semaphore made")) - made,
                  logCount(QStringLiteral("duplex semaphore cannot be made")) - cannot);
 
-        QCOMPARE(kill(child, SIGTERM), 0);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(endsCleanly(child));
         QTRY_VERIFY(setOf(0) < 0);
     }
 }
