@@ -39,6 +39,8 @@ private slots:
     void startStateAndSharedFiles();
     void sharedFileWithSecondName_data();
     void sharedFileWithSecondName();
+    void startUpBoxWaitsForTheWindow_data();
+    void startUpBoxWaitsForTheWindow();
     void ocrProbe_data();
     void ocrProbe();
     void closeRules();
@@ -117,6 +119,38 @@ void TestScanWindow::sharedFileWithSecondName()
     QFile file(victim);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("secret"));
+}
+
+void TestScanWindow::startUpBoxWaitsForTheWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("shared file with a second name") << "scan/auth";
+    QTest::newRow("profile that does not load") << "scan/scanApp.conf";
+}
+
+// A start-up notice is not asked for inside the constructor: a box's own
+// loop would run the window's handlers before the window is shown. It comes
+// once the event loop runs.
+void TestScanWindow::startUpBoxWaitsForTheWindow()
+{
+    QFETCH(QString, name);
+    QVERIFY(prepareScanWindow(*m_fx, kThreeScanners));
+    const QString path = m_fx->path(name);
+    if (name.endsWith(QLatin1String(".conf"))) {
+        QFile profile(path);
+        QVERIFY(profile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(profile.write("{\"scanners\": [") > 0);
+    } else {
+        const QString other = m_fx->dataFile(QStringLiteral("other"), "text");
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    m_window = new MainWindow;
+    QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    m_window->show();
+    QTRY_COMPARE(m_dialogs->messageBoxes.size(), 1);
+    QVERIFY2(m_dialogs->messageBoxes.first().text.contains(path), qPrintable(m_dialogs->messageBoxes.first().text));
+    QVERIFY(waitForDevices(*m_window, 3));
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
 }
 
 void TestScanWindow::ocrProbe_data()
