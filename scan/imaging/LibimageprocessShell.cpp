@@ -8,9 +8,17 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryFile>
 #include <QTransform>
+
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vonu {
 
@@ -42,27 +50,65 @@ int Libimageprocess::systemsh(const QString &program, const QStringList &argumen
     qDebug().noquote() << "sh:" << command;
     qDebug("sh: %s", qPrintable(command));
 
-    // A program that is not there fails as QProcess would fail to start it,
-    // without first forking this process (large under a sanitizer, and the
-    // window probes for the OCR program at every device selection).
+    // The child is started with posix_spawn: it shares this process's memory
+    // until it runs the program, where a fork would first copy the page tables
+    // of this (under a sanitizer very large) process and make every page it
+    // writes afterwards a copy. The window probes for the OCR program at every
+    // device selection. Standard input from /dev/null, SIGPIPE as by default,
+    // the environment and folder of this process, a name without a folder
+    // looked up in PATH, as QProcess did.
+    const QByteArray path = QFile::encodeName(program);
     const QFileInfo file(program);
     if (file.isAbsolute() && !file.isExecutable()) {
         qDebug("result: %d", -1);
         return -1;
     }
+    const auto openStream = [](const QString &name, int flags) {
+        const QByteArray target = name.isEmpty() ? QByteArrayLiteral("/dev/null") : QFile::encodeName(name);
+        return ::open(target.constData(), flags | O_CLOEXEC, 0666);
+    };
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = openStream(outFile, O_WRONLY | O_CREAT | (appendOut ? O_APPEND : O_TRUNC));
+    const int err = openStream(errFile, O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<QByteArray> words{path};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(outFile.isEmpty() ? QProcess::nullDevice() : outFile,
-                                  appendOut ? QIODevice::Append : QIODevice::Truncate);
-    process.setStandardErrorFile(errFile.isEmpty() ? QProcess::nullDevice() : errFile);
-    process.start();
     int status = -1;
-    if (process.waitForStarted(-1) && process.waitForFinished(-1)
-        && process.exitStatus() == QProcess::NormalExit)
-        status = process.exitCode();
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (in >= 0 && out >= 0 && err >= 0 && posix_spawn_file_actions_init(&actions) == 0) {
+        if (posix_spawnattr_init(&attributes) == 0) {
+            sigset_t defaults;
+            sigemptyset(&defaults);
+            sigaddset(&defaults, SIGPIPE);
+            pid_t child = -1;
+            if (posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO) == 0
+                && posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0
+                && posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO) == 0
+                && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
+                && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0
+                && posix_spawnp(&child, path.constData(), &actions, &attributes, argv.data(), environ) == 0) {
+                int wstatus = 0;
+                pid_t ended;
+                do
+                    ended = ::waitpid(child, &wstatus, 0);
+                while (ended < 0 && errno == EINTR);
+                if (ended == child && WIFEXITED(wstatus))
+                    status = WEXITSTATUS(wstatus);
+            }
+            posix_spawnattr_destroy(&attributes);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    for (const int fd : {in, out, err}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
     qDebug("result: %d", status);
     return status;
 }
