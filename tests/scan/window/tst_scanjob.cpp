@@ -58,6 +58,7 @@ private slots:
     void pagesGoThroughAJobFolder();
     void pageKindsOfAJob_data();
     void pageKindsOfAJob();
+    void lossToldWithItsJobOnly();
     void previewScan();
     void previewWithoutPageKeepsNextPages_data();
     void previewWithoutPageKeepsNextPages();
@@ -391,6 +392,41 @@ void TestScanJob::pageKindsOfAJob()
     // Every page file taken, a lost page's files gone with it.
     QVERIFY(w.leftPageFiles.isEmpty());
     QCOMPARE(m_fx->pageFiles().size(), 3 * levels.size());
+}
+
+// A page lost in one job is told in that job's end box and never again: the
+// next, clean job ends without a box.
+void TestScanJob::lossToldWithItsJobOnly()
+{
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices) + QStringLiteral("page pattern 3600 times=3\n")));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanSource->setCurrentIndex(1);
+    w.ui->cbx_saveType->setCurrentIndex(0);
+    // In the engine's thread, before the page list takes the file: the
+    // first job's middle page is left empty.
+    std::atomic<int> written{0};
+    std::atomic<bool> emptied{false};
+    const QMetaObject::Connection empty = connect(
+        w.pScanSDK, &VonuScanSDK::sigPageCompleteBack, this,
+        [&](const QString &path) {
+            if (++written == 2)
+                emptied = ::truncate(QFile::encodeName(path).constData(), 0) == 0;
+        },
+        Qt::DirectConnection);
+    scanAndWait(*m_window);
+    disconnect(empty);
+    QVERIFY(emptied);
+    QCOMPARE(w.imageprocess.getImageCount(), 2);
+    QTRY_COMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text,
+             QStringLiteral("1 scanned page(s) could not be added: the scanner's image data could not be read."));
+
+    m_dialogs->messageBoxes.clear();
+    scanAndWait(*m_window);
+    QCOMPARE(startLines(*m_fx).size(), 2);
+    QCOMPARE(w.imageprocess.getImageCount(), 3);
+    // The end box comes in the same slot that ends the job.
+    QVERIFY2(m_dialogs->messageBoxes.isEmpty(), qPrintable(m_dialogs->messageBoxes.value(0).text));
 }
 
 // Each job writes its pages into a folder of its own below scan/tmp/ (0700),
