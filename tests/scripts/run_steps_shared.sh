@@ -5,9 +5,11 @@
 # - another user's processes named like the suite's programs count for
 #   nothing;
 # - an assistant that logs no table within the wait: the step says so and
-#   the run goes on; a link the other user planted at its log is not read;
+#   the run goes on; one whose first state comes late within the wait: the
+#   step shows it; the other user's link or file at its log is not read;
 # - a watchdog that died: the service it started is this run's, for the next
-#   run and for run.sh stop;
+#   run and for run.sh stop; the caller's services started outside this
+#   command are not;
 # - another user's scanning application holding the lock on its pid file
 #   (the lock helper, installed as the scanning application, takes it as
 #   scanApp does): reported, left running;
@@ -20,9 +22,8 @@
 # Usage: run_steps_shared.sh SOURCE_DIR LOCK_HOLDER SCANAPP [CASE...]
 # (SCANAPP: the built scanning application, started a second time to see
 # how it names a lock's holder). The cases (every one when none is named):
-# names, others-installed, own-namesakes, slow-assistant, linked-log (after
-# slow-assistant), dead-watchdog, other-scanapp, lock-holders,
-# runtime-folders.
+# names, others-installed, own-namesakes, slow-assistant, late-table,
+# others-log, dead-watchdog, other-scanapp, lock-holders, runtime-folders.
 set -euo pipefail
 
 source "$(dirname "$0")/run_steps_fixture.sh"
@@ -41,6 +42,9 @@ cat <&9 > "$W/vonu-lockholder"
 cat <&8 > "$W/scanApp-built"
 exec 9<&- 8<&-
 chmod 755 "$W/vonu-lockholder" "$W/scanApp-built"
+# The fixture's assistant, which logs its table at once; cases that change
+# it put it back.
+cp "$ROOT/bin/vonuM9T4Tool" "$W/tool-with-table"
 runs() { [[ -d "/proc/$1" && "$(cut -d' ' -f3 2>/dev/null < "/proc/$1/stat")" != Z ]]; }
 as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 owned_by() { # UID PROGRAM: its processes of that user
@@ -127,7 +131,6 @@ case_own_namesakes() {
 case_slow_assistant() {
     echo "--- a slow assistant"
     bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
-    cp "$ROOT/bin/vonuM9T4Tool" "$W/tool-with-table"
     stub "$ROOT/bin/vonuM9T4Tool" "$forever"
     rm -rf /tmp/vonuLog
     mkdir /tmp/vonuLog
@@ -139,19 +142,54 @@ case_slow_assistant() {
     return 0
 }
 
-case_linked_log() {
-    echo "--- the assistant's log is another user's link"
-    # Her log folder, her link at the assistant's log, pointing at a file of
-    # root's that holds lines the step would show.
+# The assistant's first state comes after 8 s, as on a loaded machine: later
+# than a single look after a few seconds would see, well within the wait.
+case_late_table() {
+    echo "--- an assistant whose first state comes late"
     rm -rf /tmp/vonuLog
-    mkdir -m 755 /tmp/vonuLog
+    stub "$ROOT/bin/vonuM9T4Tool" "sleep 8
+$(tail -n +2 "$W/tool-with-table")"
+    env -u VONU_RUN_ASSISTANT_WAIT_S bash "$SRC/scripts/run.d/30-assistant.sh" > "$W/30-assistant.out" 2>&1 \
+        || fail "30-assistant with a late table: $(cat "$W/30-assistant.out")"
+    grep -q "VonuDemo: enCurrentStatus=3" "$W/30-assistant.out" && ! grep -q "No printer state" "$W/30-assistant.out" \
+        || fail "the state the assistant logged after 8 s is not shown: $(cat "$W/30-assistant.out")"
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    cp "$W/tool-with-table" "$ROOT/bin/vonuM9T4Tool"
+    return 0
+}
+
+# Her log folder with, at the assistant's log, her entry holding lines the
+# step would show:
+# - link: her link to a file of root's;
+# - file: her regular file, into which she writes them once the assistant
+#   runs (the step reads only what came since it started the assistant).
+case_others_log() {
+    echo "--- the assistant's log is another user's"
+    local entry wait_s
     { head -c 4096 /dev/zero | tr '\0' '#'; echo; echo "[a] [b] [c] [d] printer[0]=SECRET"; echo "[a] [b] [c] [d] SECRET: enCurrentStatus=7"; } > "$W/secret"
     chmod 600 "$W/secret"
-    ln -s "$W/secret" /tmp/vonuLog/Monitor.log
-    chown -hR nobody /tmp/vonuLog
-    VONU_RUN_ASSISTANT_WAIT_S=1 bash "$SRC/scripts/run.d/30-assistant.sh" > "$W/30-assistant.out" 2>&1 \
-        || fail "30-assistant beside a linked log: $(cat "$W/30-assistant.out")"
-    grep -q SECRET "$W/30-assistant.out" && fail "the log was read through another user's link"
+    for entry in link file; do
+        rm -rf /tmp/vonuLog
+        mkdir -m 755 /tmp/vonuLog
+        case $entry in
+            link)
+                ln -s "$W/secret" /tmp/vonuLog/Monitor.log
+                stub "$ROOT/bin/vonuM9T4Tool" "$forever"
+                wait_s=1 ;;
+            file)
+                : > /tmp/vonuLog/Monitor.log
+                stub "$ROOT/bin/vonuM9T4Tool" "tail -n 2 '$W/secret' | setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    sh -c 'cat >> /tmp/vonuLog/Monitor.log'
+$forever"
+                wait_s=3 ;;
+        esac
+        chown -hR nobody /tmp/vonuLog
+        VONU_RUN_ASSISTANT_WAIT_S=$wait_s bash "$SRC/scripts/run.d/30-assistant.sh" > "$W/30-assistant.out" 2>&1 \
+            || fail "30-assistant beside her $entry at the log: $(cat "$W/30-assistant.out")"
+        [[ $entry == link ]] || grep -q SECRET /tmp/vonuLog/Monitor.log || fail "she wrote nothing into her file"
+        grep -q SECRET "$W/30-assistant.out" && fail "the log was read from another user's $entry: $(cat "$W/30-assistant.out")"
+    done
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
     cp "$W/tool-with-table" "$ROOT/bin/vonuM9T4Tool"
     rm -rf /tmp/vonuLog
     return 0
@@ -178,10 +216,26 @@ case_dead_watchdog() {
     [[ -n "$(ours vonuM9T4Watchdog)" && -n "$(ours vonuM9T4Service)" ]] || fail "the next run did not start the watchdog and service"
     watchdog_dies
     orphan=$(ours vonuM9T4Service)
+    # The caller's services of the installed program started outside this
+    # command meanwhile: without a mark, and with another run's.
+    local outside=() started
+    setsid "$ROOT/bin/vonuM9T4Service" </dev/null >/dev/null 2>&1 &
+    outside+=($!)
+    VONU_RUN_MARK=$(cat /proc/sys/kernel/random/uuid) setsid "$ROOT/bin/vonuM9T4Service" </dev/null >/dev/null 2>&1 &
+    outside+=($!)
+    for _ in $(seq 100); do
+        started=" $(ours vonuM9T4Service) "
+        [[ "$started" == *" ${outside[0]} "* && "$started" == *" ${outside[1]} "* ]] && break
+        sleep 0.1
+    done
     bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
     for pid in $orphan; do
         runs "$pid" && fail "run.sh stop left the service $pid of the dead watchdog running"
     done
+    for pid in "${outside[@]}"; do
+        runs "$pid" || fail "run.sh stop ended the service $pid started outside this command"
+    done
+    kill "${outside[@]}" 2>/dev/null || true
     return 0
 }
 
@@ -328,8 +382,8 @@ EOT
 # A case ends with return 0: its last check may be a false test, which set -e
 # would take for the case failing (fail counts the failures).
 cases=("${@:4}")
-((${#cases[@]})) || cases=(names others-installed own-namesakes slow-assistant linked-log dead-watchdog other-scanapp
-                           lock-holders runtime-folders)
+((${#cases[@]})) || cases=(names others-installed own-namesakes slow-assistant late-table others-log dead-watchdog
+                           other-scanapp lock-holders runtime-folders)
 for name in "${cases[@]}"; do
     declare -F "case_${name//-/_}" >/dev/null || { echo "no such case: $name" >&2; exit 2; }
     "case_${name//-/_}"
