@@ -94,6 +94,10 @@ void startInXvfb(QProcess &session, const QStringList &command, bool utf8Locale 
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A session bus that answers no one, as on a desktop whose bus is down:
+    // with none named, D-Bus forks the (sanitised, large) program at its
+    // start to look for dbus-launch on the X screen.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/vonu-test-bus"));
     if (utf8Locale) {
         env.remove(QStringLiteral("LANGUAGE"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
