@@ -79,6 +79,23 @@ case_names() {
     return 0
 }
 
+# The steps run beside the processes given, none of which is taken for a
+# running one: the service, watchdog and assistant start all the same, and
+# run.sh stop signals none of those processes.
+steps_beside() {
+    local what=$1 name pid
+    shift
+    run_steps "beside $what"
+    grep -q "already running" "$W"/*.out && fail "$what taken for a running one: $(grep -h "already running" "$W"/*.out)"
+    for name in vonuM9T4Watchdog vonuM9T4Service vonuM9T4Tool; do
+        [[ -n "$(ours "$name")" ]] || fail "$name was not started beside $what"
+    done
+    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
+    for pid in "$@"; do
+        runs "$pid" || fail "process $pid of $what was signalled"
+    done
+}
+
 # The rule for what already runs has two halves, the owner and the program:
 # each case below stands for one.
 case_others_installed() {
@@ -93,15 +110,7 @@ case_others_installed() {
         sleep 0.1
     done
     others=$(for name in vonuM9T4Service vonuM9T4Watchdog vonuM9T4Tool; do owned_by 65534 "$ROOT/bin/$name"; done | xargs)
-    run_steps "beside another user's processes of the installed programs"
-    grep -q "already running" "$W"/*.out && fail "another user's process of an installed program was taken for a running one: $(grep -h "already running" "$W"/*.out)"
-    for name in vonuM9T4Watchdog vonuM9T4Service vonuM9T4Tool; do
-        [[ -n "$(ours "$name")" ]] || fail "$name was not started beside another user's process of the installed program"
-    done
-    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
-    for pid in $others; do
-        runs "$pid" || fail "another user's process $pid of an installed program was signalled"
-    done
+    steps_beside "another user's processes of the installed programs" $others
     kill $others 2>/dev/null || true
     return 0
 }
@@ -115,15 +124,7 @@ case_own_namesakes() {
         "$W/namesakes/$name" 1000 &
         mine+=($!)
     done
-    run_steps "beside the caller's other programs of the suite's names"
-    grep -q "already running" "$W"/*.out && fail "another program of a suite name was taken for a running one: $(grep -h "already running" "$W"/*.out)"
-    for name in vonuM9T4Watchdog vonuM9T4Service vonuM9T4Tool; do
-        [[ -n "$(ours "$name")" ]] || fail "$name was not started beside another program of that name"
-    done
-    bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
-    for pid in "${mine[@]}"; do
-        runs "$pid" || fail "the caller's other program $pid of a suite name was signalled"
-    done
+    steps_beside "the caller's other programs of the suite's names" "${mine[@]}"
     kill "${mine[@]}"
     return 0
 }
