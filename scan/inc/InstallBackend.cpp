@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,19 +44,6 @@ std::string kindOf(const struct stat &info)
     if (S_ISREG(info.st_mode))
         return info.st_nlink == 1 ? "a file" : "a file with another name";
     return "an entry";
-}
-
-// ".NAME.new-" and 12 random letters: hidden and unguessable.
-bool freshName(const char *name, std::string *fresh)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[12];
-    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
-        return false;
-    *fresh = std::string(".") + name + ".new-";
-    for (const unsigned char byte : random)
-        *fresh += letters[byte % (sizeof letters - 1)];
-    return true;
 }
 
 bool copyBytes(int from, int to)
@@ -149,7 +135,8 @@ bool place_file_at(int folder, const char *name, int source, mode_t mode, Replac
     std::string fresh;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        if (!freshName(name, &fresh))
+        // Hidden and unguessable.
+        if (!fresh_name(std::string(".") + name + ".new-", 12, &fresh))
             return fail(-1, nullptr, why);
         fd = ::openat(folder, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)

@@ -376,20 +376,27 @@ bool delete_directory(const char *dir)
     return remove(dir) == 0;
 }
 
+bool fresh_name(const std::string &prefix, std::size_t count, std::string *name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<unsigned char> random(count);
+    if (getrandom(random.data(), count, 0) != ssize_t(count))
+        return false;
+    *name = prefix;
+    for (const unsigned char byte : random)
+        *name += letters[byte % (sizeof letters - 1)];
+    return true;
+}
+
 namespace {
 
 // A new folder of this user's closed to others, under a fresh hidden name
 // in folder, open; -1 with errno when none could be made.
 int make_aside_folder(int folder, std::string *name)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[8];
-        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+        if (!fresh_name(kAsidePrefix, 8, name))
             return -1;
-        *name = kAsidePrefix;
-        for (const unsigned char byte : random)
-            *name += letters[byte % (sizeof letters - 1)];
         // mkdirat never follows a link and fails on any name that stands.
         if (mkdirat(folder, name->c_str(), 0700) != 0) {
             if (errno == EEXIST)

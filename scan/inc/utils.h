@@ -54,6 +54,10 @@ struct RemovalLimit
     unsigned seconds = 120;
 };
 
+// prefix followed by count random letters and digits, for a name nobody can
+// guess in a folder others write into; false when no random bytes came.
+bool fresh_name(const std::string &prefix, std::size_t count, std::string *name);
+
 // Removes the folder name in the folder open at folder with everything below
 // it, by descriptor, whatever its depth. The folder is first moved aside
 // (renameat) into a new folder of this user's, mode 0700, made under a fresh
