@@ -9,9 +9,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libgen.h>
+#include <linux/fs.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace helper {
@@ -467,6 +471,65 @@ bool remove_folder_at(int folder, const char *name, std::string *left, const Rem
     }
     finish_aside(folder, aside, fd, left, limit);
     return true;
+}
+
+namespace {
+
+// The immutable and append-only flags of what is open at fd, as lsattr
+// reads them; None where the file system keeps no such flags.
+MoveBlock flags_block(int fd)
+{
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return MoveBlock::None;
+    const bool immutable = flags & FS_IMMUTABLE_FL;
+    const bool appendOnly = flags & FS_APPEND_FL;
+    return immutable && appendOnly ? MoveBlock::ImmutableAppendOnly
+           : immutable             ? MoveBlock::Immutable
+           : appendOnly            ? MoveBlock::AppendOnly
+                                   : MoveBlock::None;
+}
+
+std::string folder_path(int folder)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    std::vector<char> path(4096 + 1);
+    const ssize_t size = readlink(link, path.data(), path.size() - 1);
+    return size > 0 && path[0] == '/' ? std::string(path.data(), std::size_t(size)) : std::string();
+}
+
+} // namespace
+
+MoveBlock what_blocks_move(int folder, const char *name, std::string *where)
+{
+    const std::string outer = folder_path(folder);
+    const std::string entry = outer.empty() ? name : combine_path_file(outer.c_str(), name);
+    *where = entry;
+    struct stat self;
+    struct statx at;
+    if (fstat(folder, &self) == 0
+        && statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &at) == 0
+        && (makedev(at.stx_dev_major, at.stx_dev_minor) != self.st_dev
+            || (at.stx_attributes_mask & at.stx_attributes & STATX_ATTR_MOUNT_ROOT)))
+        return MoveBlock::Mount;
+    struct statvfs fs;
+    if (fstatvfs(folder, &fs) == 0 && (fs.f_flag & ST_RDONLY)) {
+        *where = outer.empty() ? "." : outer;
+        return MoveBlock::ReadOnlyFileSystem;
+    }
+    // The folder itself first: the move takes it, and it is the user's doing.
+    const int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const MoveBlock own = fd >= 0 ? flags_block(fd) : MoveBlock::None;
+    if (fd >= 0)
+        close(fd);
+    if (own != MoveBlock::None)
+        return own;
+    *where = outer.empty() ? "." : outer;
+    const MoveBlock around = flags_block(folder);
+    if (around == MoveBlock::None)
+        *where = entry;
+    return around;
 }
 
 bool clear_aside_folders(int folder, std::string *left, const RemovalLimit &limit)

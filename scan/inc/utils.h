@@ -71,6 +71,22 @@ bool fresh_name(const std::string &prefix, std::size_t count, std::string *name)
 bool remove_folder_at(int folder, const char *name, std::string *left = nullptr,
                       const RemovalLimit &limit = RemovalLimit());
 
+// What keeps the folder at name in the folder open at folder from being
+// moved aside, read after such a move failed. The flags are read as lsattr
+// reads them (FS_IOC_GETFLAGS): EPERM alone cannot tell them apart.
+enum class MoveBlock {
+    None,               // nothing found: the move's own errno says why
+    Mount,              // another file system is mounted at name: umount
+    ReadOnlyFileSystem, // the file system holding folder is read-only
+    Immutable,          // chattr -i
+    AppendOnly,         // chattr -a
+    ImmutableAppendOnly // chattr -i -a
+};
+// *where gets the path the block concerns: the entry at name or the
+// folder itself, as /proc/self/fd names the folder (name alone, or ".",
+// where it cannot).
+MoveBlock what_blocks_move(int folder, const char *name, std::string *where);
+
 // Empties the folder open at fd (kept open) without following a link: every
 // folder in it gets its entries moved up into fd's folder (renameat) and
 // goes once empty, other entries are unlinked where they are. A folder of
