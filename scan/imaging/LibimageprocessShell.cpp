@@ -41,6 +41,105 @@ QString describeCommand(const QString &program, const QStringList &arguments,
     return parts.join(QLatin1Char(' '));
 }
 
+// Standard input, output and error of one child, closed with this object.
+// An empty name stands for /dev/null.
+class ChildStreams
+{
+public:
+    ChildStreams(const QString &outFile, const QString &errFile, bool appendOut)
+        : m_fds{::open("/dev/null", O_RDONLY | O_CLOEXEC),
+                openOutput(outFile, O_WRONLY | O_CREAT | (appendOut ? O_APPEND : O_TRUNC)),
+                openOutput(errFile, O_WRONLY | O_CREAT | O_TRUNC)}
+    {
+    }
+    ~ChildStreams()
+    {
+        for (const int fd : m_fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ChildStreams(const ChildStreams &) = delete;
+    ChildStreams &operator=(const ChildStreams &) = delete;
+
+    bool isOpen() const { return m_fds[0] >= 0 && m_fds[1] >= 0 && m_fds[2] >= 0; }
+    // The descriptor that becomes the child's descriptor target (0, 1 or 2).
+    int fd(int target) const { return m_fds[target]; }
+
+private:
+    static int openOutput(const QString &name, int flags)
+    {
+        const QByteArray target = name.isEmpty() ? QByteArrayLiteral("/dev/null") : QFile::encodeName(name);
+        return ::open(target.constData(), flags | O_CLOEXEC, 0666);
+    }
+
+    int m_fds[3];
+};
+
+// The program and its arguments as the null-ended array exec takes; the
+// pointers stay valid while this object lives.
+class ArgumentVector
+{
+public:
+    ArgumentVector(const QByteArray &program, const QStringList &arguments)
+    {
+        m_words.push_back(program);
+        for (const QString &argument : arguments)
+            m_words.push_back(argument.toLocal8Bit());
+        for (QByteArray &word : m_words)
+            m_argv.push_back(word.data());
+        m_argv.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector &) = delete;
+    ArgumentVector &operator=(const ArgumentVector &) = delete;
+
+    char *const *data() const { return m_argv.data(); }
+
+private:
+    std::vector<QByteArray> m_words;
+    std::vector<char *> m_argv;
+};
+
+// Starts the program with posix_spawn and waits for it; its exit status, or
+// -1 when it could not start or did not exit by itself.
+// posix_spawn, not fork: the child shares this process's memory until it runs
+// the program, where a fork would first copy the page tables of this (under a
+// sanitizer very large) process and make every page it writes afterwards a
+// copy. The window probes for the OCR program at every device selection.
+// SIGPIPE as by default, the environment and folder of this process, a name
+// without a folder looked up in PATH, as QProcess did.
+int spawnAndWait(const QByteArray &path, const ArgumentVector &argv, const ChildStreams &streams)
+{
+    int status = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return status;
+    if (posix_spawnattr_init(&attributes) == 0) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        pid_t child = -1;
+        if (posix_spawn_file_actions_adddup2(&actions, streams.fd(STDIN_FILENO), STDIN_FILENO) == 0
+            && posix_spawn_file_actions_adddup2(&actions, streams.fd(STDOUT_FILENO), STDOUT_FILENO) == 0
+            && posix_spawn_file_actions_adddup2(&actions, streams.fd(STDERR_FILENO), STDERR_FILENO) == 0
+            && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
+            && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0
+            && posix_spawnp(&child, path.constData(), &actions, &attributes, argv.data(), environ) == 0) {
+            int wstatus = 0;
+            pid_t ended;
+            do
+                ended = ::waitpid(child, &wstatus, 0);
+            while (ended < 0 && errno == EINTR);
+            if (ended == child && WIFEXITED(wstatus))
+                status = WEXITSTATUS(wstatus);
+        }
+        posix_spawnattr_destroy(&attributes);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return status;
+}
+
 } // namespace
 
 int Libimageprocess::systemsh(const QString &program, const QStringList &arguments,
@@ -50,64 +149,14 @@ int Libimageprocess::systemsh(const QString &program, const QStringList &argumen
     qDebug().noquote() << "sh:" << command;
     qDebug("sh: %s", qPrintable(command));
 
-    // The child is started with posix_spawn: it shares this process's memory
-    // until it runs the program, where a fork would first copy the page tables
-    // of this (under a sanitizer very large) process and make every page it
-    // writes afterwards a copy. The window probes for the OCR program at every
-    // device selection. Standard input from /dev/null, SIGPIPE as by default,
-    // the environment and folder of this process, a name without a folder
-    // looked up in PATH, as QProcess did.
-    const QByteArray path = QFile::encodeName(program);
-    const QFileInfo file(program);
-    if (file.isAbsolute() && !file.isExecutable()) {
-        qDebug("result: %d", -1);
-        return -1;
-    }
-    const auto openStream = [](const QString &name, int flags) {
-        const QByteArray target = name.isEmpty() ? QByteArrayLiteral("/dev/null") : QFile::encodeName(name);
-        return ::open(target.constData(), flags | O_CLOEXEC, 0666);
-    };
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = openStream(outFile, O_WRONLY | O_CREAT | (appendOut ? O_APPEND : O_TRUNC));
-    const int err = openStream(errFile, O_WRONLY | O_CREAT | O_TRUNC);
-    std::vector<QByteArray> words{path};
-    for (const QString &argument : arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
+    // Standard input from /dev/null; the outputs to their files.
     int status = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (in >= 0 && out >= 0 && err >= 0 && posix_spawn_file_actions_init(&actions) == 0) {
-        if (posix_spawnattr_init(&attributes) == 0) {
-            sigset_t defaults;
-            sigemptyset(&defaults);
-            sigaddset(&defaults, SIGPIPE);
-            pid_t child = -1;
-            if (posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO) == 0
-                && posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0
-                && posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO) == 0
-                && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
-                && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0
-                && posix_spawnp(&child, path.constData(), &actions, &attributes, argv.data(), environ) == 0) {
-                int wstatus = 0;
-                pid_t ended;
-                do
-                    ended = ::waitpid(child, &wstatus, 0);
-                while (ended < 0 && errno == EINTR);
-                if (ended == child && WIFEXITED(wstatus))
-                    status = WEXITSTATUS(wstatus);
-            }
-            posix_spawnattr_destroy(&attributes);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    for (const int fd : {in, out, err}) {
-        if (fd >= 0)
-            ::close(fd);
+    const QFileInfo file(program);
+    if (!file.isAbsolute() || file.isExecutable()) {
+        const ChildStreams streams(outFile, errFile, appendOut);
+        const QByteArray path = QFile::encodeName(program);
+        if (streams.isOpen())
+            status = spawnAndWait(path, ArgumentVector(path, arguments), streams);
     }
     qDebug("result: %d", status);
     return status;
