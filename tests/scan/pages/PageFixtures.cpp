@@ -43,6 +43,23 @@ int segmentOffset(const QByteArray &data, int wanted)
 // then per component its id, sampling and table number.
 const int kFrame = 0xC0;
 
+// The text fixtures' paper.
+QImage whitePage(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// Black text in a font every test machine has, so OCR reads the same.
+void setTextPen(QPainter &painter, int pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+}
+
 } // namespace
 
 namespace PageFixtures {
@@ -96,13 +113,9 @@ QImage barsPage(int width, int height, double angle)
 
 QImage textPage(int turn)
 {
-    QImage image(1100, 1500, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image = whitePage(QSize(1100, 1500));
     QPainter p(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(30);
-    p.setFont(font);
-    p.setPen(Qt::black);
+    setTextPen(p, 30);
     const QString lines[] = {
         QStringLiteral("The quick brown fox jumps over the lazy dog."),
         QStringLiteral("Scanned pages are kept as three files on disk."),
@@ -114,6 +127,16 @@ QImage textPage(int turn)
         p.drawText(60, y, lines[i % 4]);
     p.end();
     return image.transformed(QTransform().rotate(turn));
+}
+
+QImage textLine(const QString &text)
+{
+    QImage image = whitePage(QSize(1200, 200));
+    QPainter p(&image);
+    setTextPen(p, 32);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    p.end();
+    return image;
 }
 
 double difference(const QImage &a, const QImage &b)

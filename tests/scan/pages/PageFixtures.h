@@ -22,6 +22,9 @@ QImage barsPage(int width, int height, double angle);
 // A page of English text in a large font, turned clockwise by a right angle.
 QImage textPage(int turn);
 
+// One line of text, centred on a short white page, in that font.
+QImage textLine(const QString &text);
+
 // Mean absolute difference of the gray levels of two images brought to the
 // same small size; 255 when either is null.
 double difference(const QImage &a, const QImage &b);

@@ -5,11 +5,11 @@
 // is gone.
 #include "MissingPrecondition.h"
 #include "OcrCommand.h"
+#include "PageFixtures.h"
 #include "TestRoot.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -139,15 +139,7 @@ private slots:
                               "is not installed");
         const QString root = installedRoot();
         QVERIFY(!root.isEmpty());
-        QImage page(1200, 200, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(32);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("minimum illumination"));
-        painter.end();
+        const QImage page = PageFixtures::textLine(QStringLiteral("minimum illumination"));
         const QString image = m_dir.filePath(QStringLiteral("english page.png"));
         QVERIFY(page.save(image));
         const QString base = m_dir.filePath(QStringLiteral("english page"));
