@@ -30,25 +30,20 @@ QByteArray readAt(int dir, const char *name)
     return n > 0 ? QByteArray(buffer.data(), static_cast<int>(n)) : QByteArray();
 }
 
-// True when one of the "lock:" lines of an fdinfo text is on the file, named
-// as the kernel writes it ("MAJOR:MINOR:INODE", the numbers of the device in
-// two hex digits at least).
-bool holdsLockOn(const QByteArray &fdinfo, const QByteArray &file)
+// True when one of the "lock:" lines of an fdinfo text is the lock reported
+// for the file.
+bool holdsReportedLock(const QByteArray &fdinfo, const QByteArray &file, const struct flock &reported)
 {
     for (const QByteArray &line : fdinfo.split('\n')) {
-        if (!line.startsWith("lock:"))
-            continue;
-        for (const QByteArray &field : line.mid(5).simplified().split(' ')) {
-            if (field == file)
-                return true;
-        }
+        if (LockHolder::isReportedLock(line, file, reported))
+            return true;
     }
     return false;
 }
 
-// The first process other than this one with a descriptor that holds a lock
-// on the file; 0 when none readable has.
-qint64 findByFdinfo(const QByteArray &file)
+// The first process other than this one with a descriptor that holds the
+// lock reported for the file; 0 when none readable has.
+qint64 findByFdinfo(const QByteArray &file, const struct flock &reported)
 {
     DIR *proc = ::opendir("/proc");
     if (!proc)
@@ -72,7 +67,7 @@ qint64 findByFdinfo(const QByteArray &file)
             continue;
         }
         while (const dirent *info = ::readdir(infos)) {
-            if (info->d_name[0] != '.' && holdsLockOn(readAt(::dirfd(infos), info->d_name), file)) {
+            if (info->d_name[0] != '.' && holdsReportedLock(readAt(::dirfd(infos), info->d_name), file, reported)) {
                 found = pid;
                 break;
             }
@@ -97,13 +92,14 @@ LockHolder LockHolder::of(int fd, const QStringList &scanApps)
     struct stat file;
     if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || ::fstat(fd, &file) != 0)
         return holder;
-    // An open-file-description lock has no process (-1); one of another pid
-    // namespace shows as 0.
+    // An open-file-description lock has no process (-1); a holder in another
+    // pid namespace shows as 0. A record lock of this one has its process.
     qint64 pid = probe.l_pid;
     if (pid <= 0)
         pid = findByFdinfo(QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':'
-                           + QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0') + ':'
-                           + QByteArray::number(static_cast<qulonglong>(file.st_ino)));
+                               + QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0') + ':'
+                               + QByteArray::number(static_cast<qulonglong>(file.st_ino)),
+                           probe);
     const qint64 uid = pid > 0 ? realUserOf(pid) : -1;
     // Gone meanwhile.
     if (uid < 0)
@@ -121,6 +117,30 @@ LockHolder LockHolder::of(int fd, const QStringList &scanApps)
         holder.kind = scanApps.contains(holder.program) ? ScanApp : OtherProgram;
     }
     return holder;
+}
+
+bool LockHolder::isReportedLock(const QByteArray &line, const QByteArray &file, const struct flock &reported)
+{
+    if (!line.startsWith("lock:"))
+        return false;
+    // "lock:\tID: CLASS MODE TYPE PID FILE START END", END being "EOF" for a
+    // lock to the end of the file and beyond.
+    const QList<QByteArray> fields = line.mid(5).simplified().split(' ');
+    const int at = fields.indexOf(file);
+    if (at < 4 || at + 2 >= fields.size())
+        return false;
+    const QByteArray &lockClass = fields.at(1);
+    const bool classFits = reported.l_pid == -1 ? lockClass == "OFDLCK"
+                                                : reported.l_pid == 0 && (lockClass == "POSIX" || lockClass == "OFDLCK");
+    const QByteArray type = reported.l_type == F_RDLCK ? QByteArray("READ")
+                            : reported.l_type == F_WRLCK ? QByteArray("WRITE")
+                                                         : QByteArray();
+    bool startRead = false;
+    const qint64 start = fields.at(at + 1).toLongLong(&startRead);
+    const QByteArray end = reported.l_len == 0 ? QByteArray("EOF")
+                                               : QByteArray::number(qint64(reported.l_start) + reported.l_len - 1);
+    return classFits && fields.at(at - 2) == type && startRead && start == reported.l_start
+           && fields.at(at + 2) == end;
 }
 
 bool LockHolder::isOwnScanApp() const

@@ -31,101 +31,17 @@ if [[ ! -f "$ROOT/scan/sane-vonu-m9t4.so" ]]; then
 fi
 
 # One scanning application per machine, whoever's: while it runs it holds a
-# lock on its pid file (an open file description lock). lock_holder looks at
-# that lock with F_OFD_GETLK and never takes it; bash has no fcntl, so
-# python3 looks. The holder is named as the window names it (LockHolder), from
-# the kernel alone: the file is open to every user, so what it says is never
-# read. A record lock (lockf, fcntl) comes with its process; an open file
-# description lock without one (-1; 0 from another pid namespace), and is
-# looked for in the "lock:" lines of /proc/<pid>/fdinfo/<fd>, which root sees
-# for every process and a user only for his own. It succeeds while the lock
-# is held, printing "KIND PID USER PROGRAM": KIND is scanapp (the holder runs
-# the installed scanApp), other (another program), unknown (its program
-# cannot be read; PROGRAM is then its process name) or unnamed (no process
-# found; nothing follows). It fails with 1 when nobody holds the lock, with 2
-# (saying why) when the file cannot be looked at.
+# lock on its pid file (an open file description lock). lock-holder.py names
+# whoever holds it, as the window names it (it prints "KIND PID USER
+# PROGRAM", KIND being scanapp, other, unknown or unnamed; it fails with 1
+# when nobody holds the lock, with 2 when the file cannot be looked at).
 PIDFILE="$ROOT/scan/vonudaemon.pid"
 if ! command -v python3 >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     apt-get install -y -q --no-install-recommends python3-minimal
 fi
-lock_holder() {
-    python3 - "$PIDFILE" "$APP" <<'PY'
-import fcntl, os, pwd, stat, struct, sys
-try:
-    fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
-except FileNotFoundError:
-    sys.exit(1)
-except OSError as error:
-    print(error.strerror, file=sys.stderr)
-    sys.exit(2)
-info = os.fstat(fd)
-if not stat.S_ISREG(info.st_mode):
-    print("not a regular file", file=sys.stderr)
-    sys.exit(2)
-layout = "hhqqi4x"  # struct flock: type, whence, start, length, pid
-asked = struct.pack(layout, fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
-kind, _, _, _, pid = struct.unpack(layout, fcntl.fcntl(fd, fcntl.F_OFD_GETLK, asked))
-if kind == fcntl.F_UNLCK:
-    sys.exit(1)
-
-def holds_lock_on(fdinfo, file):
-    return any(line.startswith("lock:") and file in line[5:].split() for line in fdinfo.splitlines())
-
-def lock_in_fdinfo():
-    # As the kernel writes the file: MAJOR:MINOR:INODE, the device's
-    # numbers in two hex digits at least.
-    file = "%02x:%02x:%d" % (os.major(info.st_dev), os.minor(info.st_dev), info.st_ino)
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        folder = "/proc/%s/fdinfo" % entry
-        try:
-            names = os.listdir(folder)  # another user's: root only
-        except OSError:
-            continue
-        for name in names:
-            try:
-                with open(os.path.join(folder, name), errors="replace") as text:
-                    if holds_lock_on(text.read(4096), file):
-                        return int(entry)
-            except OSError:
-                continue  # closed or ended meanwhile
-    return 0
-
-if pid <= 0:
-    pid = lock_in_fdinfo()
-uid = None
-try:
-    with open("/proc/%d/status" % pid) as status:
-        uid = next(int(line.split()[1]) for line in status if line.startswith("Uid:"))
-except (OSError, StopIteration, ValueError):
-    pass
-if pid <= 0 or uid is None:  # none found, or gone meanwhile
-    print("unnamed")
-    sys.exit(0)
-try:
-    user = pwd.getpwuid(uid).pw_name
-except KeyError:
-    user = str(uid)
-try:
-    program = os.readlink("/proc/%d/exe" % pid)
-    if program.endswith(" (deleted)"):  # replaced by an install since
-        program = program[:-len(" (deleted)")]
-    # The installed program as /proc shows it: its folder without links.
-    app = sys.argv[2]
-    kind = "scanapp" if program == os.path.join(os.path.realpath(os.path.dirname(app)), os.path.basename(app)) else "other"
-except OSError:
-    kind = "unknown"
-    try:
-        with open("/proc/%d/comm" % pid, errors="replace") as comm:
-            program = comm.read(64).strip()
-    except OSError:
-        program = "?"
-print(kind, pid, user, "".join(c if c.isprintable() else "?" for c in program))
-PY
-}
+lock_holder() { python3 scripts/run.d/lock-holder.py "$PIDFILE" "$APP"; }
 
 # What an earlier run of this command started makes way; as it ends, it
 # lets go of the lock.
