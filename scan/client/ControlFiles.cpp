@@ -30,28 +30,17 @@ int openScan()
                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// What a removal could not take stays in its aside folder, closed to
-// users; the next start of root's tries again.
-void warnLeft(const std::string &left)
-{
-    if (!left.empty())
-        qWarning().noquote() << "left in" << VonuPaths::path(QStringLiteral("scan")) + QLatin1Char('/')
-                                 + QString::fromStdString(left)
-                             << "- removed at root's next start, or by hand with rm -rf --one-file-system";
-}
-
 // Root's way with a folder at a control name (unlink refuses it): moved
-// aside at once, whatever its depth, then emptied by descriptor.
+// aside at once, whatever its depth. Emptying it is housekeeping, left to
+// AsideEmptier once root's window is up, or to the next install.
 bool removeFolder(const char *name)
 {
     const int scan = openScan();
     if (scan < 0)
         return false;
-    std::string left;
-    const bool removed = helper::remove_folder_at(scan, name, &left);
+    const bool removed = helper::remove_folder_at(scan, name);
     const int error = errno;
     ::close(scan);
-    warnLeft(left);
     errno = error;
     return removed;
 }
@@ -72,13 +61,18 @@ void removeWhere(Accept whose, bool folders)
     }
 }
 
-// Whether path is a folder of another file system than scan/'s.
-bool mountPoint(const QString &path)
+// What keeps the folder at the control name name from moving aside, and
+// the path that concerns.
+helper::MoveBlock moveBlock(const char *name, QString *where)
 {
-    struct stat scan;
-    struct stat at;
-    return ::stat(QFile::encodeName(VonuPaths::path(QStringLiteral("scan"))).constData(), &scan) == 0
-           && ::lstat(QFile::encodeName(path).constData(), &at) == 0 && S_ISDIR(at.st_mode) && at.st_dev != scan.st_dev;
+    const int scan = openScan();
+    if (scan < 0)
+        return helper::MoveBlock::None;
+    std::string at;
+    const helper::MoveBlock block = helper::what_blocks_move(scan, name, &at);
+    ::close(scan);
+    *where = QFile::decodeName(at.c_str());
+    return block;
 }
 
 } // namespace
@@ -87,7 +81,7 @@ bool ControlFiles::prepare(bool tamsu, bool https, QString *refusal)
 {
     // Both must be as the job needs them, or the backend scans in the
     // wrong mode: a leftover of another user stops the job instead.
-    QString inTheWay;
+    InTheWay inTheWay;
     if (set(kTamsu, tamsu, &inTheWay) && set(kHttps, https, &inTheWay))
         return true;
     // One written before the refusal would stop the next user's scans.
@@ -97,7 +91,7 @@ bool ControlFiles::prepare(bool tamsu, bool https, QString *refusal)
     return false;
 }
 
-bool ControlFiles::set(const char *name, bool wanted, QString *inTheWay)
+bool ControlFiles::set(const char *name, bool wanted, InTheWay *inTheWay)
 {
     const QString path = controlPath(name);
     const QByteArray raw = QFile::encodeName(path);
@@ -107,8 +101,9 @@ bool ControlFiles::set(const char *name, bool wanted, QString *inTheWay)
     if (!wanted || root) {
         if (::unlink(raw.constData()) != 0 && errno != ENOENT && !(root && errno == EISDIR && removeFolder(name))) {
             // Another user's leftover in the sticky folder, or a folder.
-            qWarning() << "cannot remove" << path << std::strerror(errno);
-            *inTheWay = path;
+            inTheWay->name = name;
+            inTheWay->why = QString::fromLocal8Bit(std::strerror(errno));
+            qWarning() << "cannot remove" << path << inTheWay->why;
             return false;
         }
         if (!wanted)
@@ -137,7 +132,8 @@ bool ControlFiles::set(const char *name, bool wanted, QString *inTheWay)
     }
     if (!written) {
         qWarning() << "cannot write" << path << why.c_str();
-        *inTheWay = path;
+        inTheWay->name = name;
+        inTheWay->why = QString::fromLocal8Bit(why.c_str());
     }
     return written;
 }
@@ -153,36 +149,61 @@ void ControlFiles::removeLeftovers()
 {
     const uid_t self = ::geteuid();
     removeWhere([self](uid_t owner) { return self == 0 || owner == self; }, self == 0);
-    // What earlier removals of root's left aside (scan/.vonu-aside-*).
-    const int scan = self == 0 ? openScan() : -1;
-    if (scan >= 0) {
-        std::string left;
-        helper::clear_aside_folders(scan, &left);
-        ::close(scan);
-        warnLeft(left);
-    }
 }
 
-QString ControlFiles::inTheWayText(const QString &path)
+QString ControlFiles::folderText(const InTheWay &inTheWay, const QString &owner)
 {
+    const QString path = controlPath(inTheWay.name);
+    QString where;
+    const helper::MoveBlock block = moveBlock(inTheWay.name, &where);
+    // Nobody's start removes a mount point.
+    if (block == helper::MoveBlock::Mount)
+        return tr("Another file system is mounted at %1, in the way of this scan. The administrator unmounts it "
+                  "(umount %1); then the scan can start.")
+            .arg(path);
+    if (::geteuid() != 0)
+        return tr("The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting "
+                  "the scanning application as root.")
+            .arg(path, owner);
+    // Root's own scan has just tried what root's start does: the remedy
+    // follows from what stopped the move.
+    switch (block) {
+    case helper::MoveBlock::Mount:
+        break;
+    case helper::MoveBlock::ReadOnlyFileSystem:
+        return tr("The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: the file system "
+                  "of %3 is read-only. Once it is writable again, scan again.")
+            .arg(path, owner, where);
+    case helper::MoveBlock::Immutable:
+        return tr("The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the "
+                  "immutable flag. Clear it (chattr -i %3), then scan again.")
+            .arg(path, owner, where);
+    case helper::MoveBlock::AppendOnly:
+        return tr("The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the "
+                  "append-only flag. Clear it (chattr -a %3), then scan again.")
+            .arg(path, owner, where);
+    case helper::MoveBlock::ImmutableAppendOnly:
+        return tr("The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the "
+                  "immutable and the append-only flag. Clear both (chattr -i -a %3), then scan again.")
+            .arg(path, owner, where);
+    case helper::MoveBlock::None:
+        break;
+    }
+    // Such as no room for the aside folder: removing it by hand still works.
+    return tr("The folder %1 of the user %2 is in the way of this scan and could not be moved aside (%3). Please "
+              "remove it by hand (rm -rf --one-file-system %1), then scan again.")
+        .arg(path, owner, inTheWay.why);
+}
+
+QString ControlFiles::inTheWayText(const InTheWay &inTheWay)
+{
+    const QString path = controlPath(inTheWay.name);
     const SharedEntry entry = SharedEntry::at(path);
     switch (entry.kind) {
     case SharedEntry::Missing:
         break;
     case SharedEntry::Folder:
-        // Nobody's start removes a mount point.
-        if (mountPoint(path))
-            return tr("Another file system is mounted at %1, in the way of this scan. The administrator unmounts it "
-                      "(umount %1); then the scan can start.")
-                .arg(path);
-        // Root's own scan has just tried what root's start does.
-        if (::geteuid() == 0)
-            return tr("The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please "
-                      "remove it by hand (rm -rf --one-file-system %1), then scan again.")
-                .arg(path, entry.owner);
-        return tr("The folder %1 of the user %2 is in the way of this scan. The administrator removes it by starting "
-                  "the scanning application as root.")
-            .arg(path, entry.owner);
+        return folderText(inTheWay, entry.owner);
     case SharedEntry::SecondName:
         return tr("The file %1 has a second name (a hard link) and is in the way of this scan. The administrator "
                   "removes it by starting the scanning application as root.")

@@ -26,12 +26,21 @@ public:
     // This user's files (root: root's); the job's end, a refusal, the exit.
     static void removeOwn();
     // Right after the machine-wide lock is taken no other instance can be
-    // using one: this user's leftovers go, and root's start removes any,
-    // and empties what earlier removals of root's left aside in scan/.
+    // using one: this user's leftovers go, and root's start removes any
+    // (a folder only moved aside).
     static void removeLeftovers();
 
 private:
-    static bool set(const char *name, bool wanted, QString *inTheWay);
+    // The control name whose entry stopped the job, and why it could not
+    // be removed or written.
+    struct InTheWay
+    {
+        const char *name = kTamsu;
+        QString why;
+    };
+    static bool set(const char *name, bool wanted, InTheWay *inTheWay);
     // Names the file, what and whose it is, and who can remove it.
-    static QString inTheWayText(const QString &path);
+    static QString inTheWayText(const InTheWay &inTheWay);
+    // A folder: what keeps it there and what works against that.
+    static QString folderText(const InTheWay &inTheWay, const QString &owner);
 };

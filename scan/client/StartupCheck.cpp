@@ -8,11 +8,25 @@
 #include "SingleInstance.h"
 #include "VonuPaths.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+// Root's repair of one shared name: only moved aside when a folder, never
+// emptied here; what it could not repair is logged.
+void repair(const QString &path)
+{
+    std::string why;
+    if (!helper::repair_shared_file(QFile::encodeName(path).toStdString(), &why))
+        qWarning().noquote() << "cannot repair" << path << "-" << QString::fromLocal8Bit(why.c_str());
+}
+
+} // namespace
 
 StartupCheck StartupCheck::run()
 {
@@ -37,10 +51,8 @@ StartupCheck StartupCheck::run()
         // holds that lock the name stays as it is, and the lock check below
         // names the holder.
         const bool asRoot = ::geteuid() == 0;
-        if (asRoot) {
-            std::string unrepaired;
-            helper::repair_shared_file(pid.toStdString(), &unrepaired);
-        }
+        if (asRoot)
+            repair(pidFile);
         const int running = already_running(pid.constData(), &why, &check.m_holder);
         check.m_reason = running == 0 ? None : running == 1 ? LockHeld : PidFile;
         check.m_why = QString::fromLocal8Bit(why.c_str());
@@ -51,11 +63,8 @@ StartupCheck StartupCheck::run()
         // Before the window loads the profile: root repairs every shared
         // name the same way, which users cannot.
         if (running == 0 && asRoot) {
-            for (const char *name : helper::kSharedFileNames) {
-                const QString path = scan + QLatin1Char('/') + QLatin1String(name);
-                std::string ignored;
-                helper::repair_shared_file(QFile::encodeName(path).toStdString(), &ignored);
-            }
+            for (const char *name : helper::kSharedFileNames)
+                repair(scan + QLatin1Char('/') + QLatin1String(name));
         }
     }
     check.m_outcome = check.m_reason == None ? Go : check.m_reason == LockHeld ? AnotherInstance : Refused;

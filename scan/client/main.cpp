@@ -1,14 +1,18 @@
 // scanApp: one instance per machine, the language and font of the system
 // locale, the window, the style sheet.
+#include "AsideEmptier.h"
 #include "MainWindow.h"
 #include "ScanStyleSheet.h"
 #include "StartupCheck.h"
 #include "StartupLanguage.h"
+#include "VonuPaths.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -32,5 +36,10 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.show();
     app.setStyleSheet(ScanStyleSheet::application());
+    // Root's housekeeping once the window is up, off its thread; stopped
+    // and joined at exit, before the window goes.
+    std::unique_ptr<AsideEmptier> emptier;
+    if (::geteuid() == 0)
+        emptier = std::make_unique<AsideEmptier>(VonuPaths::path(QStringLiteral("scan")));
     return app.exec();
 }

@@ -1,16 +1,17 @@
-// Run by the install (not installed itself), twice. First, before anything
-// is installed, with --install-root ROOT: run as root, every folder from /
-// down to ROOT must be root's (see held_by_root), or nothing is done; then
-// ROOT/temp/ is made, open to all. Then with SCAN-FOLDER [INSTALLED-ROOT]:
-// scan/ (claiming the scanner backend's names in it first), scan/tmp/ and
-// the machine-wide shared files, as the scanning application's users need
-// them; INSTALLED-ROOT is the install root as the programs will run from it
-// (without a DESTDIR; the built-in one when not given), whose bin/scanApp
-// is the scanning application a held pid file's lock may belong to. Exit 1,
+// Run by the install (not installed itself), three times. First, before
+// anything is installed, with --install-root ROOT: run as root, every folder
+// from / down to ROOT must be root's (see held_by_root), or nothing is done;
+// then ROOT/temp/ is made, open to all. Then with SCAN-FOLDER
+// [INSTALLED-ROOT]: scan/, scan/tmp/ and the machine-wide shared files, as
+// the scanning application's users need them; INSTALLED-ROOT is the install
+// root as the programs will run from it (without a DESTDIR; the built-in
+// one when not given), whose bin/scanApp is the scanning application a held
+// pid file's lock may belong to. A refusal of a name in scan/ stops none of
+// scan/'s other steps; only a refusal of scan/ itself stops them. Exit 1,
 // naming each refused path on standard error ("refused: PATH: REASON",
 // with whose the entry is and what to do), when one could not be made
-// right. Once scan/ is open to all, --place SCAN-FOLDER BACKEND CONF puts
-// the scanner backend and its test.conf there (InstallBackend.h).
+// right. Once scan/ is open to all, --place SCAN-FOLDER BACKEND puts the
+// scanner backend there (InstallBackend.h).
 #include "InstallBackend.h"
 #include "LockHolder.h"
 #include "ProcessNames.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -30,11 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-// test.conf goes into it after scan/ is open to all (scan/standin): a user
-// who made it first would own the scanner's configuration. The backend needs
-// no claim: --place renames it over whatever stands at its name.
-const char kBackendFolder[] = "sane-vonu-m9t4.d";
 
 std::string local(const QString &text)
 {
@@ -74,20 +71,90 @@ std::string lockHeldBy(const std::string &path, const QString &installedScanApp)
            "again";
 }
 
-// What stands at path and whose it is, for a refusal: the administrator
-// removes it, then installs again. Empty when nothing stands there.
-std::string whoseEntry(const std::string &path)
+std::string userName(uid_t uid)
 {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0)
-        return std::string();
-    const char *kind = S_ISLNK(info.st_mode)   ? "a link"
-                       : S_ISDIR(info.st_mode) ? "a folder"
-                       : !S_ISREG(info.st_mode) ? "a special file"
-                       : info.st_nlink != 1     ? "a file with a second name"
-                                                : "a file";
-    return std::string(". It is ") + kind + " of the user " + local(userNameOf(info.st_uid))
-           + ". Remove it, then install again";
+    return local(userNameOf(uid));
+}
+
+// What one run says: each path made right on standard output, each refused
+// one on standard error, and its exit status.
+class Report
+{
+public:
+    void done(const std::string &path) { std::printf("-- Shared: %s\n", path.c_str()); }
+    void refused(const std::string &path, const std::string &why)
+    {
+        std::fprintf(stderr, "refused: %s: %s\n", path.c_str(), why.c_str());
+        m_status = 1;
+    }
+    // The entry at path, made right or refused: a refusal also says whose
+    // it is and what to do (whose_entry; moveTried when this run just tried
+    // to move it aside).
+    void entry(bool made, const std::string &path, const std::string &why, bool moveTried = false)
+    {
+        if (made)
+            return done(path);
+        const std::size_t slash = path.rfind('/');
+        const std::string in = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const int folder = ::open(in.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string whose = folder >= 0 ? helper::whose_entry(folder, name.c_str(), moveTried, userName) : "";
+        if (folder >= 0)
+            ::close(folder);
+        refused(path, why + whose);
+    }
+    int status() const { return m_status; }
+
+private:
+    int m_status = 0;
+};
+
+// --install-root: the install root and its temp/, open to all.
+void installRoot(const std::string &top, Report &report)
+{
+    std::string why;
+    const std::string temp = top + "/temp";
+    if (!helper::create_directory(top.c_str()))
+        report.refused(top, std::strerror(errno));
+    else
+        report.entry(helper::install_shared_folder(temp, &why), temp, why);
+}
+
+// scan/ and scan/tmp/: false when scan/ itself is refused, which stops
+// every step in it. A refused tmp/ stops nothing else.
+bool installScanFolders(const std::string &scan, Report &report)
+{
+    std::string why;
+    const bool scanMade = helper::install_shared_folder(scan, &why);
+    report.entry(scanMade, scan, why);
+    if (!scanMade)
+        return false;
+    const std::string tmp = scan + "/tmp";
+    report.entry(helper::install_shared_folder(tmp, &why), tmp, why);
+    return true;
+}
+
+// The five shared files, each whatever became of the others. Run as root,
+// a refused one is what the repair could not move aside or replace.
+void installSharedFiles(const std::string &scan, const QString &installedScanApp, Report &report)
+{
+    std::string why;
+    for (const char *name : helper::kSharedFileNames) {
+        const std::string path = scan + '/' + name;
+        const bool done = helper::install_shared_file(path, &why);
+        if (!done && errno == EAGAIN && name == std::string(helper::kLockFileName))
+            report.refused(path, lockHeldBy(path, installedScanApp));
+        else
+            report.entry(done, path, why, ::geteuid() == 0);
+    }
+}
+
+int usage(const char *program)
+{
+    std::fprintf(stderr,
+                 "usage: %s SCAN-FOLDER [INSTALLED-ROOT] | --install-root ROOT | --place SCAN-FOLDER BACKEND\n",
+                 program);
+    return 2;
 }
 
 } // namespace
@@ -160,10 +227,11 @@ int main(int argc, char **argv)
         else
             reportEntry(done, path, why);
     }
-    // What removals left aside in scan/ (root's, closed to users) goes now;
-    // what stays is said, and blocks nothing.
-    if (!helper::clear_aside_folders(scan, &why) && !why.empty())
-        std::fprintf(stderr, "left in %s/%s; the next install empties it, or rm -rf --one-file-system\n",
-                     scan.c_str(), why.c_str());
+    // What the repairs moved aside in scan/ (root's, closed to users) is
+    // emptied once, last, under one budget for the whole install; what
+    // stays is said, and blocks nothing.
+    helper::RemovalBudget budget(2000000, std::chrono::seconds(60));
+    if (!helper::clear_aside_folders(scan, budget, &why) && !why.empty())
+        std::fprintf(stderr, "left in %s; the next install or root's next start empties it\n", why.c_str());
     return status;
 }

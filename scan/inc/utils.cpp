@@ -39,35 +39,8 @@ std::string base_name(const char *path)
 
 // Hidden, so that nothing listing scan/ for its own names meets them.
 const char kAsidePrefix[] = ".vonu-aside-";
-const char kAsideTree[] = "tree";
-
-// Work of one emptying, against its limit.
-class Budget
-{
-public:
-    explicit Budget(const RemovalLimit &limit)
-        : m_limit(limit)
-        , m_until(std::chrono::steady_clock::now() + std::chrono::seconds(limit.seconds))
-    {
-    }
-    // Counts one entry; false once the limit is reached.
-    bool take()
-    {
-        if (m_spent)
-            return false;
-        // The clock is read now and then only.
-        m_spent = ++m_entries > m_limit.entries || ((m_entries & 1023) == 0 && std::chrono::steady_clock::now() > m_until);
-        return !m_spent;
-    }
-    bool spent() const { return m_spent; }
-    std::size_t entries() const { return m_entries; }
-
-private:
-    RemovalLimit m_limit;
-    std::chrono::steady_clock::time_point m_until;
-    std::size_t m_entries = 0;
-    bool m_spent = false;
-};
+// What remove_folder_at moved lies under this name in its aside folder.
+const char kMovedFolder[] = "moved";
 
 // The names in the folder open at fd, but for those in skip; at most max.
 std::vector<std::string> list_names(int fd, const std::set<std::string> &skip, std::size_t max)
@@ -96,13 +69,17 @@ std::vector<std::string> list_names(int fd, const std::set<std::string> &skip, s
 // listed again; a few thousand at most, the rest is found by listing.
 using Pending = std::deque<std::string>;
 const std::size_t kPendingMax = 4096;
+// Left entries are counted up to this many, no further.
+const std::size_t kCountMax = 100000;
+// Reasons for what stays, named one by one up to this many.
+const std::size_t kReasonsShown = 3;
 
 // Moves every entry of the folder open at sub (taken) up into the folder
-// open at top under a fresh name (queued in *pending), unlinking
-// non-folders where they are. False when one could be neither unlinked nor
-// moved (a folder of another file system mounted there, an immutable
-// file), with errno.
-bool move_up(int sub, int top, unsigned long long *counter, Budget &budget, Pending *pending)
+// open at top under a fresh name from *nextName (queued in *pending),
+// unlinking non-folders where they are. False when one could be neither
+// unlinked nor moved (a folder of another file system mounted there, an
+// immutable file), with errno.
+bool move_up(int sub, int top, unsigned long long *nextName, RemovalBudget &budget, Pending *pending)
 {
     DIR *d = fdopendir(sub);
     if (!d) {
@@ -114,13 +91,13 @@ bool move_up(int sub, int top, unsigned long long *counter, Budget &budget, Pend
     while (const dirent *e = readdir(d)) {
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
             continue;
-        if (!budget.take())
+        if (!budget.mayGoOn())
             break;
         // unlink refuses a folder (EISDIR) and never follows a link.
         if (unlinkat(sub, e->d_name, 0) == 0 || errno == ENOENT)
             continue;
         for (;;) {
-            const std::string fresh = std::to_string((*counter)++);
+            const std::string fresh = std::to_string((*nextName)++);
             if (renameat2(sub, e->d_name, top, fresh.c_str(), RENAME_NOREPLACE) == 0) {
                 if (pending->size() < kPendingMax)
                     pending->push_back(fresh);
@@ -151,9 +128,160 @@ bool move_up(int sub, int top, unsigned long long *counter, Budget &budget, Pend
     return ok;
 }
 
+// One emptying of the folder open at top, in steps: the next name, what is
+// done with the entry at it, and what is left.
+class FolderEmptier
+{
+public:
+    FolderEmptier(int top, dev_t device, RemovalBudget &budget)
+        : m_top(top)
+        , m_device(device)
+        , m_budget(budget)
+    {
+    }
+
+    void run()
+    {
+        std::string name;
+        while (m_budget.mayGoOn() && nextName(&name))
+            take(name);
+    }
+
+    // How many entries are left and why; empty when none is.
+    std::string whatIsLeft() const;
+
+private:
+    bool nextName(std::string *name);
+    // Unlinks the entry at name, or empties the folder there into top and
+    // removes it.
+    void take(const std::string &name);
+    void keep(const std::string &name, const std::string &reason)
+    {
+        if (m_stuck.insert(name).second)
+            m_reasons.push_back(reason);
+    }
+
+    const int m_top;
+    const dev_t m_device;
+    RemovalBudget &m_budget;
+    unsigned long long m_nextFreshName = 0;
+    // Names in top that stay: another file system, or what cannot go.
+    std::set<std::string> m_stuck;
+    std::vector<std::string> m_reasons;
+    Pending m_pending;
+    // A folder emptied to the end was not empty at its removal.
+    bool m_refilled = false;
+};
+
+bool FolderEmptier::nextName(std::string *name)
+{
+    for (;;) {
+        if (m_pending.empty()) {
+            const std::vector<std::string> names = list_names(m_top, m_stuck, kPendingMax);
+            if (names.empty())
+                return false;
+            m_pending.assign(names.begin(), names.end());
+        }
+        *name = m_pending.front();
+        m_pending.pop_front();
+        if (!m_stuck.count(*name))
+            return true;
+    }
+}
+
+void FolderEmptier::take(const std::string &name)
+{
+    // Never through a link, and never blocking on a FIFO.
+    const int sub = openat(m_top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (sub < 0) {
+        if (errno == ENOENT)
+            return;
+        if (errno != ENOTDIR && errno != ELOOP)
+            keep(name, "cannot open \"" + name + "\": " + std::strerror(errno));
+        else if (unlinkat(m_top, name.c_str(), 0) != 0 && errno != ENOENT)
+            keep(name, "cannot remove \"" + name + "\": " + std::strerror(errno));
+        return;
+    }
+    struct stat opened;
+    if (fstat(sub, &opened) != 0 || opened.st_dev != m_device) {
+        close(sub);
+        keep(name, "another file system is mounted at \"" + name + "\"");
+        return;
+    }
+    const bool moved = move_up(sub, m_top, &m_nextFreshName, m_budget, &m_pending);
+    const int error = errno;
+    if (unlinkat(m_top, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return;
+    if (!moved) {
+        keep(name, "cannot empty \"" + name + "\": " + std::strerror(error));
+    } else if (errno != ENOTEMPTY && errno != EEXIST) {
+        keep(name, "cannot remove \"" + name + "\": " + std::strerror(errno));
+    } else if (m_budget.stoppedBy() == RemovalBudget::Stop::None) {
+        // A user still working inside added to it meanwhile: again later.
+        m_refilled = true;
+        if (m_pending.size() < kPendingMax)
+            m_pending.push_back(name);
+    }
+}
+
+std::string FolderEmptier::whatIsLeft() const
+{
+    const std::size_t remaining = list_names(m_top, {}, kCountMax).size();
+    if (remaining == 0)
+        return std::string();
+    std::string left = (remaining == kCountMax ? "at least " : "") + std::to_string(remaining)
+                       + (remaining == 1 ? " entry" : " entries") + " left";
+    if (m_budget.stoppedBy() != RemovalBudget::Stop::None)
+        left += ", " + m_budget.stopText() + (m_refilled ? " as more kept coming" : "");
+    for (std::size_t i = 0; i < m_reasons.size() && i < kReasonsShown; ++i)
+        left += ", " + m_reasons[i];
+    if (m_reasons.size() > kReasonsShown)
+        left += ", and " + std::to_string(m_reasons.size() - kReasonsShown) + " more that cannot go";
+    return left;
+}
+
 } // namespace
 
-bool empty_folder(int top, std::string *left, const RemovalLimit &limit)
+RemovalBudget::RemovalBudget(std::size_t entries, std::chrono::milliseconds time)
+    : m_limit(entries)
+    , m_time(time)
+    , m_until(std::chrono::steady_clock::now() + time)
+{
+}
+
+bool RemovalBudget::mayGoOn()
+{
+    if (m_stop != Stop::None)
+        return false;
+    if (m_asked)
+        m_stop = Stop::Asked;
+    else if (++m_entries > m_limit)
+        m_stop = Stop::Entries;
+    // The clock is read now and then only.
+    else if ((m_entries & 1023) == 0 && std::chrono::steady_clock::now() > m_until)
+        m_stop = Stop::Time;
+    return m_stop == Stop::None;
+}
+
+std::string RemovalBudget::stopText() const
+{
+    const std::string after = " after " + std::to_string(m_entries) + " entries in all";
+    switch (m_stop) {
+    case Stop::None:
+        break;
+    case Stop::Entries:
+        return "stopped at the limit of " + std::to_string(m_limit) + " entries";
+    case Stop::Time:
+        return "stopped at the time limit of "
+               + (m_time.count() % 1000 ? std::to_string(m_time.count()) + " ms" : std::to_string(m_time.count() / 1000) + " s")
+               + after;
+    case Stop::Asked:
+        return "stopped at exit" + after;
+    }
+    return std::string();
+}
+
+bool empty_folder(int top, RemovalBudget &budget, std::string *left)
 {
     if (left)
         left->clear();
@@ -163,67 +291,12 @@ bool empty_folder(int top, std::string *left, const RemovalLimit &limit)
             *left = std::strerror(errno);
         return false;
     }
-    Budget budget(limit);
-    unsigned long long counter = 0;
-    // Names in top that stay: another file system, or what cannot go.
-    std::set<std::string> stuck;
-    std::string why;
-    const auto keep = [&](const std::string &name, const std::string &reason) {
-        stuck.insert(name);
-        why = reason;
-    };
-    Pending pending;
-    while (budget.take()) {
-        if (pending.empty()) {
-            const std::vector<std::string> names = list_names(top, stuck, kPendingMax);
-            if (names.empty())
-                break;
-            pending.assign(names.begin(), names.end());
-        }
-        const std::string name = pending.front();
-        pending.pop_front();
-        if (stuck.count(name))
-            continue;
-        // Never through a link, and never blocking on a FIFO.
-        const int sub = openat(top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (sub < 0) {
-            if (errno == ENOENT)
-                continue;
-            if (errno != ENOTDIR && errno != ELOOP)
-                keep(name, std::string("cannot open \"") + name + "\": " + std::strerror(errno));
-            else if (unlinkat(top, name.c_str(), 0) != 0 && errno != ENOENT)
-                keep(name, std::string("cannot remove \"") + name + "\": " + std::strerror(errno));
-            continue;
-        }
-        struct stat opened;
-        if (fstat(sub, &opened) != 0 || opened.st_dev != self.st_dev) {
-            close(sub);
-            keep(name, std::string("another file system is mounted at \"") + name + "\"");
-            continue;
-        }
-        const bool moved = move_up(sub, top, &counter, budget, &pending);
-        const int error = errno;
-        if (unlinkat(top, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
-            continue;
-        if (!moved)
-            keep(name, std::string("cannot empty \"") + name + "\": " + std::strerror(error));
-        else if (errno != ENOTEMPTY && errno != EEXIST)
-            keep(name, std::string("cannot remove \"") + name + "\": " + std::strerror(errno));
-        // A user still working inside added to it meanwhile: again later.
-        else if (pending.size() < kPendingMax)
-            pending.push_back(name);
-    }
-    const std::size_t remaining = list_names(top, {}, 1000000).size();
-    if (remaining == 0)
-        return true;
-    if (left) {
-        *left = std::to_string(remaining) + (remaining == 1 ? " entry" : " entries") + " left";
-        if (budget.spent())
-            *left += ", stopped after " + std::to_string(budget.entries()) + " entries as more kept coming";
-        if (!why.empty())
-            *left += ", " + why;
-    }
-    return false;
+    FolderEmptier emptier(top, self.st_dev, budget);
+    emptier.run();
+    const std::string what = emptier.whatIsLeft();
+    if (left)
+        *left = what;
+    return what.empty();
 }
 
 std::string combine_path_file(const char *dir, const char *file)
@@ -374,7 +447,8 @@ bool delete_directory(const char *dir)
     // Opened without following a link: a link given as dir is only unlinked.
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        empty_folder(fd);
+        RemovalBudget budget;
+        empty_folder(fd, budget);
         close(fd);
     }
     return remove(dir) == 0;
@@ -419,31 +493,30 @@ int make_aside_folder(int folder, std::string *name)
     return -1;
 }
 
-// Empties the aside folder open at fd (taken) and removes it from folder;
-// what is left in *left.
-bool finish_aside(int folder, const std::string &name, int fd, std::string *left, const RemovalLimit &limit)
+// Empties the aside folder name, open at fd (taken), and removes it from
+// folder (at path); what is left, by path, appended to *left.
+bool empty_and_remove_aside(int folder, const std::string &path, const std::string &name, int fd,
+                            RemovalBudget &budget, std::string *left)
 {
     std::string what;
-    const bool emptied = empty_folder(fd, &what, limit);
+    const bool emptied = empty_folder(fd, budget, &what);
     close(fd);
     if (emptied && unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0)
         return true;
     if (emptied)
-        what = std::strerror(errno);
+        what = std::string("cannot remove it: ") + std::strerror(errno);
     if (left) {
         if (!left->empty())
             *left += "; ";
-        *left += name + ": " + what;
+        *left += combine_path_file(path.c_str(), name.c_str()) + ": " + what;
     }
     return false;
 }
 
 } // namespace
 
-bool remove_folder_at(int folder, const char *name, std::string *left, const RemovalLimit &limit)
+bool remove_folder_at(int folder, const char *name, std::string *aside)
 {
-    if (left)
-        left->clear();
     struct stat outer;
     struct stat inner;
     if (fstat(folder, &outer) != 0 || fstatat(folder, name, &inner, AT_SYMLINK_NOFOLLOW) != 0)
@@ -457,19 +530,21 @@ bool remove_folder_at(int folder, const char *name, std::string *left, const Rem
         errno = EXDEV;
         return false;
     }
-    std::string aside;
-    const int fd = make_aside_folder(folder, &aside);
+    std::string made;
+    const int fd = make_aside_folder(folder, &made);
     if (fd < 0)
         return false;
     // The name is free from here on, however deep the tree.
-    if (renameat(folder, name, fd, kAsideTree) != 0) {
-        const int error = errno;
-        close(fd);
-        unlinkat(folder, aside.c_str(), AT_REMOVEDIR);
+    const bool moved = renameat(folder, name, fd, kMovedFolder) == 0;
+    const int error = errno;
+    close(fd);
+    if (!moved) {
+        unlinkat(folder, made.c_str(), AT_REMOVEDIR);
         errno = error;
         return false;
     }
-    finish_aside(folder, aside, fd, left, limit);
+    if (aside)
+        *aside = made;
     return true;
 }
 
@@ -532,13 +607,17 @@ MoveBlock what_blocks_move(int folder, const char *name, std::string *where)
     return around;
 }
 
-bool clear_aside_folders(int folder, std::string *left, const RemovalLimit &limit)
+bool clear_aside_folders(const std::string &path, RemovalBudget &budget, std::string *left)
 {
     if (left)
         left->clear();
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat outer;
-    if (fstat(folder, &outer) != 0)
+    if (folder < 0 || fstat(folder, &outer) != 0) {
+        if (folder >= 0)
+            close(folder);
         return false;
+    }
     std::vector<std::string> asides;
     for (const std::string &name : list_names(folder, {}, std::size_t(-1))) {
         struct stat info;
@@ -552,21 +631,10 @@ bool clear_aside_folders(int folder, std::string *left, const RemovalLimit &limi
     for (const std::string &name : asides) {
         const int fd = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0)
-            all = finish_aside(folder, name, fd, left, limit) && all;
+            all = empty_and_remove_aside(folder, path, name, fd, budget, left) && all;
     }
-    return all;
-}
-
-bool clear_aside_folders(const std::string &path, std::string *left)
-{
-    if (left)
-        left->clear();
-    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const bool cleared = clear_aside_folders(folder, left);
     close(folder);
-    return cleared;
+    return all;
 }
 
 bool enum_directory(const char *dir, std::vector<std::string> &out, bool recursive)

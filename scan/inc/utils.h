@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -46,30 +48,51 @@ bool rename_no_replace(const char *from, const char *to);
 // links; whatever they point at is left alone.
 bool delete_directory(const char *dir);
 
-// How much one removal may do before it stops: a user working inside a
-// tree being removed can keep adding to it.
-struct RemovalLimit
+// All the emptying of one start, scan or install counts against one
+// budget: a user working inside a tree being emptied can keep adding to it.
+// One thread empties; another may stop it (at exit).
+class RemovalBudget
 {
-    std::size_t entries = 2000000;
-    unsigned seconds = 120;
+public:
+    enum class Stop { None, Entries, Time, Asked };
+
+    explicit RemovalBudget(std::size_t entries = 2000000,
+                           std::chrono::milliseconds time = std::chrono::seconds(120));
+    RemovalBudget(const RemovalBudget &) = delete;
+    RemovalBudget &operator=(const RemovalBudget &) = delete;
+
+    // Counts one entry; whether the emptying may go on. The clock is read
+    // once every 1024 entries.
+    bool mayGoOn();
+    // From any thread: every later mayGoOn says no.
+    void stop() { m_asked = true; }
+    Stop stoppedBy() const { return m_stop; }
+    std::size_t entries() const { return m_entries; }
+    // Which limit stopped it and after how much, in English; empty while
+    // it may go on.
+    std::string stopText() const;
+
+private:
+    const std::size_t m_limit;
+    const std::chrono::milliseconds m_time;
+    const std::chrono::steady_clock::time_point m_until;
+    std::size_t m_entries = 0;
+    Stop m_stop = Stop::None;
+    std::atomic<bool> m_asked{false};
 };
 
 // prefix followed by count random letters and digits, for a name nobody can
 // guess in a folder others write into; false when no random bytes came.
 bool fresh_name(const std::string &prefix, std::size_t count, std::string *name);
 
-// Removes the folder name in the folder open at folder with everything below
-// it, by descriptor, whatever its depth. The folder is first moved aside
-// (renameat) into a new folder of this user's, mode 0700, made under a fresh
-// hidden name in folder, so name is free at once; that one is then emptied
-// with at most three descriptors open (empty_folder). No link is
-// followed and no other file system entered (one mounted at name itself:
-// false with errno EXDEV). False with errno set when name is no folder or
-// could not be moved aside. What could not be removed stays in the aside
-// folder: its name and what is left, in English, in *left (empty when all
-// went).
-bool remove_folder_at(int folder, const char *name, std::string *left = nullptr,
-                      const RemovalLimit &limit = RemovalLimit());
+// Frees the name of the folder name in the folder open at folder, whatever
+// its depth: the folder is moved (renameat) into a new folder of this
+// user's, mode 0700, made under a fresh hidden name in folder (its name in
+// *aside). Nothing is emptied here: clear_aside_folders does that later,
+// off the path of what was asked. No link is followed; one mounted at name
+// is left (false with errno EXDEV). False with errno set when name is no
+// folder or could not be moved aside (what_blocks_move says why).
+bool remove_folder_at(int folder, const char *name, std::string *aside = nullptr);
 
 // What keeps the folder at name in the folder open at folder from being
 // moved aside, read after such a move failed. The flags are read as lsattr
@@ -91,17 +114,16 @@ MoveBlock what_blocks_move(int folder, const char *name, std::string *where);
 // folder in it gets its entries moved up into fd's folder (renameat) and
 // goes once empty, other entries are unlinked where they are. A folder of
 // another file system, or one holding what cannot be moved or removed, is
-// left. Never goes up by "..", so depth costs no descriptors. True when
-// the folder is empty; otherwise what is left, in English, in *left.
-bool empty_folder(int fd, std::string *left = nullptr, const RemovalLimit &limit = RemovalLimit());
+// left. Never goes up by "..", so depth costs no descriptors; at most three
+// are open. Each entry counts against budget. True when the folder is
+// empty; otherwise how many entries are left and why, in English, in *left.
+bool empty_folder(int fd, RemovalBudget &budget, std::string *left = nullptr);
 
-// Empties and removes every aside folder of remove_folder_at's (this user's,
-// closed to others) that an earlier removal left in the folder open at
-// folder. True when none is left; otherwise each one left and what it
-// holds, in English, in *left.
-bool clear_aside_folders(int folder, std::string *left = nullptr, const RemovalLimit &limit = RemovalLimit());
-// The same in the folder at path (opened without following a link).
-bool clear_aside_folders(const std::string &path, std::string *left = nullptr);
+// Empties and removes, each once, every aside folder of remove_folder_at's
+// (this user's, closed to others) in the folder at path (opened without
+// following a link), all under budget. True when none is left; otherwise
+// each one left, by its path, with how many entries and why, in *left.
+bool clear_aside_folders(const std::string &path, RemovalBudget &budget, std::string *left = nullptr);
 
 // Appends the full path of every entry below dir (each directory before its
 // contents when recursive). False when dir cannot be opened.

@@ -4,6 +4,7 @@
 add_library(vonu_scanapp STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/apputils.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/apputils_window.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/AsideEmptier.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CScanProgressCtrl.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ControlFiles.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SharedEntry.cpp
