@@ -13,8 +13,9 @@
 # - another user's scanning application holding the lock on its pid file
 #   (the lock helper, installed as the scanning application, takes it as
 #   scanApp does): reported, left running;
-# - the lock's holder, whatever the file says: named from the kernel, as the
-#   scanning application's own second start names it;
+# - the lock's holder, whatever the file says and whoever took a flock on
+#   it first: named from the kernel, as the scanning application's own
+#   second start names it;
 # - another user running the installed programs, and the caller running
 #   other programs of the suite's names: neither counts as running;
 # - a runtime folder that others can change: refused before anything is made
@@ -240,15 +241,22 @@ case_dead_watchdog() {
     return 0
 }
 
+# scan/ and the pid file as the install leaves them, open to all.
+shared_pid_file() {
+    chmod 1777 "$ROOT/scan"
+    [[ -f "$PIDFILE" ]] || install -m 666 /dev/null "$PIDFILE"
+}
 # The other user holds the lock on the scanning application's pid file, as
 # HOW: "record", a lockf lock of python3's; "helper", the lock helper's lock,
 # taken as scanApp takes it; "installed", the same helper installed as the
-# scanning application. Sets holder to its process, which keeps the lock
-# until let_go.
+# scanning application. Or a third user takes a flock on it ("flock", with
+# util-linux's flock, held by its own process and its command's), which
+# never stops the scanning application's lock. Sets holder to its process,
+# which keeps the lock until let_go.
 hold_lock() { # HOW
-    chmod 1777 "$ROOT/scan"
-    [[ -f "$PIDFILE" ]] || install -m 666 /dev/null "$PIDFILE"
-    rm -f "$W/holder.in"
+    shared_pid_file
+    # New ones: an earlier holder may keep its own open.
+    rm -f "$W/holder.in" "$W/holder.out"
     mkfifo -m 600 "$W/holder.in"
     case $1 in
         record)
@@ -262,6 +270,8 @@ print("holding", flush=True)
 sys.stdin.read()' "$PIDFILE" ;;
         helper) exec "${as_other[@]}" "$W/vonu-lockholder" "$PIDFILE" ;;
         installed) exec "${as_other[@]}" "$ROOT/bin/scanApp" "$PIDFILE" ;;
+        flock) exec setpriv --reuid=daemon --regid=nogroup --clear-groups -- \
+            flock -n "$PIDFILE" sh -c 'echo holding; exec cat' ;;
     esac < "$W/holder.in" > "$W/holder.out" 2>&1 &
     holder=$!
     exec {keep}> "$W/holder.in" # lets the holder start
@@ -301,18 +311,22 @@ case_other_scanapp() {
     return 0
 }
 
-# Each holder leaves "1" in the pid file, the id of a process of root's. The
-# run command names the process that holds the lock, as the kernel has it,
-# and says "already running" only of the installed scanning application;
-# the scanning application's own second start names the same process and
-# user.
+# Each holder leaves "1" in the pid file, the id of a process of root's, and
+# takes its lock after a third user's flock, whose processes come first in
+# this namespace's /proc, as a lookup meets them. The run command names the
+# process that holds the lock, as the kernel has it, and says "already
+# running" only of the installed scanning application; the scanning
+# application's own second start names the same process and user.
 case_lock_holders() {
     echo "--- the lock's holder, whatever its file says"
-    local how status said window wpid wuser tells
+    local how status said window wpid wuser tells decoy decoy_pipe
     bash "$SRC/scripts/run.sh" stop > "$W/stop.out" 2>&1 || fail "run.sh stop: $(cat "$W/stop.out")"
     for how in record helper installed; do
         [[ $how == installed ]] && install_lock_helper
+        hold_lock flock
+        decoy=$holder decoy_pipe=$keep
         hold_lock "$how"
+        ((decoy < holder)) || fail "$how: the flock's process $decoy does not come before the holder $holder in /proc"
         [[ $how == record ]] || printf '1\0' > "$PIDFILE"
         status=0
         bash "$SRC/scripts/run.d/40-scan.sh" > "$W/40-scan.out" 2>&1 || status=$?
@@ -342,6 +356,8 @@ case_lock_holders() {
         [[ $tells == installed && $how == installed || $tells == other && $how != installed ]] \
             || fail "$how: the window and the run command disagree on whether a scanning application holds the lock: $window / $said"
         runs "$holder" || fail "$how: the holder was signalled"
+        let_go
+        holder=$decoy keep=$decoy_pipe
         let_go
         [[ $how == installed ]] && restore_standin
     done

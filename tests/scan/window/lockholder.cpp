@@ -3,13 +3,15 @@
 // "record" as argv[2] it instead opens the file read-only and takes a shared
 // record lock (fcntl F_SETLK), as any user who can read the file can; with
 // "lockf" it opens it for writing and takes lockf's write lock, as any user
-// can on the 0666 file.
+// can on the 0666 file; with "flock" it opens it read-only and takes flock's
+// write lock, which never stops scanApp's lock (nor is stopped by it).
 #include "SingleInstance.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +40,16 @@ bool holdLockf(const char *path)
     return true;
 }
 
+bool holdFlock(const char *path)
+{
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        std::perror("cannot take the flock");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,6 +59,7 @@ int main(int argc, char **argv)
     if (argc == 3) {
         const bool held = std::strcmp(argv[2], "record") == 0  ? holdRecordLock(argv[1])
                           : std::strcmp(argv[2], "lockf") == 0 ? holdLockf(argv[1])
+                          : std::strcmp(argv[2], "flock") == 0 ? holdFlock(argv[1])
                                                                : false;
         if (!held)
             return 1;

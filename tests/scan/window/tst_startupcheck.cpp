@@ -3,8 +3,10 @@
 // root's start repairs scan/'s shared names; another user's running
 // instance is said and the start ends with 0; whoever holds the lock is
 // named as far as can be told, in a box too unless it is the user's own
-// scanApp; real users start one after another with the kernel's link
-// protections in force.
+// scanApp, and a user's flock beside that lock is never taken for it; real
+// users start one after another, those who find another user's files with
+// the kernel's link protections in force.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,7 +19,7 @@
 
 #include "LinkProtections.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "TestFiles.h"
 #include "ScriptedDialogs.h"
 #include "SharedInstall.h"
@@ -106,6 +108,79 @@ QByteArray pidText(qint64 pid)
     return QByteArray::number(pid) + '\0';
 }
 
+QString lockHelper()
+{
+    return qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/tests/scan/window/vonu-lockholder");
+}
+
+// Runs the lock helper's copy at program as user with the arguments until
+// it says it holds its lock. Empty, else what went wrong.
+QString holdWithHelper(UserProcess &helper, const SystemUser &user, const QString &program,
+                       const QStringList &arguments, const QProcessEnvironment &env)
+{
+    if (!helper.start(user, program, arguments, env))
+        return QStringLiteral("the lock helper did not start");
+    if (!helper.process.waitForReadyRead(30000))
+        return QStringLiteral("the lock helper said nothing: ") + QString::fromLocal8Bit(helper.process.readAllStandardError());
+    const QByteArray said = helper.process.readLine().trimmed();
+    return said == "holding" ? QString() : QStringLiteral("the lock helper said: ") + QString::fromLocal8Bit(said);
+}
+
+// Starts the scanning application's copy at program as user until it has
+// taken the lock on pidFile. Empty, else what went wrong.
+QString startScanApp(UserProcess &app, const SystemUser &user, const QString &program, const QString &pidFile,
+                     QProcessEnvironment env)
+{
+    // In a window nobody sees.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!app.start(user, program, {}, env))
+        return QStringLiteral("the scanning application did not start");
+    QDeadlineTimer deadline(60000);
+    while (readAll(pidFile) != pidText(app.process.processId())) {
+        if (deadline.hasExpired() || app.process.state() == QProcess::NotRunning)
+            return QStringLiteral("the scanning application did not take the lock: ")
+                   + QString::fromLocal8Bit(app.process.readAllStandardError());
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+void end(UserProcess &started)
+{
+    if (started.process.state() != QProcess::NotRunning) {
+        started.process.kill();
+        started.process.waitForFinished(10000);
+    }
+}
+
+// A user's flock on the pid file (the lock helper's copy at program, as
+// decoyUser), then the lock's holder (startHolder): a flock never stops the
+// scanning application's lock. /proc lists processes by id, so the flock's
+// comes first, as a lookup meets it; ids that wrapped between the two start
+// both again. Without a decoyUser the holder alone. Empty, else what went
+// wrong.
+template <typename StartHolder>
+QString startBesideFlock(UserProcess &decoy, const QString &decoyUser, const QString &program,
+                         const QString &pidFile, const QProcessEnvironment &env, UserProcess &holder,
+                         StartHolder startHolder)
+{
+    if (decoyUser.isEmpty())
+        return startHolder();
+    const SystemUser decoyAs = systemUser(decoyUser.toLatin1().constData());
+    if (!decoyAs.found)
+        return QStringLiteral("the system user %1 is missing").arg(decoyUser);
+    for (int round = 0; round < 3; ++round) {
+        QString failed = holdWithHelper(decoy, decoyAs, program, {pidFile, QStringLiteral("flock")}, env);
+        if (failed.isEmpty())
+            failed = startHolder();
+        if (!failed.isEmpty() || decoy.process.processId() < holder.process.processId())
+            return failed;
+        end(holder);
+        end(decoy);
+    }
+    return QStringLiteral("the flock's process never came before the holder's in /proc");
+}
+
 } // namespace
 
 class TestStartupCheck : public QObject
@@ -120,6 +195,7 @@ private slots:
     void anotherUsersInstance();
     void lockHolder_data();
     void lockHolder();
+    void installLeavesARunningScanApp_data();
     void installLeavesARunningScanApp();
     void usersStartInTurn_data();
     void usersStartInTurn();
@@ -305,7 +381,6 @@ void TestStartupCheck::rootRepairs()
 void TestStartupCheck::anotherUsersInstance()
 {
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as another user");
-    VONU_REQUIRE_LINK_PROTECTIONS();
     const SystemUser other = systemUser("daemon");
     VONU_REQUIRE(other.found, "the system user daemon is missing");
     TestRoot root;
@@ -339,29 +414,40 @@ void TestStartupCheck::lockHolder_data()
     QTest::addColumn<bool>("box");
     // The holder gave the pid file a second name (ln) once it held the lock.
     QTest::addColumn<bool>("secondName");
+    // The user who took a flock on the pid file before the holder's lock;
+    // nobody when empty.
+    QTest::addColumn<QString>("decoy");
     // A record lock (lockf, fcntl) comes with its process.
     QTest::newRow("record lock of another user, seen by root") << "record" << "daemon" << "root" << "other program"
-                                                               << true << false;
+                                                               << true << false << QString();
     // Another user's program file cannot be read: its process name stands in.
     QTest::newRow("record lock of another user, seen by a user") << "record" << "daemon" << "nobody"
-                                                                 << "unknown program" << true << false;
+                                                                 << "unknown program" << true << false << QString();
     // An open-file-description lock comes without a process: root finds it
     // among every process's descriptors, a user only among his own.
     QTest::newRow("open-file-description lock of another user, seen by root") << "description" << "daemon" << "root"
-                                                                              << "other program" << true << false;
+                                                                              << "other program" << true << false << QString();
     QTest::newRow("open-file-description lock of another user, seen by a user")
-        << "description" << "daemon" << "nobody" << "unnamed" << true << false;
+        << "description" << "daemon" << "nobody" << "unnamed" << true << false << QString();
     QTest::newRow("another user's scanning application, seen by root") << "scanApp" << "nobody" << "root"
-                                                                       << "scanApp" << true << false;
+                                                                       << "scanApp" << true << false << QString();
     // The ordinary second start: no box.
     QTest::newRow("second start by the same user") << "scanApp" << "nobody" << "nobody" << "scanApp" << false
-                                                   << false;
+                                                   << false << QString();
     // The file is refused for its second name, but the administrator's
     // repair cannot act while the lock is held: the holder is named instead.
     QTest::newRow("second name, record lock of another user, seen by a user")
-        << "record" << "daemon" << "nobody" << "unknown program" << true << true;
+        << "record" << "daemon" << "nobody" << "unknown program" << true << true << QString();
     QTest::newRow("second name, another user's scanning application, seen by a user")
-        << "scanApp" << "nobody" << "daemon" << "unnamed" << true << true;
+        << "scanApp" << "nobody" << "daemon" << "unnamed" << true << true << QString();
+    // Anybody who can open the file can take a flock on it, which never
+    // stops the holder's lock: only the lock the kernel reports is named.
+    QTest::newRow("open-file-description lock of another user beside a user's flock, seen by root")
+        << "description" << "daemon" << "root" << "other program" << true << false << "nobody";
+    QTest::newRow("another user's scanning application beside a user's flock, seen by root")
+        << "scanApp" << "nobody" << "root" << "scanApp" << true << false << "daemon";
+    QTest::newRow("open-file-description lock of another user beside the user's own flock")
+        << "description" << "daemon" << "nobody" << "unnamed" << true << false << "nobody";
 }
 
 // A start refused by the lock names whoever holds it, as far as this user
@@ -374,8 +460,8 @@ void TestStartupCheck::lockHolder()
     QFETCH(QString, said);
     QFETCH(bool, box);
     QFETCH(bool, secondName);
+    QFETCH(QString, decoy);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
-    VONU_REQUIRE_LINK_PROTECTIONS();
     VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
     const SystemUser holderAs = systemUser(holderUser.toLatin1().constData());
     const SystemUser starterAs = systemUser(starter.toLatin1().constData());
@@ -388,27 +474,25 @@ void TestStartupCheck::lockHolder()
     QVERIFY(prepareForHolder(fx, holderAs, &env));
     const QString pidFile = fx.path(QStringLiteral("scan/vonudaemon.pid"));
 
-    UserProcess holder;
-    QString program;
+    const QString helper = fx.path(QStringLiteral("holder/vonu-lockholder"));
+    QVERIFY(copyForUsers(lockHelper(), helper));
+    // The installed program, or the lock helper.
+    QString program = helper;
     if (lock == QLatin1String("scanApp")) {
-        // The installed program, in a window nobody sees.
         program = fx.path(QStringLiteral("bin/scanApp"));
         QVERIFY(copyForUsers(builtScanApp(), program));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QVERIFY(holder.start(holderAs, program, {}, env));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(pidFile), pidText(holder.process.processId()), 60000);
-    } else {
-        program = fx.path(QStringLiteral("holder/vonu-lockholder"));
-        QVERIFY(copyForUsers(qEnvironmentVariable("VONU_TEST_BINARY_DIR")
-                                 + QStringLiteral("/tests/scan/window/vonu-lockholder"),
-                             program));
+    }
+    UserProcess flockHolder;
+    UserProcess holder;
+    const QString failed = startBesideFlock(flockHolder, decoy, helper, pidFile, env, holder, [&] {
+        if (lock == QLatin1String("scanApp"))
+            return startScanApp(holder, holderAs, program, pidFile, env);
         QStringList arguments{pidFile};
         if (lock == QLatin1String("record"))
             arguments << QStringLiteral("record");
-        QVERIFY(holder.start(holderAs, program, arguments, env));
-        QVERIFY(holder.process.waitForReadyRead(30000));
-        QCOMPARE(holder.process.readLine().trimmed(), QByteArray("holding"));
-    }
+        return holdWithHelper(holder, holderAs, program, arguments, env);
+    });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     if (secondName)
         QCOMPARE(::link(QFile::encodeName(pidFile).constData(), QFile::encodeName(fx.path(QStringLiteral("scan/mine"))).constData()), 0);
     program = QFileInfo(program).canonicalFilePath();
@@ -462,12 +546,22 @@ void TestStartupCheck::lockHolder()
     }
 }
 
+void TestStartupCheck::installLeavesARunningScanApp_data()
+{
+    // The user who took a flock on the pid file before the scanning
+    // application started; nobody when empty.
+    QTest::addColumn<QString>("decoy");
+    QTest::newRow("alone") << QString();
+    QTest::newRow("beside another user's flock") << "daemon";
+}
+
 // Root's install meets another user's running scanning application, whose
 // pid file that user gave a second name: the file stays as it is under the
 // running instance, and the install names it (the final install root's
-// bin/scanApp) and says to close it.
+// bin/scanApp) and says to close it, never a flock beside its lock.
 void TestStartupCheck::installLeavesARunningScanApp()
 {
+    QFETCH(QString, decoy);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
     VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
     const SystemUser user = systemUser("nobody");
@@ -476,12 +570,15 @@ void TestStartupCheck::installLeavesARunningScanApp()
     QProcessEnvironment env;
     QVERIFY(prepareForHolder(fx, user, &env));
     const QString pidFile = fx.path(QStringLiteral("scan/vonudaemon.pid"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString program = fx.path(QStringLiteral("bin/scanApp"));
     QVERIFY(copyForUsers(builtScanApp(), program));
+    const QString helper = fx.path(QStringLiteral("holder/vonu-lockholder"));
+    QVERIFY(copyForUsers(lockHelper(), helper));
+    UserProcess flockHolder;
     UserProcess app;
-    QVERIFY(app.start(user, program, {}, env));
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(pidFile), pidText(app.process.processId()), 60000);
+    const QString failed = startBesideFlock(flockHolder, decoy, helper, pidFile, env, app,
+                                            [&] { return startScanApp(app, user, program, pidFile, env); });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     const QString secondName = fx.path(QStringLiteral("scan/mine"));
     QCOMPARE(::link(QFile::encodeName(pidFile).constData(), QFile::encodeName(secondName).constData()), 0);
 
@@ -520,7 +617,14 @@ void TestStartupCheck::usersStartInTurn()
 {
     QFETCH(bool, installed);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
-    VONU_REQUIRE_LINK_PROTECTIONS();
+    // The next users open the first user's files in the open scan/, which
+    // fs.protected_regular refuses to an open that may create; the install's
+    // files are root's, which it never refuses.
+    if (!installed) {
+        const QString missing = VonuTest::missingLinkProtection();
+        VONU_REQUIRE(missing.isEmpty(), QStringLiteral("the first user's files are opened as the kernel's link "
+                                                       "protections allow: ") + missing);
+    }
     const SystemUser first = systemUser("nobody");
     const SystemUser second = systemUser("daemon");
     const SystemUser root = systemUser("root");
