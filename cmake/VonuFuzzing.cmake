@@ -122,15 +122,16 @@ function(vonu_add_fuzz_entry)
         set(_seed_list ${PROJECT_BINARY_DIR}/fuzz-seeds/${F_NAME}.list)
         file(MAKE_DIRECTORY ${_corpus} ${_crashes})
         _vonu_fuzz_seed_list(${F_NAME} ${_seeds} ${_seed_list})
-        add_test(NAME fuzz_${F_NAME}
-                 COMMAND ${VONU_FUZZ_RUN_DIR}/fuzz_${F_NAME} -max_total_time=${VONU_FUZZ_CHECK_SECONDS}
-                         -timeout=10 -artifact_prefix=${_crashes}/ -seed_inputs=@${_seed_list} ${_corpus}
-                 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-        set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 180 LABELS fuzz)
+        vonu_add_test(NAME fuzz_${F_NAME}
+                      COMMAND ${VONU_FUZZ_RUN_DIR}/fuzz_${F_NAME} -max_total_time=${VONU_FUZZ_CHECK_SECONDS}
+                              -timeout=10 -artifact_prefix=${_crashes}/ -seed_inputs=@${_seed_list} ${_corpus}
+                      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+        set_tests_properties(fuzz_${F_NAME} PROPERTIES LABELS fuzz)
+        vonu_test_timeout(fuzz_${F_NAME} 180)
     elseif(VONU_FUZZ_MISSING AND "$ENV{CI}" STREQUAL "true")
         # CI must not pass without the libFuzzer runs: the test fails with the reason.
-        add_test(NAME fuzz_${F_NAME}
-                 COMMAND sh -c "echo \"not run under libFuzzer: $0\" >&2; exit 1" "${VONU_FUZZ_MISSING}")
+        vonu_add_test(NAME fuzz_${F_NAME}
+                      COMMAND sh -c "echo \"not run under libFuzzer: $0\" >&2; exit 1" "${VONU_FUZZ_MISSING}")
         set_tests_properties(fuzz_${F_NAME} PROPERTIES LABELS fuzz)
     endif()
 endfunction()

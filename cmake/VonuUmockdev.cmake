@@ -25,8 +25,8 @@ endif()
 function(vonu_add_umockdev_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT TARGET vonu_emulated_printer)
-        add_test(NAME ${T_NAME} COMMAND sh -c
-                 "echo 'umockdev (libumockdev-dev, umockdev) is not installed' >&2; [ \"$CI\" != true ]")
+        vonu_add_test(NAME ${T_NAME} COMMAND sh -c
+                      "echo 'umockdev (libumockdev-dev, umockdev) is not installed' >&2; [ \"$CI\" != true ]")
         return()
     endif()
     # GLib, GObject and umockdev keep type data and thread pools for the
