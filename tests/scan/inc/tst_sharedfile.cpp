@@ -110,7 +110,9 @@ void tst_sharedfile::opensAnotherUsersFileInAStickyFolder()
 {
     if (::geteuid() != 0)
         VONU_SKIP_OR_FAIL("needs root to give a file to another user");
-    VONU_REQUIRE_LINK_PROTECTIONS();
+    VONU_REQUIRE_LINK_PROTECTION("protected_regular",
+                                 "the row opens another user's file where protected_regular refuses an O_CREAT "
+                                 "open of it; without the protection nothing refuses it");
     const passwd *nobody = ::getpwnam("nobody");
     VONU_REQUIRE(nobody, "no user nobody");
 

@@ -14,12 +14,17 @@
 
 namespace {
 
-// A private folder for the input file, removed at exit.
+// A private folder for the input file in the temporary folder (TMPDIR, which
+// the test run gives each program), removed at exit.
 const std::string &work_file()
 {
     static const std::string file = [] {
-        static char dir[] = "/tmp/vonu-profile-fuzz-XXXXXX";
-        if (!mkdtemp(dir))
+        static char dir[4096];
+        const char *tmp = std::getenv("TMPDIR");
+        if (!tmp || !*tmp)
+            tmp = "/tmp";
+        const int length = std::snprintf(dir, sizeof dir, "%s/vonu-profile-fuzz-XXXXXX", tmp);
+        if (length < 0 || std::size_t(length) >= sizeof dir || !mkdtemp(dir))
             std::abort();
         std::atexit([] {
             ::unlink((std::string(dir) + "/scanApp.conf").c_str());

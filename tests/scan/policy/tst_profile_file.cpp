@@ -2,7 +2,6 @@
 // hand-edited and older files, files that must not load, and saving that
 // never leaves half a profile behind.
 
-#include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include <QDir>
 #include <QFile>
@@ -525,7 +524,8 @@ private slots:
         QTest::newRow("sticky shared folder") << 01777 << 0666 << 0 << true;
         QTest::newRow("folder not writable") << 0755 << 0666 << 0 << true;
         QTest::newRow("nothing writable") << 0755 << 0644 << 0 << false;
-        // protected_regular refuses O_CREAT on it, root's folder being sticky.
+        // Not its own to rename over, root's folder being sticky; where
+        // protected_regular is on, an O_CREAT open of it is refused as well.
         QTest::newRow("a third user's profile, sticky folder") << 01777 << 0666 << 1 << true;
     }
     void saveAsAnotherUser()
@@ -537,7 +537,6 @@ private slots:
         if (geteuid() != 0) {
             VONU_SKIP_OR_FAIL("needs root to act as another user");
         }
-        VONU_REQUIRE_LINK_PROTECTIONS();
         const QString dir = m_root.filePath("scan");
         QVERIFY(makeSharedFolder(mode_t(folderMode)));
         QVERIFY(profile().save(nullptr));
@@ -707,7 +706,6 @@ private slots:
         if (geteuid() != 0) {
             VONU_SKIP_OR_FAIL("needs root to act as another user");
         }
-        VONU_REQUIRE_LINK_PROTECTIONS();
         const QString dir = m_root.filePath("scan");
         QVERIFY(makeSharedFolder(01777));
         const QByteArray broken = "{ \"config\" : { \"file_rule\" : \"mine\" \"light\" : 1 } }\n";

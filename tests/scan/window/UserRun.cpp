@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QVector>
 
 #include <sys/stat.h>
@@ -136,17 +135,19 @@ bool UserRun::run(const SystemUser &user, const QStringList &arguments, QProcess
         env.insert(QStringLiteral("LSAN_OPTIONS"),
                    withSuppressions(env.value(QStringLiteral("LSAN_OPTIONS")), m_suppressions));
     }
-    // Kept beside the test's other temporary files, outside the copied folder.
-    QTemporaryFile err(QDir::tempPath() + QStringLiteral("/vonu-asuser-stderr-XXXXXX.txt"));
-    err.setAutoRemove(false);
-    if (!err.open())
+    // A temporary folder of the helper's own: the test's TMPDIR is the
+    // test's, closed to others.
+    const QString tmp = m_dir.filePath(QStringLiteral("tmp-%1").arg(user.uid));
+    const QByteArray rawTmp = QFile::encodeName(tmp);
+    if (!QFileInfo::exists(tmp)
+        && (::mkdir(rawTmp.constData(), 0700) != 0 || ::chown(rawTmp.constData(), user.uid, user.gid) != 0)) {
+        errors = "no temporary folder for the helper: " + rawTmp;
         return false;
-    errorFile = err.fileName();
-    err.close();
+    }
+    env.insert(QStringLiteral("TMPDIR"), tmp);
 
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setStandardErrorFile(errorFile);
     process.setWorkingDirectory(m_dir.path());
     process.start(m_setpriv, setprivArguments(user, QStringList{m_program} + arguments));
     const bool ended = process.waitForFinished(timeoutMs);
@@ -155,26 +156,24 @@ bool UserRun::run(const SystemUser &user, const QStringList &arguments, QProcess
         process.waitForFinished(5000);
     }
     out = process.readAllStandardOutput();
+    errors = process.readAllStandardError();
     normalExit = ended && process.exitStatus() == QProcess::NormalExit;
     exitCode = process.exitCode();
-    QFile errorsRead(errorFile);
-    errors = errorsRead.open(QIODevice::ReadOnly) ? errorsRead.readAll() : QByteArray();
-    if (succeeded())
-        QFile::remove(errorFile);
     return ended;
 }
 
 QString UserRun::failure() const
 {
-    QFile err(errorFile);
-    QByteArray tail;
-    if (err.open(QIODevice::ReadOnly)) {
-        const qint64 size = err.size();
-        err.seek(qMax<qint64>(0, size - 1500));
-        tail = err.readAll();
+    // A sanitizer's report with its stacks fits whole; of a longer output
+    // its start (what went wrong first) and its end (how it ended).
+    const int head = 4000;
+    const int tail = 12000;
+    QByteArray shown = errors;
+    if (errors.size() > head + tail) {
+        shown = errors.left(head) + "\n[... " + QByteArray::number(errors.size() - head - tail) + " bytes ...]\n"
+                + errors.right(tail);
     }
-    return QStringLiteral("exit %1 (%2), whole standard error in %3; its end: %4")
+    return QStringLiteral("exit %1 (%2); standard error:\n%3")
         .arg(exitCode)
-        .arg(normalExit ? QStringLiteral("normal") : QStringLiteral("crashed or hung"), errorFile,
-             QString::fromUtf8(tail));
+        .arg(normalExit ? QStringLiteral("normal") : QStringLiteral("crashed or hung"), QString::fromUtf8(shown));
 }

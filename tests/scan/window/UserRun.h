@@ -13,8 +13,9 @@
 // Runs a built helper as another unprivileged user through setpriv. The
 // checkout may sit in a folder only root can enter, so the program (a second
 // name of it where it can) and the leak suppressions named in LSAN_OPTIONS
-// are copied into a world-readable folder of their own first; the helper's whole standard error goes to a
-// file that stays when the run fails.
+// are copied into a world-readable folder of their own first. The helper's
+// whole standard error is kept in memory, and a failure's message carries it:
+// nothing of the run outlives the UserRun.
 class UserRun
 {
 public:
@@ -30,10 +31,8 @@ public:
     QByteArray out;
     // The whole standard error.
     QByteArray errors;
-    // Where the whole standard error is; failure() names it and keeps it.
-    QString errorFile;
     bool succeeded() const { return normalExit && exitCode == 0; }
-    // "exit N, whole standard error in FILE: <its end>".
+    // "exit N (normal); standard error: <it>", a long one cut in the middle.
     QString failure() const;
 
     // The suppression file that LSAN_OPTIONS text names, empty when none. A

@@ -1,7 +1,8 @@
 // UserRun's reading and writing of LSAN_OPTIONS: a suppression path in
 // quotes (a checkout whose path holds a blank or a colon) is read whole and
 // written back quoted, and a sanitised helper run as another user from such a
-// folder starts with the copied suppressions.
+// folder starts with the copied suppressions. A helper that fails leaves
+// nothing behind; its failure's message carries its standard error.
 #include "MissingPrecondition.h"
 #include "SystemUser.h"
 #include "UserRun.h"
@@ -41,6 +42,7 @@ private slots:
     void withSuppressions_data();
     void withSuppressions();
     void helperRunsFromAFolderWithBlanks();
+    void failingHelperLeavesNothing();
 };
 
 void tst_userrun::suppressionsIn_data()
@@ -132,6 +134,31 @@ void tst_userrun::helperRunsFromAFolderWithBlanks()
     QVERIFY(run.run(nobody, {QStringLiteral("-functions")}, env, 60000));
     QVERIFY2(run.succeeded(), qPrintable(run.failure()));
     QVERIFY2(run.out.contains("helperRunsFromAFolderWithBlanks()"), run.out.constData());
+}
+
+// This program as nobody, leaking with no suppressions: LeakSanitizer's
+// report is in the failure's message, and once the UserRun is gone the
+// temporary folder holds what it held before.
+void tst_userrun::failingHelperLeavesNothing()
+{
+    VONU_REQUIRE(::geteuid() == 0, QStringLiteral("runs a helper as nobody: needs root"));
+    const SystemUser nobody = systemUser("nobody");
+    VONU_REQUIRE(nobody.found, QStringLiteral("the system user nobody is missing"));
+    const QDir tmp(QDir::tempPath());
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    const QStringList before = tmp.entryList(all);
+    {
+        UserRun run;
+        QString why;
+        QVERIFY2(run.prepare(QCoreApplication::applicationFilePath(), &why), qPrintable(why));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+        env.insert(QStringLiteral("VONU_LEAK_ON_PURPOSE"), QStringLiteral("1"));
+        QVERIFY(run.run(nobody, {QStringLiteral("-functions")}, env, 60000));
+        QVERIFY(!run.succeeded());
+        QVERIFY2(run.failure().contains(QLatin1String("vonuLeakOnPurpose")), qPrintable(run.failure()));
+    }
+    QCOMPARE(tmp.entryList(all), before);
 }
 
 int main(int argc, char **argv)

@@ -4,7 +4,6 @@
 // abstract socket name) and carries the program's name neither keeps this
 // user's assistant from starting nor, once it lets go, lets a second one
 // start. Runs in a private PID and network namespace.
-#include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include "ProcessNames.h"
 #include "SystemUser.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cstddef>
@@ -86,11 +84,8 @@ class TestToolInstance : public QObject
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         auto started = std::make_unique<Started>();
         started->log = log + QStringLiteral("/Monitor.log");
-        // Outside the temporary folder, so a failure's file stays.
-        QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/vonu-tool-instance-%1-XXXXXX.txt").arg(name));
-        errors.setAutoRemove(false);
-        errors.open();
-        started->errors = errors.fileName();
+        // Goes with the test's folder; a failure's message carries its end.
+        started->errors = mine + QStringLiteral("/stderr.txt");
         started->process.setProcessEnvironment(env);
         started->process.setStandardErrorFile(started->errors);
         started->process.setWorkingDirectory(home);
@@ -126,10 +121,13 @@ class TestToolInstance : public QObject
         return fileContent(started.log).contains("InitThread end");
     }
 
-    QString failure(const Started &started) const
+    // What a start that did not come to what was awaited left: the end of
+    // its log and of its standard error (a sanitizer's report fits).
+    static QString failure(const Started &started, const char *what = "no window")
     {
-        return QStringLiteral("no window; its log: %1; its standard error in %2")
-            .arg(QString::fromUtf8(fileContent(started.log).right(400)), started.errors);
+        return QStringLiteral("%1; its log: %2\nits standard error: %3")
+            .arg(QLatin1String(what), QString::fromUtf8(fileContent(started.log).right(400)),
+                 QString::fromUtf8(fileContent(started.errors).right(12000)));
     }
 
 private slots:
@@ -139,7 +137,6 @@ private slots:
         VONU_REQUIRE(!setprivProgram().isEmpty(), "setpriv (util-linux) is not installed");
         VONU_REQUIRE(systemUser("nobody").found && systemUser("daemon").found,
                      "the system users nobody and daemon are needed");
-        VONU_REQUIRE_LINK_PROTECTIONS();
         QVERIFY(m_dir.isValid());
         // Every user reaches the install root and runs its program.
         QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
@@ -157,8 +154,6 @@ private slots:
         for (const auto &started : m_started) {
             started->process.kill();
             started->process.waitForFinished(5000);
-            if (!QTest::currentTestFailed())
-                QFile::remove(started->errors);
         }
         m_started.clear();
         for (const pid_t pid : m_squatters)
@@ -217,10 +212,7 @@ private slots:
         QTRY_COMPARE(countProcessesNamed(QLatin1String(kProgram)), 1);
         Started &second = start("root", nullptr, home, runtime);
         QTRY_VERIFY2_WITH_TIMEOUT(fileContent(second.log).contains("another instance runs"),
-                                  qPrintable(QStringLiteral("no notice; its log: %1; its standard error in %2")
-                                                 .arg(QString::fromUtf8(fileContent(second.log).right(400)),
-                                                      second.errors)),
-                                  20000);
+                                  qPrintable(failure(second, "no notice")), 20000);
         QVERIFY(!fileContent(second.log).contains("InitThread start"));
         QVERIFY(first.process.state() != QProcess::NotRunning);
     }
