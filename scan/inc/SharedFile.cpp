@@ -1,5 +1,8 @@
 #include "SharedFile.h"
 
+#include "utils.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,17 +15,42 @@ namespace {
 
 const int kAlways = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-int fail(int fd, int error, const char *reason, std::string *why)
+// fail() for open_shared_file: -1 with errno error.
+int refuse(int fd, int error, const char *reason, std::string *why)
 {
+    errno = error;
+    fail(fd, reason, why);
+    return -1;
+}
+
+} // namespace
+
+bool fail(int fd, const char *reason, std::string *why)
+{
+    const int error = errno;
     if (fd >= 0)
         ::close(fd);
     if (why)
         *why = reason ? reason : std::strerror(error);
     errno = error;
-    return -1;
+    return false;
 }
 
-} // namespace
+bool copy_bytes(int from, int to, std::size_t limit)
+{
+    char block[65536];
+    for (std::size_t copied = 0; copied < limit;) {
+        const ssize_t got = ::read(from, block, std::min(sizeof block, limit - copied));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (!write_all(to, block, std::size_t(got)))
+            return false;
+        copied += std::size_t(got);
+    }
+    return true;
+}
 
 int open_shared_file(const char *path, int access, SharedCreate create, std::string *why)
 {
@@ -38,16 +66,16 @@ int open_shared_file(const char *path, int access, SharedCreate create, std::str
             break;
     }
     if (fd < 0)
-        return fail(-1, errno, nullptr, why);
+        return refuse(-1, errno, nullptr, why);
 
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        return fail(fd, errno, nullptr, why);
+        return refuse(fd, errno, nullptr, why);
     if (!S_ISREG(info.st_mode))
-        return fail(fd, EINVAL, "not a regular file", why);
+        return refuse(fd, EINVAL, "not a regular file", why);
     // Another name for the file could be a file of somebody else's.
     if (info.st_nlink != 1)
-        return fail(fd, EMLINK, "the file has another name (hard link)", why);
+        return refuse(fd, EMLINK, "the file has another name (hard link)", why);
     if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0666)
         ::fchmod(fd, 0666);
     const int flags = ::fcntl(fd, F_GETFL);

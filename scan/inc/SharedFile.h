@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Opens one of the machine-wide files in scan/ that every user reads and
@@ -18,6 +19,15 @@ enum class SharedCreate { No, IfMissing };
 // this user owns is opened to everybody (0666). Returns the descriptor, or
 // -1 with errno set and, when why is given, a short English reason.
 int open_shared_file(const char *path, int access, SharedCreate create, std::string *why = nullptr);
+
+// How a step of scan/'s helpers gives up: closes fd when open, puts reason
+// (or errno's text when reason is null) into *why when given, and keeps
+// errno as it was. Always false.
+bool fail(int fd, const char *reason, std::string *why);
+
+// Copies what is left to read of the file open at from into the file open
+// at to, at most limit bytes; false on a read or write error.
+bool copy_bytes(int from, int to, std::size_t limit = std::size_t(-1));
 
 } // namespace helper
 

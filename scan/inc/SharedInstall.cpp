@@ -21,16 +21,6 @@ const char *const kSharedFileNames[5] = {"auth", "scanApp.conf", "scanAppLog.log
 
 namespace {
 
-bool fail(int fd, const char *reason, std::string *why)
-{
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (why)
-        *why = reason ? reason : std::strerror(error);
-    return false;
-}
-
 // Root hands what another user left to root; mode after owner, since
 // fchown may clear mode bits.
 bool make_shared(int fd, mode_t mode, std::string *why)
@@ -111,6 +101,138 @@ const char *roots_link_at(int fd, const std::string &name, std::string *target)
     return refusal;
 }
 
+// held_by_root's walk from / by descriptor: the folder open at m_fd,
+// reached as m_at, and the names still to go, those a link of root's led
+// to marked as such.
+class RootWalk
+{
+public:
+    explicit RootWalk(const std::string &absolute);
+    ~RootWalk();
+    RootWalk(const RootWalk &) = delete;
+    RootWalk &operator=(const RootWalk &) = delete;
+
+    // True when every folder on the way passed or one is still missing;
+    // false with the folder or link in *folder and the reason in *why.
+    bool run(std::string *folder, std::string *why);
+
+private:
+    enum class Entered { Folder, Missing, Refused };
+    Entered enter(const std::string &name, const std::string &path, std::string *why);
+    bool followLink(const std::string &name, std::string *why);
+    void goUp();
+    void restartAtRoot();
+
+    int m_fd = -1;
+    std::string m_at;
+    std::deque<std::pair<std::string, bool>> m_pending;
+    int m_links = 0;
+};
+
+RootWalk::RootWalk(const std::string &absolute)
+{
+    // The folders that hold the path: every name but the last.
+    for (const std::string &name : names_in(absolute))
+        m_pending.emplace_back(name, false);
+    if (!m_pending.empty())
+        m_pending.pop_back();
+    restartAtRoot();
+}
+
+RootWalk::~RootWalk()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void RootWalk::restartAtRoot()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_at = "/";
+}
+
+bool RootWalk::run(std::string *folder, std::string *why)
+{
+    *folder = m_at;
+    for (;;) {
+        if (m_fd < 0)
+            return fail(-1, errno == ENOTDIR ? "not a folder" : nullptr, why);
+        if (const char *refusal = refusal_of_folder(m_fd)) {
+            *folder = m_at;
+            return fail(-1, refusal, why);
+        }
+        if (m_pending.empty())
+            return true;
+        const std::string name = m_pending.front().first;
+        const bool fromLink = m_pending.front().second;
+        m_pending.pop_front();
+        if (name == "..") {
+            if (!fromLink) {
+                errno = EINVAL;
+                return fail(-1, "\"..\" in the path", why);
+            }
+            goUp();
+            *folder = m_at;
+            continue;
+        }
+        *folder = (m_at == "/" ? m_at : m_at + "/") + name;
+        const Entered entered = enter(name, *folder, why);
+        if (entered != Entered::Folder)
+            return entered == Entered::Missing;
+    }
+}
+
+// Into the folder name, or along the link of root's at name. Missing when
+// nothing stands there yet: root makes what is below.
+RootWalk::Entered RootWalk::enter(const std::string &name, const std::string &path, std::string *why)
+{
+    const int next = ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int error = errno;
+    if (next < 0 && (error == ELOOP || error == ENOTDIR))
+        return followLink(name, why) ? Entered::Folder : Entered::Refused;
+    if (next < 0 && error == ENOENT)
+        return Entered::Missing;
+    // A folder that cannot be opened is named by run's next round.
+    ::close(m_fd);
+    m_fd = next;
+    m_at = path;
+    errno = error;
+    return Entered::Folder;
+}
+
+// A link of root's in a folder that passed is followed (/opt on another
+// disk), its way walked by the same rule.
+bool RootWalk::followLink(const std::string &name, std::string *why)
+{
+    std::string target;
+    if (const char *refusal = roots_link_at(m_fd, name, &target))
+        return fail(-1, refusal, why);
+    if (++m_links > kMaxLinks) {
+        errno = ELOOP;
+        return fail(-1, "more than 40 links on the way", why);
+    }
+    const std::vector<std::string> onTheWay = names_in(target);
+    for (auto it = onTheWay.rbegin(); it != onTheWay.rend(); ++it)
+        m_pending.emplace_front(*it, true);
+    if (target[0] == '/')
+        restartAtRoot();
+    return true;
+}
+
+// A link's way up: the folder above the one reached, which the same rule
+// then judges.
+void RootWalk::goUp()
+{
+    const int up = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
+    ::close(m_fd);
+    m_fd = up;
+    errno = error;
+    m_at = m_at.substr(0, std::max<std::size_t>(m_at.rfind('/'), 1));
+}
+
 } // namespace
 
 bool held_by_root(const std::string &path, std::string *folder, std::string *why)
@@ -124,80 +246,10 @@ bool held_by_root(const std::string &path, std::string *folder, std::string *why
         }
         absolute = std::string(cwd) + "/" + path;
     }
-    // The folders that hold path: every name but the last. Names a link of
-    // root's leads to go first, marked as such.
-    std::deque<std::pair<std::string, bool>> pending;
-    for (const std::string &name : names_in(absolute))
-        pending.emplace_back(name, false);
-    if (!pending.empty())
-        pending.pop_back();
-    // The folder open at fd, as reached.
-    std::string at = "/";
-    *folder = at;
-    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int links = 0;
-    for (;;) {
-        if (fd < 0)
-            return fail(-1, errno == ENOTDIR ? "not a folder" : nullptr, why);
-        if (const char *refusal = refusal_of_folder(fd)) {
-            *folder = at;
-            return fail(fd, refusal, why);
-        }
-        if (pending.empty())
-            break;
-        const std::string name = pending.front().first;
-        const bool fromLink = pending.front().second;
-        pending.pop_front();
-        if (name == "..") {
-            if (!fromLink) {
-                errno = EINVAL;
-                return fail(fd, "\"..\" in the path", why);
-            }
-            // A link's way up: the folder above the one reached, which the
-            // same rule then judges.
-            const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(fd);
-            fd = up;
-            at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
-            *folder = at;
-            continue;
-        }
-        *folder = (at == "/" ? at : at + "/") + name;
-        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        const int error = errno;
-        if (next < 0 && (error == ELOOP || error == ENOTDIR)) {
-            // A link of root's in a folder that passed is followed (/opt on
-            // another disk), its way walked by the same rule.
-            std::string target;
-            if (const char *refusal = roots_link_at(fd, name, &target))
-                return fail(fd, refusal, why);
-            if (++links > kMaxLinks) {
-                errno = ELOOP;
-                return fail(fd, "more than 40 links on the way", why);
-            }
-            const std::vector<std::string> onTheWay = names_in(target);
-            for (auto it = onTheWay.rbegin(); it != onTheWay.rend(); ++it)
-                pending.emplace_front(*it, true);
-            if (target[0] == '/') {
-                ::close(fd);
-                fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                at = "/";
-            }
-            continue;
-        }
-        ::close(fd);
-        if (next < 0 && error == ENOENT)
-            return true;
-        errno = error;
-        fd = next;
-        at = *folder;
-    }
-    ::close(fd);
-    return true;
+    return RootWalk(absolute).run(folder, why);
 }
 
-bool install_shared_folder(const std::string &path, std::string *why,
-                           const std::function<bool(int folder)> &beforeOpening)
+bool install_shared_folder(const std::string &path, std::string *why)
 {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return fail(-1, nullptr, why);
@@ -205,38 +257,7 @@ bool install_shared_folder(const std::string &path, std::string *why,
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return fail(-1, errno == ELOOP || errno == ENOTDIR ? "not a folder (a link or a file)" : nullptr, why);
-    if (beforeOpening && !beforeOpening(fd))
-        return fail(fd, "a name in it could not be claimed", why);
     return make_shared(fd, 01777, why);
-}
-
-bool claim_install_name(int folder, const char *name, bool isFolder, std::string *why)
-{
-    const int never = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = -1;
-    if (isFolder) {
-        if (::mkdirat(folder, name, 0755) != 0 && errno != EEXIST)
-            return fail(-1, nullptr, why);
-        fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | never);
-    } else {
-        fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | never, 0644);
-        if (fd < 0 && errno == EEXIST)
-            fd = ::openat(folder, name, O_RDONLY | never);
-    }
-    if (fd < 0)
-        return fail(-1, errno == ELOOP || errno == ENOTDIR ? "a link or not a folder" : nullptr, why);
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return fail(fd, nullptr, why);
-    if (isFolder != S_ISDIR(info.st_mode) || (!isFolder && !S_ISREG(info.st_mode)))
-        return fail(fd, isFolder ? "not a folder" : "not a regular file", why);
-    if (!isFolder && info.st_nlink != 1)
-        return fail(fd, "the file has another name (hard link)", why);
-    if (info.st_uid != ::geteuid())
-        return fail(fd, "another user's", why);
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return fail(fd, "writable by others", why);
-    return ::close(fd) == 0 || fail(-1, nullptr, why);
 }
 
 const char kLockFileName[] = "vonudaemon.pid";
@@ -268,24 +289,6 @@ int open_replaced(int folder, const std::string &name, const struct stat &info, 
     return old;
 }
 
-// Up to kRepairCopyLimit bytes of the file open at from into file.
-bool copy_bytes(int from, ReplacingFile &file)
-{
-    std::size_t copied = 0;
-    char block[65536];
-    while (copied < kRepairCopyLimit) {
-        const ssize_t got = ::read(from, block, std::min(sizeof block, kRepairCopyLimit - copied));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        if (!file.write(block, std::size_t(got)))
-            return false;
-        copied += std::size_t(got);
-    }
-    return true;
-}
-
 // The new file renamed over path: mode 0666, the bytes of copyFrom when it
 // is open. With newLock (the pid file) it is locked before the rename, and
 // *newLock keeps that lock for the caller to let go once the old one went.
@@ -294,7 +297,7 @@ bool write_replacement(const std::string &path, int copyFrom, int *newLock)
     ReplacingFile file(path);
     if (!file.open() || ::fchmod(file.fd(), 0666) != 0)
         return false;
-    if (copyFrom >= 0 && !copy_bytes(copyFrom, file))
+    if (copyFrom >= 0 && !copy_bytes(copyFrom, file.fd(), kRepairCopyLimit))
         return false;
     if (newLock && (lockfile(file.fd()) != 0 || (*newLock = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0)) < 0))
         return false;
@@ -330,7 +333,7 @@ bool repair_shared_file(const std::string &path, std::string *why)
     bool ok = true;
     if (S_ISDIR(info.st_mode) && !remove_folder_at(folder, name.c_str())) {
         ok = false;
-        reason = errno == EXDEV ? "another file system is mounted there: unmount it" : "a folder that cannot be moved aside";
+        reason = errno == EXDEV ? "another file system is mounted there" : "a folder that cannot be moved aside";
     }
     ::close(folder);
     int newLock = -1;
@@ -351,6 +354,62 @@ bool install_shared_file(const std::string &path, std::string *why)
         return false;
     const int fd = open_shared_file(path.c_str(), O_RDONLY, SharedCreate::IfMissing, why);
     return fd >= 0 && make_shared(fd, 0666, why);
+}
+
+} // namespace helper
+
+namespace helper {
+
+std::string entry_kind(const struct stat &info)
+{
+    if (S_ISLNK(info.st_mode))
+        return "a link";
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (S_ISFIFO(info.st_mode))
+        return "a FIFO";
+    if (!S_ISREG(info.st_mode))
+        return "a special file";
+    return info.st_nlink == 1 ? "a file" : "a file with a second name";
+}
+
+namespace {
+
+// What the administrator does about what keeps the entry at name where it
+// is; empty when nothing is found.
+std::string move_remedy(int folder, const char *name)
+{
+    std::string where;
+    switch (what_blocks_move(folder, name, &where)) {
+    case MoveBlock::None:
+        break;
+    case MoveBlock::Mount:
+        return "Another file system is mounted at " + where + ": umount " + where + ", then install again";
+    case MoveBlock::ReadOnlyFileSystem:
+        return "The file system of " + where + " is mounted read-only, so nothing in it can change until it is "
+               "mounted read-write; then install again";
+    case MoveBlock::Immutable:
+        return where + " has the immutable flag: chattr -i " + where + ", then install again";
+    case MoveBlock::AppendOnly:
+        return where + " has the append-only flag: chattr -a " + where + ", then install again";
+    case MoveBlock::ImmutableAppendOnly:
+        return where + " has the immutable and append-only flags: chattr -i -a " + where + ", then install again";
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string whose_entry(int folder, const char *name, bool moveTried, const UserName &userName)
+{
+    struct stat info;
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::string();
+    const std::string entry = ". It is " + entry_kind(info) + " of the user " + userName(info.st_uid);
+    std::string remedy = move_remedy(folder, name);
+    if (remedy.empty() && !moveTried)
+        remedy = "Remove it, then install again";
+    return remedy.empty() ? entry : entry + ". " + remedy;
 }
 
 } // namespace helper

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 // What the install leaves in scan/ for every desktop user: the folders scan/
 // and scan/tmp/ (mode 1777) and the machine-wide shared files (mode 0666),
@@ -28,17 +29,8 @@ bool held_by_root(const std::string &path, std::string *folder, std::string *why
 
 // Makes the folder when missing and gives it mode 1777; run as root, a
 // folder of another owner becomes root's. A link or anything but a folder
-// at the name is refused. beforeOpening, when given, runs on the folder's
-// descriptor while no other user can write into it yet (a folder just made
-// is 0700) and may refuse. False with a short English reason in *why.
-bool install_shared_folder(const std::string &path, std::string *why,
-                           const std::function<bool(int folder)> &beforeOpening = nullptr);
-
-// Takes name in the folder open at folder for this user before others may
-// write there: a missing one is made (a folder 0755, an empty file 0644),
-// one that stands there is kept only when it is this user's, of that kind,
-// not a link and (a file) with one name. False with the reason.
-bool claim_install_name(int folder, const char *name, bool isFolder, std::string *why);
+// at the name is refused. False with a short English reason in *why.
+bool install_shared_folder(const std::string &path, std::string *why);
 
 // The scanning application's single-instance lock file among them.
 extern const char kLockFileName[];
@@ -48,8 +40,8 @@ extern const char kLockFileName[];
 // of root's, mode 0666, made under a name of its own (O_EXCL) and renamed
 // over it, which cuts a second name without looking for it. The new file
 // holds the old bytes (at most kRepairCopyLimit) of a regular file that
-// every user could read; a folder goes first with what it holds, by
-// descriptor, on its own file system only. The lock file is replaced only
+// every user could read; a folder is first moved aside (remove_folder_at,
+// emptied later), on its own file system only. The lock file is replaced only
 // while this process holds the lock on the old one, and the new one is
 // locked before the old lock goes: false with errno EAGAIN ("another
 // process holds its lock") while another process holds it, which the
@@ -64,5 +56,22 @@ const std::size_t kRepairCopyLimit = 1024 * 1024;
 // owner becomes root's. A link, a second name or anything but a regular
 // file that is left is refused. False with the reason.
 bool install_shared_file(const std::string &path, std::string *why);
+
+// A user's login name, or the number when there is none.
+using UserName = std::function<std::string(uid_t)>;
+
+// What stands at a name, as every refusal and replacement names it: "a
+// link", "a folder", "a FIFO", "a special file", "a file with a second
+// name" or "a file".
+std::string entry_kind(const struct stat &info);
+
+// The tail of a refusal of the entry at name in the folder open at folder:
+// ". It is KIND of the user NAME" and what the administrator does. The
+// remedy follows from what keeps it there (what_blocks_move: umount,
+// chattr -i or -a and where, a read-only file system); otherwise "Remove
+// it, then install again" only when the install did not just try to move
+// it (moveTried), since root's removal would fail the same way. Empty when
+// nothing stands there.
+std::string whose_entry(int folder, const char *name, bool moveTried, const UserName &userName);
 
 } // namespace helper

@@ -157,81 +157,47 @@ int usage(const char *program)
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// scan/'s last step.
+void clearAsideFolders(const std::string &scan)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--place") == 0)
-        return helper::install_backend(argv[2], argv[3], argv[4], [](uid_t uid) { return local(userNameOf(uid)); });
-    const bool installRootStep = argc == 3 && std::strcmp(argv[1], "--install-root") == 0;
-    if ((argc != 2 && argc != 3) || (argv[1][0] == '-' && !installRootStep)) {
-        std::fprintf(stderr,
-                     "usage: %s SCAN-FOLDER [INSTALLED-ROOT] | --install-root ROOT"
-                     " | --place SCAN-FOLDER BACKEND CONF\n",
-                     argv[0]);
-        return 2;
-    }
-    int status = 0;
-    const auto report = [&status](bool done, const std::string &path, const std::string &why) {
-        if (done) {
-            std::printf("-- Shared: %s\n", path.c_str());
-        } else {
-            std::fprintf(stderr, "refused: %s: %s\n", path.c_str(), why.c_str());
-            status = 1;
-        }
-    };
-    // A refusal in scan/: also whose the entry is, and its remedy.
-    const auto reportEntry = [&report](bool done, const std::string &path, const std::string &why) {
-        report(done, path, done ? why : why + whoseEntry(path));
-    };
     std::string why;
-    const std::string top = installRootStep ? argv[2] : argv[1];
-    const std::string scan = installRootStep ? top + "/scan" : top;
-    // Root changes owners and modes below: only where no user can lead it.
-    std::string folder;
-    if (::geteuid() == 0 && !helper::held_by_root(scan, &folder, &why)) {
-        report(false, folder, why + "; nothing was changed (install as root only below root's own folders)");
-        return status;
-    }
-    if (installRootStep) {
-        const std::string temp = top + "/temp";
-        if (!helper::create_directory(top.c_str()))
-            report(false, top, std::strerror(errno));
-        else
-            reportEntry(helper::install_shared_folder(temp, &why), temp, why);
-        return status;
-    }
-    const QString installedScanApp = argc == 3 ? QFile::decodeName(argv[2]) + QStringLiteral("/bin/scanApp")
-                                               : VonuPaths::path(QStringLiteral("bin/scanApp"));
-    bool claimed = true;
-    const auto claim = [&](int fd) {
-        claimed = helper::claim_install_name(fd, kBackendFolder, true, &why);
-        reportEntry(claimed, scan + '/' + kBackendFolder, why);
-        return claimed;
-    };
-    const bool scanMade = helper::install_shared_folder(scan, &why, claim);
-    // Refused for a name in it, scan/ itself is not what to remove.
-    if (claimed)
-        reportEntry(scanMade, scan, why);
-    else
-        report(scanMade, scan, why);
-    if (status == 0)
-        reportEntry(helper::install_shared_folder(scan + "/tmp", &why), scan + "/tmp", why);
-    if (status != 0)
-        return status;
-    for (const char *name : helper::kSharedFileNames) {
-        const std::string path = scan + '/' + name;
-        const bool done = helper::install_shared_file(path, &why);
-        if (!done && errno == EAGAIN && name == std::string(helper::kLockFileName))
-            report(false, path, lockHeldBy(path, installedScanApp));
-        else
-            reportEntry(done, path, why);
-    }
     // What the repairs moved aside in scan/ (root's, closed to users) is
     // emptied once, last, under one budget for the whole install; what
     // stays is said, and blocks nothing.
     helper::RemovalBudget budget(2000000, std::chrono::seconds(60));
     if (!helper::clear_aside_folders(scan, budget, &why) && !why.empty())
         std::fprintf(stderr, "left in %s; the next install or root's next start empties it\n", why.c_str());
-    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--place") == 0)
+        return helper::install_backend(argv[2], argv[3], userName);
+    const bool installRootStep = argc == 3 && std::strcmp(argv[1], "--install-root") == 0;
+    if ((argc != 2 && argc != 3) || (argv[1][0] == '-' && !installRootStep))
+        return usage(argv[0]);
+    Report report;
+    const std::string top = installRootStep ? argv[2] : argv[1];
+    const std::string scan = installRootStep ? top + "/scan" : top;
+    // Root changes owners and modes below: only where no user can lead it.
+    std::string folder;
+    std::string why;
+    if (::geteuid() == 0 && !helper::held_by_root(scan, &folder, &why)) {
+        report.refused(folder, why + "; nothing was changed (install as root only below root's own folders)");
+        return report.status();
+    }
+    if (installRootStep) {
+        installRoot(top, report);
+        return report.status();
+    }
+    if (!installScanFolders(scan, report))
+        return report.status();
+    installSharedFiles(scan,
+                       argc == 3 ? QFile::decodeName(argv[2]) + QStringLiteral("/bin/scanApp")
+                                 : VonuPaths::path(QStringLiteral("bin/scanApp")),
+                       report);
+    clearAsideFolders(scan);
+    return report.status();
 }

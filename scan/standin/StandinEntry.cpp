@@ -117,9 +117,20 @@ STANDIN_EXPORT SANE_Status sane_vonu_m9t4_init(SANE_Int* version, SANE_Auth_Call
     if (failure != SANE_STATUS_GOOD)
         return failure;
     if (g_script->forward) {
-        // Our test.conf allows legal-size geometry; it is installed beside us.
-        if (!std::getenv("SANE_CONFIG_DIR"))
-            setenv("SANE_CONFIG_DIR", (installRoot() + "scan/sane-vonu-m9t4.d").c_str(), 0);
+        // Our test.conf allows legal-size geometry. It is read from root's
+        // data/standin/ only: without a trailing ':' SANE adds neither the
+        // current folder nor /etc/sane.d, and scan/ is every user's to write.
+        if (!std::getenv("SANE_CONFIG_DIR")) {
+            const std::string folder = installRoot() + "data/standin";
+            // SANE splits the variable at each ':', which would make other
+            // folders of this one.
+            if (folder.find(':') != std::string::npos) {
+                std::fprintf(stderr, "sane-vonu-m9t4 stand-in: %s holds a ':'; set SANE_CONFIG_DIR\n",
+                             folder.c_str());
+                return SANE_STATUS_INVAL;
+            }
+            setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
+        }
         g_scanner.reset(new ForwardScanner(VONU_STANDIN_TEST_BACKEND, g_script->feederPages));
     } else {
         g_scanner.reset(new ScriptedScanner(*g_script));

@@ -1,9 +1,10 @@
 // Root's whole install (cmake --install into a DESTDIR) placing the scanner
-// backend and its test.conf into scan/, which every user writes into: what a
-// user (nobody) put at the backend's name, or keeps putting there while the
-// install runs, gives way to root's backend with the built bytes, named with
-// its owner; a real backend stays; nothing outside the tree changes; a
-// folder that is refused is listed instead of written into.
+// backend into scan/, which every user writes into, and its test.conf into
+// root's data/standin/: what a user (nobody) put at the backend's name, or
+// keeps putting there while the install runs, gives way to root's backend
+// with the built bytes, named with its owner; a real backend stays; nothing
+// outside the tree changes; what cannot be placed is listed with what to
+// do, never with a remedy that just failed.
 #include "LinkProtections.h"
 #include "SystemUser.h"
 #include "TestFiles.h"
@@ -16,6 +17,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,7 +55,7 @@ private slots:
 
 private:
     // cmake --install of the build into m_stage; its exit code and whole output.
-    int install(QByteArray *output, bool always = false);
+    int install(QByteArray *output);
     // The backend as root places it: root's, 0755, one name, the built bytes;
     // test.conf too unless told otherwise; no hidden new file left.
     void checkBackend(bool withConf = true);
@@ -60,10 +63,16 @@ private:
     void checkOutside();
     // Whatever stands at path becomes nobody's.
     void giveToNobody(const QString &path);
+    // A user's loop (forked, as nobody) at the backend's name until the
+    // guard goes: "create" a file O_EXCL, "link" renamed onto it, "mkdir".
+    pid_t startRacer(const QString &racer);
 
     SystemUser m_nobody;
+    // One install made in initTestCase; each row starts from a copy.
+    QString m_installed;
     QByteArray m_built;
     QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<QTemporaryDir> m_keepInstalled;
     QString m_stage;
     QString m_root;
     QString m_scan;
@@ -71,14 +80,28 @@ private:
     QString m_outside;
 };
 
+// Rows need no link protection: root never opens, follows or writes a
+// name in scan/ by path, with or without them.
 void tst_backendinstall::initTestCase()
 {
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
-    VONU_REQUIRE_LINK_PROTECTIONS();
     m_nobody = systemUser("nobody");
     VONU_REQUIRE(m_nobody.found, "the system user nobody is missing");
     m_built = readAll(builtBackend());
     QVERIFY2(m_built.size() > 1000, qPrintable(builtBackend()));
+    m_root = qEnvironmentVariable("VONU_INSTALL_ROOT_DIR");
+    // A whole install copies every program, most of each row's time: it is
+    // done once, and each row's stage is a copy of it.
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_stage = m_dir->filePath(QStringLiteral("installed"));
+    m_scan = m_stage + m_root + QStringLiteral("/scan");
+    m_backend = m_scan + QStringLiteral("/sane-vonu-m9t4.so");
+    QByteArray output;
+    QVERIFY2(install(&output) == 0, output.constData());
+    checkBackend();
+    m_installed = m_stage;
+    m_keepInstalled.reset(m_dir.take());
 }
 
 // A stage below a root-only folder the users can pass through, installed
@@ -89,25 +112,29 @@ void tst_backendinstall::init()
     QVERIFY(m_dir->isValid());
     QCOMPARE(::chmod(raw(m_dir->path()).constData(), 0755), 0);
     m_stage = m_dir->filePath(QStringLiteral("stage"));
-    m_root = qEnvironmentVariable("VONU_INSTALL_ROOT_DIR");
     m_scan = m_stage + m_root + QStringLiteral("/scan");
     m_backend = m_scan + QStringLiteral("/sane-vonu-m9t4.so");
     m_outside = m_dir->filePath(QStringLiteral("outside"));
     QVERIFY(writeFile(m_outside, "root's secret"));
     QCOMPARE(::chmod(raw(m_outside).constData(), 0600), 0);
-    QByteArray output;
-    QVERIFY2(install(&output) == 0, output.constData());
+    // The programs as second names (cp -al keeps owners, modes and times,
+    // so the row's install finds them up to date, as a re-install of the
+    // same build does, and never writes them); scan/ as a real copy, since
+    // a second name there is what the install repairs.
+    const QString scan = m_root + QStringLiteral("/scan");
+    QProcess copy;
+    copy.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp -al \"$1\" \"$2\" && rm -r \"$2$3\" && cp -a \"$1$3\" \"$2$3\""),
+                                      QStringLiteral("sh"), m_installed, m_stage, scan});
+    QVERIFY(copy.waitForFinished(120000));
+    QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
     checkBackend();
 }
 
-int tst_backendinstall::install(QByteArray *output, bool always)
+int tst_backendinstall::install(QByteArray *output)
 {
     QProcess install;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), m_stage);
-    // As after a rebuild: CMake's own install would copy the backend again.
-    if (always)
-        env.insert(QStringLiteral("CMAKE_INSTALL_ALWAYS"), QStringLiteral("1"));
     install.setProcessEnvironment(env);
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), qEnvironmentVariable("VONU_TEST_BINARY_DIR")});
@@ -129,7 +156,13 @@ void tst_backendinstall::checkBackend(bool withConf)
     QCOMPARE(info.st_nlink, nlink_t(1));
     QVERIFY(readAll(m_backend) == m_built);
     if (withConf) {
-        const QString conf = m_scan + QStringLiteral("/sane-vonu-m9t4.d/test.conf");
+        // Root's, in a folder of root's no user can write, never in scan/.
+        const QString folder = m_stage + m_root + QStringLiteral("/data/standin");
+        QCOMPARE(::lstat(raw(folder).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_uid, uid_t(0));
+        QCOMPARE(info.st_mode & 07777, mode_t(0755));
+        const QString conf = folder + QStringLiteral("/test.conf");
         QCOMPARE(::lstat(raw(conf).constData(), &info), 0);
         QVERIFY(S_ISREG(info.st_mode));
         QCOMPARE(info.st_uid, uid_t(0));
@@ -197,7 +230,7 @@ void tst_backendinstall::userEntryGivesWay()
     const QStringList manifest = QString::fromLocal8Bit(
         readAll(qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/install_manifest.txt"))).split('\n');
     QVERIFY(manifest.contains(m_root + QStringLiteral("/scan/sane-vonu-m9t4.so")));
-    QVERIFY(manifest.contains(m_root + QStringLiteral("/scan/sane-vonu-m9t4.d/test.conf")));
+    QVERIFY(manifest.contains(m_root + QStringLiteral("/data/standin/test.conf")));
 }
 
 void tst_backendinstall::realBackendStays_data()
@@ -246,11 +279,41 @@ void tst_backendinstall::realBackendStays()
         QCOMPARE(readAll(second), bytes);
 }
 
+pid_t tst_backendinstall::startRacer(const QString &racer)
+{
+    const QByteArray name = raw(m_backend);
+    const QByteArray prepared = raw(m_scan + QStringLiteral("/.prepared-by-nobody"));
+    const QByteArray target = raw(m_outside);
+    const QByteArray kind = racer.toLatin1();
+    const SystemUser user = m_nobody;
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    if (!becomeUser(user))
+        _exit(1);
+    for (;;) {
+        if (kind == "link") {
+            ::symlink(target.constData(), prepared.constData());
+            ::rename(prepared.constData(), name.constData());
+        } else if (kind == "mkdir") {
+            ::mkdir(name.constData(), 0755);
+        } else {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0755);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+}
+
 void tst_backendinstall::racingUserNeverGetsIt_data()
 {
-    QTest::addColumn<bool>("renamesLink");
-    QTest::newRow("user creating the name O_EXCL in a loop") << false;
-    QTest::newRow("user renaming a link onto the name in a loop") << true;
+    QTest::addColumn<QString>("racer");
+    // Each round from a scan/ that the install makes afresh, as a first
+    // install: the name is free until the backend's step.
+    QTest::addColumn<bool>("freshScan");
+    QTest::newRow("user creating the name O_EXCL in a loop") << "create" << false;
+    QTest::newRow("user renaming a link onto the name in a loop") << "link" << false;
+    QTest::newRow("user making a folder at the name in a loop, fresh scan/") << "mkdir" << true;
 }
 
 // A user keeps taking the backend's name while root installs again and
@@ -258,31 +321,15 @@ void tst_backendinstall::racingUserNeverGetsIt_data()
 // backend with the built bytes, and the link's target is never written.
 void tst_backendinstall::racingUserNeverGetsIt()
 {
-    QFETCH(bool, renamesLink);
+    QFETCH(QString, racer);
+    QFETCH(bool, freshScan);
     const QByteArray name = raw(m_backend);
-    const QByteArray prepared = raw(m_scan + QStringLiteral("/.prepared-by-nobody"));
-    const QByteArray target = raw(m_outside);
-    const SystemUser user = m_nobody;
     QCOMPARE(::unlink(name.constData()), 0);
-    const pid_t racer = ::fork();
-    if (racer == 0) {
-        if (!becomeUser(user))
-            _exit(1);
-        for (;;) {
-            if (renamesLink) {
-                ::symlink(target.constData(), prepared.constData());
-                ::rename(prepared.constData(), name.constData());
-            } else {
-                const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0755);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
-    }
-    QVERIFY(racer > 0);
-    auto endRacer = qScopeGuard([racer]() {
-        ::kill(racer, SIGKILL);
-        ::waitpid(racer, nullptr, 0);
+    const pid_t child = startRacer(racer);
+    QVERIFY(child > 0);
+    auto endRacer = qScopeGuard([child]() {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
     });
     // The user has the name before the first install.
     QTRY_VERIFY([&]() {
@@ -291,60 +338,102 @@ void tst_backendinstall::racingUserNeverGetsIt()
     }());
 
     for (int round = 1; round <= 4; ++round) {
+        if (freshScan) {
+            // Renamed away first: the loop cannot refill it meanwhile.
+            const QString old = m_dir->filePath(QStringLiteral("old-scan-%1").arg(round));
+            QCOMPARE(::rename(raw(m_scan).constData(), raw(old).constData()), 0);
+            QVERIFY(QDir(old).removeRecursively());
+        }
         QByteArray output;
-        const int exitCode = install(&output, true);
+        const int exitCode = install(&output);
         QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("install %1: %2").arg(round).arg(QString::fromLocal8Bit(output))));
         checkBackend();
         checkOutside();
-        QCOMPARE(::waitpid(racer, nullptr, WNOHANG), 0);
+        QCOMPARE(::waitpid(child, nullptr, WNOHANG), 0);
     }
 }
 
 void tst_backendinstall::refusedFolderIsListed_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::newRow("test.conf's folder of another user") << "sane-vonu-m9t4.d";
-    QTest::newRow("a link at scan/") << "scan";
+    // What keeps it there, with the remedy that works.
+    QTest::addColumn<QString>("remedy");
+    QTest::newRow("a link at scan/") << "scan" << QString();
+    QTest::newRow("an immutable folder of a user's at the backend's name")
+        << "+i" << "%1 has the immutable flag: chattr -i %1, then install again";
+    QTest::newRow("an append-only folder of a user's at the backend's name")
+        << "+a" << "%1 has the append-only flag: chattr -a %1, then install again";
+    QTest::newRow("a mount at the backend's name")
+        << "mount" << "Another file system is mounted at %1: umount %1, then install again";
 }
 
-// A refused folder is never written into: the steps in it are skipped and
-// listed at the install's end, which fails; the rest is installed.
+// What cannot be placed is never written into and is listed at the
+// install's end, which fails; the rest is installed, test.conf included
+// (it is no longer in scan/). A folder at the backend's name that cannot be
+// moved is named with what keeps it there, not with "Remove it", which
+// would fail the same way.
 void tst_backendinstall::refusedFolderIsListed()
 {
     QFETCH(QString, folder);
+    QFETCH(QString, remedy);
     const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkdir(elsewhere));
-    QString refused = m_scan;
+    QString refusal;
+    std::function<void()> undo = []() {};
+    auto undoAtEnd = qScopeGuard([&undo]() { undo(); });
     if (folder == QLatin1String("scan")) {
         QVERIFY(QDir(m_scan).removeRecursively());
         QCOMPARE(::symlink(raw(elsewhere).constData(), raw(m_scan).constData()), 0);
+        refusal = "refused: " + m_backend + ": not installed, since " + m_scan + " is refused: ";
     } else {
-        refused = m_scan + QLatin1Char('/') + folder;
-        QVERIFY(QDir(refused).removeRecursively());
-        QVERIFY(QDir().mkdir(refused));
-        giveToNobody(refused);
+        QCOMPARE(::unlink(raw(m_backend).constData()), 0);
+        QVERIFY(QDir().mkdir(m_backend));
+        giveToNobody(m_backend);
+        QProcess block;
+        if (folder == QLatin1String("mount")) {
+            // As the user's folder: the mount's root is what stands at the name.
+            const QByteArray options = QStringLiteral("mode=0755,uid=%1,gid=%2").arg(m_nobody.uid).arg(m_nobody.gid).toLatin1();
+            VONU_REQUIRE(::mount("tmpfs", raw(m_backend).constData(), "tmpfs", 0, options.constData()) == 0,
+                         "tmpfs cannot be mounted here");
+            undo = [this]() { ::umount2(raw(m_backend).constData(), MNT_DETACH); };
+        } else {
+            block.start(QStringLiteral("chattr"), {folder, m_backend});
+            VONU_REQUIRE(block.waitForFinished(30000) && block.exitCode() == 0,
+                         "chattr " + folder + " failed (e2fsprogs missing, or no such flag on this file system)");
+            undo = [this, folder]() {
+                QProcess::execute(QStringLiteral("chattr"), {QString(folder).replace('+', '-'), m_backend});
+            };
+        }
+        refusal = "refused: " + m_backend + ": ";
     }
-    const QString conf = m_scan + QStringLiteral("/sane-vonu-m9t4.d/test.conf");
 
+    // The install ends with the list, after CMake's own manifest step
+    // would have run: it writes the manifest itself.
+    const QString manifestFile = qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/install_manifest.txt");
+    QFile::remove(manifestFile);
     QByteArray output;
     QVERIFY(install(&output) != 0);
-    QVERIFY2(output.contains(("refused: " + conf + ": not installed, since " + refused + " is refused: ").toLocal8Bit()),
-             output.constData());
+    QVERIFY2(output.contains(refusal.toLocal8Bit()), output.constData());
+    const QStringList manifest = QString::fromLocal8Bit(readAll(manifestFile)).split('\n');
+    for (const char *installed : {"/bin/scanApp", "/bin/vonuocr", "/data/standin/test.conf"})
+        QVERIFY2(manifest.contains(m_root + QLatin1String(installed)), installed);
+    QVERIFY(!manifest.contains(m_root + QStringLiteral("/scan/sane-vonu-m9t4.so")));
     QVERIFY2(output.contains("Installed, but left as it was:"), output.constData());
     QVERIFY2(QFileInfo::exists(m_stage + m_root + QStringLiteral("/bin/scanApp")), output.constData());
     if (folder == QLatin1String("scan")) {
-        QVERIFY2(output.contains(("refused: " + m_backend + ": not installed, since " + refused + " is refused: ")
-                                     .toLocal8Bit()),
-                 output.constData());
         QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                  QStringList());
     } else {
-        QVERIFY2(output.contains("is refused: a folder of the user nobody. Remove it, then install again"),
-                 output.constData());
-        QCOMPARE(QDir(refused).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                 QStringList());
-        checkBackend(false);
+        const int at = output.indexOf(refusal.toLocal8Bit());
+        const QByteArray line = output.mid(at, output.indexOf('\n', at) - at);
+        QVERIFY2(line.endsWith((". It is a folder of the user nobody. " + remedy.arg(m_backend)).toLocal8Bit()),
+                 line.constData());
+        QVERIFY2(!line.contains("Remove it"), line.constData());
+        QVERIFY(QFileInfo(m_backend).isDir());
     }
+    // test.conf is root's, in data/standin/, whatever became of scan/.
+    const QString conf = m_stage + m_root + QStringLiteral("/data/standin/test.conf");
+    QCOMPARE(readAll(conf), readAll(sourceConf()));
 }
 
 QTEST_APPLESS_MAIN(tst_backendinstall)

@@ -3,7 +3,7 @@
 // names refused untouched by a user's install and replaced by root's, and a
 // package staged by a user left to that user. The whole install as root
 // into a stage of a user's changes nothing.
-#include "LinkProtections.h"
+#include "MissingPrecondition.h"
 #include "SharedFile.h"
 #include "SharedInstall.h"
 #include "TestFiles.h"
@@ -55,7 +55,9 @@ private slots:
     void rootReplaces_data();
     void rootReplaces();
     void rootLeavesAHeldLock();
-    void claimsBackendNames();
+    void claimsNoBackendNames();
+    void refusalStopsNoOtherRepair_data();
+    void refusalStopsNoOtherRepair();
     void wholeInstallIntoAUsersStage();
     void stagedByAUser();
     void rootRefusesFoldersOfUsers_data();
@@ -116,7 +118,6 @@ void tst_sharedinstall::makesWhatIsMissing()
 void tst_sharedinstall::handsLeftoversToRoot()
 {
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
-    VONU_REQUIRE_LINK_PROTECTIONS();
     const SystemUser user = systemUser("nobody");
     VONU_REQUIRE(user.found, "the system user nobody is missing");
     QVERIFY(QDir().mkpath(m_scan + QStringLiteral("/tmp")));
@@ -148,7 +149,7 @@ void tst_sharedinstall::refusesLinks_data()
                                          << "a file with a second name";
     QTest::newRow("link at the profile") << "scanApp.conf" << "link" << "Too many levels of symbolic links"
                                          << "a link";
-    QTest::newRow("FIFO at the log") << "scanAppLog.log" << "fifo" << "not a regular file" << "a special file";
+    QTest::newRow("FIFO at the log") << "scanAppLog.log" << "fifo" << "not a regular file" << "a FIFO";
     QTest::newRow("link at tmp") << "tmp" << "link" << "not a folder (a link or a file)" << "a link";
 }
 
@@ -314,11 +315,11 @@ void tst_sharedinstall::rootLeavesAHeldLock()
     QCOMPARE(readAll(path), QByteArray("4242"));
 }
 
-// test.conf is installed into the backend's configuration folder after
-// scan/ is open to all: the step takes that name first, and refuses anything
-// else standing there. The backend itself needs no claim: it is renamed
-// over whatever stands at its name later (--place).
-void tst_sharedinstall::claimsBackendNames()
+// scan/ keeps no name for the scanner: the backend is swapped in later
+// (--place) whatever stands at its name, and the demo's test.conf lives in
+// root's data/standin/. What a user leaves at the old configuration folder
+// is nobody's concern: the install neither claims nor refuses it.
+void tst_sharedinstall::claimsNoBackendNames()
 {
     QProcess install;
     install.start(installer(), {m_scan});
@@ -326,24 +327,83 @@ void tst_sharedinstall::claimsBackendNames()
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
     struct stat info;
     QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.so")).constData(), &info), -1);
-    QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).constData(), &info), 0);
-    QVERIFY(S_ISDIR(info.st_mode));
-    QCOMPARE(info.st_uid, ::geteuid());
-    QCOMPARE(info.st_mode & 07777, mode_t(0755));
+    QCOMPARE(::lstat(raw(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).constData(), &info), -1);
 
-    // A second install keeps it; a link a user put there instead is refused.
     const QString victim = m_dir->filePath(QStringLiteral("victim"));
     QVERIFY(QDir().mkdir(victim));
-    QVERIFY(QDir(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).removeRecursively());
     QCOMPARE(::symlink(raw(victim).constData(), raw(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).constData()), 0);
     install.start(installer(), {m_scan});
     QVERIFY(install.waitForFinished(10000));
-    QCOMPARE(install.exitCode(), 1);
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    QCOMPARE(QFileInfo(m_scan + QStringLiteral("/sane-vonu-m9t4.d")).symLinkTarget(), victim);
+    QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList());
+}
+
+void tst_sharedinstall::refusalStopsNoOtherRepair_data()
+{
+    QTest::addColumn<QString>("configuration");
+    // The old demo configuration folder, as a user leaves it where root's
+    // was removed: a folder with a test.conf, or a link to one.
+    QTest::newRow("a user's folder at sane-vonu-m9t4.d, a link at tmp") << "folder";
+    QTest::newRow("a user's link at sane-vonu-m9t4.d, a link at tmp") << "link";
+}
+
+// A refusal of a name in scan/ stops none of scan/'s other repairs: with a
+// user's link at tmp (refused, and listed with whose it is and what to do)
+// and the user's folder or link at the old configuration folder, root's
+// install still replaces the link at scanApp.conf and cuts the pid file's
+// second name, and ends with status 1.
+void tst_sharedinstall::refusalStopsNoOtherRepair()
+{
+    QFETCH(QString, configuration);
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to install as root");
+    const SystemUser user = systemUser("nobody");
+    VONU_REQUIRE(user.found, "the system user nobody is missing");
+    QVERIFY(QDir().mkpath(m_scan));
+    QCOMPARE(::chmod(raw(m_scan).constData(), 01777), 0);
+    const QString mine = m_dir->filePath(QStringLiteral("mine"));
+    QVERIFY(QDir().mkdir(mine));
+    QVERIFY(writeFile(mine + QStringLiteral("/test.conf"), "number_of_devices 5\n"));
+    QVERIFY(writeFile(mine + QStringLiteral("/policies"), "a user's policies"));
+    QVERIFY(writeFile(m_scan + QStringLiteral("/vonudaemon.pid"), "4242"));
+    const QString config = m_scan + QStringLiteral("/sane-vonu-m9t4.d");
+    const QString pidSecond = m_scan + QStringLiteral("/mine.pid");
+    QCOMPARE(::link(raw(m_scan + QStringLiteral("/vonudaemon.pid")).constData(), raw(pidSecond).constData()), 0);
+    QCOMPARE(::symlink(raw(mine + QStringLiteral("/policies")).constData(),
+                       raw(m_scan + QStringLiteral("/scanApp.conf")).constData()),
+             0);
+    QCOMPARE(::symlink(raw(mine).constData(), raw(m_scan + QStringLiteral("/tmp")).constData()), 0);
+    if (configuration == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(config));
+        QVERIFY(writeFile(config + QStringLiteral("/test.conf"), "number_of_devices 5\n"));
+    } else {
+        QCOMPARE(::symlink(raw(mine).constData(), raw(config).constData()), 0);
+    }
+    for (const QString &path : {mine, mine + QStringLiteral("/test.conf"), mine + QStringLiteral("/policies"),
+                                m_scan + QStringLiteral("/vonudaemon.pid"), m_scan + QStringLiteral("/scanApp.conf"),
+                                m_scan + QStringLiteral("/tmp"), config})
+        QCOMPARE(::lchown(raw(path).constData(), user.uid, user.gid), 0);
+
+    QProcess install;
+    install.start(installer(), {m_scan});
+    QVERIFY(install.waitForFinished(10000));
     const QByteArray errors = install.readAllStandardError();
-    QVERIFY2(errors.contains(("refused: " + m_scan + "/sane-vonu-m9t4.d: a link or not a folder"
-                              + whose(QStringLiteral("a link"), userName(::geteuid())) + '\n')
+    QCOMPARE(install.exitCode(), 1);
+    QVERIFY2(errors.contains(("refused: " + m_scan + "/tmp: not a folder (a link or a file)"
+                              + whose(QStringLiteral("a link"), QStringLiteral("nobody")) + '\n')
                                  .toLocal8Bit()),
              errors.constData());
+    QCOMPARE(errors.count("refused: "), 1);
+    for (const char *name : helper::kSharedFileNames) {
+        struct stat info;
+        QCOMPARE(::lstat(raw(m_scan + QLatin1Char('/') + QLatin1String(name)).constData(), &info), 0);
+        QVERIFY2(S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == 0, name);
+        QCOMPARE(info.st_mode & 07777, mode_t(0666));
+    }
+    QCOMPARE(readAll(m_scan + QStringLiteral("/vonudaemon.pid")), QByteArray("4242"));
+    QCOMPARE(readAll(pidSecond), QByteArray("4242"));
+    QCOMPARE(readAll(mine + QStringLiteral("/policies")), QByteArray("a user's policies"));
 }
 
 // Root's whole install (cmake --install) into a DESTDIR below a user's
