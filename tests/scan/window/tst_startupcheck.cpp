@@ -617,14 +617,11 @@ void TestStartupCheck::usersStartInTurn()
 {
     QFETCH(bool, installed);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
-    // The next users open the first user's files in the open scan/, which
-    // fs.protected_regular refuses to an open that may create; the install's
-    // files are root's, which it never refuses.
-    if (!installed) {
-        const QString missing = VonuTest::missingLinkProtection();
-        VONU_REQUIRE(missing.isEmpty(), QStringLiteral("the first user's files are opened as the kernel's link "
-                                                       "protections allow: ") + missing);
-    }
+    // The install's files are root's, which no protection keeps from anybody.
+    if (!installed)
+        VONU_REQUIRE_LINK_PROTECTION("protected_regular",
+                                     "the next users open the first user's files in the open scan/, which it "
+                                     "refuses to an open that may create");
     const SystemUser first = systemUser("nobody");
     const SystemUser second = systemUser("daemon");
     const SystemUser root = systemUser("root");
