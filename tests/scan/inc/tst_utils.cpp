@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -320,8 +322,10 @@ private slots:
         QTest::newRow("deeper than the descriptor limit") << 3000 << false;
     }
 
-    // The name is free and all below it gone; a link is removed as a link,
-    // whatever it leads to stays, and no aside folder is left.
+    // The name is free at once and the tree whole in its aside folder
+    // (root's, closed to others); emptying it later takes all below it: a
+    // link is removed as a link, whatever it leads to stays, and no aside
+    // folder is left.
     void removeFolderAt()
     {
         QFETCH(int, depth);
@@ -352,13 +356,25 @@ private slots:
         struct rlimit low = old;
         low.rlim_cur = 64;
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
-        std::string left = "stale";
-        const bool removed = helper::remove_folder_at(folder, "tree", &left);
-        setrlimit(RLIMIT_NOFILE, &old);
+        std::string aside;
+        const bool moved = helper::remove_folder_at(folder, "tree", &aside);
         ::close(folder);
-        QVERIFY(removed);
+        // Freed, and nothing emptied yet.
+        const bool freed = !QFileInfo::exists(tree);
+        const QStringList asides = asideFolders(tmp.path());
+        const QStringList held = QDir(tmp.filePath(QString::fromStdString(aside) + "/moved"))
+                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        helper::RemovalBudget budget;
+        std::string left = "stale";
+        const bool cleared = helper::clear_aside_folders(s(tmp.path()), budget, &left);
+        setrlimit(RLIMIT_NOFILE, &old);
+        QVERIFY(moved);
+        QVERIFY(freed);
+        QCOMPARE(asides, QStringList{QString::fromStdString(aside)});
+        QCOMPARE(QFileInfo(tmp.filePath(asides.first())).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(held, links ? QStringList({"filelink", "inner"}) : QStringList{"inner"});
+        QVERIFY2(cleared, left.c_str());
         QCOMPARE(QString::fromStdString(left), QString());
-        QVERIFY(!QFileInfo::exists(tree));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                  QStringList{"outside"});
         QCOMPARE(readFile(outside + "/precious"), QByteArray("keep"));
@@ -369,12 +385,28 @@ private slots:
         QCOMPARE(info.st_nlink, nlink_t(1));
     }
 
-    // A user working inside the tree keeps adding to it: the removal ends
-    // at its limit with the name free and the rest in its aside folder,
-    // which the next call empties once the user stopped.
+    void removalEndsWhileTheTreeGrows_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("milliseconds");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("entry limit") << 1000 << 3600000 << "stopped at the limit of 1000 entries";
+        // Far below the entry limit; the clock is read once every 1024 entries.
+        QTest::newRow("time limit") << 100000000 << 50 << "stopped at the time limit of 50 ms after";
+    }
+
+    // A user working inside the tree keeps adding to it: the emptying ends
+    // at the first limit reached and says which (not "as more kept coming":
+    // no folder was refilled after it was emptied); the next emptying takes
+    // the rest once the user stopped.
     void removalEndsWhileTheTreeGrows()
     {
-        QTemporaryDir tmp;
+        QFETCH(int, entries);
+        QFETCH(int, milliseconds);
+        QFETCH(QString, said);
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        // In memory where it can: the user outpaces the emptying there.
+        QTemporaryDir tmp(shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/tst_utils-XXXXXX") : QString());
         const RemovedByRm deep{tmp.path()};
         const QByteArray tree = QFile::encodeName(tmp.filePath("tree"));
         QCOMPARE(::mkdir(tree.constData(), 0755), 0);
@@ -385,15 +417,13 @@ private slots:
             ::close(ready[0]);
             if (::chdir(tree.constData()) != 0)
                 ::_exit(1);
-            // Deeper than the limit lets one call remove, then more while it runs.
-            for (long level = 0; level < 6000; ++level) {
+            // Deeper than the limits let one emptying take, then more while it runs.
+            for (long level = 0;; ++level) {
                 if (::mkdir("d", 0755) != 0 || ::chdir("d") != 0)
-                    ::_exit(1);
-                if (level == 3000 && ::write(ready[1], "r", 1) != 1)
+                    ::pause();
+                if (level == 100000 && ::write(ready[1], "r", 1) != 1)
                     ::_exit(1);
             }
-            ::pause();
-            ::_exit(0);
         }
         QVERIFY(user > 0);
         ::close(ready[1]);
@@ -401,30 +431,108 @@ private slots:
         const bool started = ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
         const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        helper::RemovalLimit limit;
-        limit.entries = 1000;
+        std::string aside;
+        const bool moved = started && helper::remove_folder_at(folder, "tree", &aside);
+        helper::RemovalBudget budget{std::size_t(entries), std::chrono::milliseconds(milliseconds)};
         std::string left;
         QElapsedTimer timer;
         timer.start();
-        const bool removed = started && helper::remove_folder_at(folder, "tree", &left, limit);
+        const bool cleared = moved && helper::clear_aside_folders(s(tmp.path()), budget, &left);
         const qint64 took = timer.elapsed();
         ::kill(user, SIGKILL);
         ::waitpid(user, nullptr, 0);
         QVERIFY(started);
-        QVERIFY(removed);
+        QVERIFY(moved);
+        QVERIFY(!cleared);
         QVERIFY2(took < 30000, qPrintable(QString::number(took)));
         QVERIFY(!QFileInfo::exists(QFile::decodeName(tree)));
-        const QStringList aside = asideFolders(tmp.path());
-        QCOMPARE(aside.size(), 1);
-        QVERIFY2(left.find(s(aside.first()) + ": ") == 0 && left.find("stopped after") != std::string::npos,
-                 left.c_str());
-        QCOMPARE(QFileInfo(tmp.filePath(aside.first())).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(budget.entries() <= std::size_t(entries) + 1);
+        QCOMPARE(budget.stoppedBy(),
+                 entries == 1000 ? helper::RemovalBudget::Stop::Entries : helper::RemovalBudget::Stop::Time);
+        const QStringList asides = asideFolders(tmp.path());
+        QCOMPARE(asides, QStringList{QString::fromStdString(aside)});
+        // Named once, by its path.
+        const std::string named = s(tmp.filePath(asides.first())) + ": ";
+        QVERIFY2(left.find(named) == 0 && left.find(named, 1) == std::string::npos, left.c_str());
+        QVERIFY2(left.find(s(said)) != std::string::npos, left.c_str());
+        QVERIFY2(left.find("as more kept coming") == std::string::npos, left.c_str());
+        QCOMPARE(QFileInfo(tmp.filePath(asides.first())).permissions() & 0x0077, QFileDevice::Permissions());
 
-        QVERIFY(helper::clear_aside_folders(folder, &left));
+        helper::RemovalBudget again;
+        QVERIFY(helper::clear_aside_folders(s(tmp.path()), again, &left));
         QCOMPARE(QString::fromStdString(left), QString());
         ::close(folder);
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                  QStringList());
+    }
+
+    // Every aside folder is emptied under the one budget, not each under
+    // one of its own: the folders beyond it stay, each named once with what
+    // it holds.
+    void oneBudgetForAllAsideFolders()
+    {
+        QTemporaryDir tmp;
+        const RemovedByRm deep{tmp.path()};
+        const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        for (const char *name : {"a", "b", "c"}) {
+            QCOMPARE(::mkdirat(folder, name, 0755), 0);
+            const int at = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            // About 2000 entries each: moved up, then removed.
+            QVERIFY(makeChain(at, 1000));
+            ::close(at);
+            QVERIFY(helper::remove_folder_at(folder, name));
+        }
+        ::close(folder);
+        QCOMPARE(asideFolders(tmp.path()).size(), 3);
+        // Enough for one tree, not for all three.
+        helper::RemovalBudget budget(4000, std::chrono::hours(1));
+        std::string left;
+        QVERIFY(!helper::clear_aside_folders(s(tmp.path()), budget, &left));
+        QCOMPARE(budget.stoppedBy(), helper::RemovalBudget::Stop::Entries);
+        const QStringList remaining = asideFolders(tmp.path());
+        QVERIFY(!remaining.isEmpty());
+        const QStringList parts = QString::fromStdString(left).split(QStringLiteral("; "));
+        QCOMPARE(parts.size(), remaining.size());
+        for (const QString &aside : remaining) {
+            const QString named = tmp.filePath(aside) + ": ";
+            QVERIFY2(parts.filter(named).size() == 1, left.c_str());
+            QVERIFY2(parts.filter(named).first().startsWith(named)
+                         && parts.filter(named).first().contains(" left, stopped at the limit of 4000 entries"),
+                     left.c_str());
+        }
+    }
+
+    // A file system mounted inside a folder being emptied is never
+    // entered: its files stay. Root, in a private mount namespace.
+    void emptyingStaysOnItsFileSystem()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting needs root");
+        QTemporaryDir tmp;
+        const QByteArray tree = QFile::encodeName(tmp.filePath("tree"));
+        const QByteArray mount = tree + "/inner/mnt";
+        QVERIFY(QDir().mkpath(QFile::decodeName(mount)));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Private: nothing mounted here is seen outside, and it goes with the child.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(3);
+            if (::mount("tmpfs", mount.constData(), "tmpfs", 0, "mode=0755") != 0)
+                ::_exit(3);
+            const int fd = ::open((mount + "/kept").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 || ::close(fd) != 0)
+                ::_exit(4);
+            helper::delete_directory(tree.constData());
+            struct stat info;
+            ::_exit(::stat((mount + "/kept").constData(), &info) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("no private mount namespace or tmpfs here");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void renameNoReplace_data()
