@@ -31,6 +31,8 @@ source "$(dirname "$0")/run_steps_fixture.sh"
 [[ -x "${2:-}" ]] || missing "the lock helper vonu-lockholder (built with the scanning application's tests)"
 [[ -x "${3:-}" ]] || missing "the built scanning application scanApp"
 command -v python3 >/dev/null || missing "python3"
+command -v flock >/dev/null || missing "flock (util-linux)"
+id daemon >/dev/null 2>&1 || missing "the user daemon"
 # The other user's: one she can run (root's own may lie in a folder of root's).
 OTHER_PYTHON=/usr/bin/python3
 [[ -x "$OTHER_PYTHON" ]] || missing "$OTHER_PYTHON"
