@@ -9,7 +9,7 @@
 #include "KeptHidden.h"
 #include "MainWindow.h"
 #include "ScanStyleSheet.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "StartupLanguage.h"
@@ -239,7 +239,8 @@ class LookedWindow
 {
 public:
     explicit LookedWindow(const QString &locale) : m_look(locale) {}
-    ~LookedWindow() { destroyScanWindow(w, m_dialogs, m_fx); }
+    // The window first; the answers, then the stand-in, go after it as members.
+    ~LookedWindow() { w.reset(); }
     LookedWindow(const LookedWindow &) = delete;
     LookedWindow &operator=(const LookedWindow &) = delete;
 
@@ -250,18 +251,18 @@ public:
             || !prepareScanWindow(*m_fx, QString("device %1 Vonu \"Vonu VP4108\" feeder\nparameters rgb 100 100\n")
                                              .arg(device)))
             return false;
-        w = new MainWindow;
+        w = std::make_unique<MainWindow>();
         w->show();
         qApp->setStyleSheet(ScanStyleSheet::application());
         return waitForDevices(*w, 1);
     }
 
-    MainWindow *w = nullptr;
+    std::unique_ptr<MainWindow> w;
 
 private:
     StartupLook m_look;
-    StandinFixture *m_fx = new StandinFixture;
-    ScriptedDialogs *m_dialogs = new ScriptedDialogs;
+    std::unique_ptr<StandinFixture> m_fx = std::make_unique<StandinFixture>();
+    std::unique_ptr<ScriptedDialogs> m_dialogs = std::make_unique<ScriptedDialogs>();
 };
 
 } // namespace
@@ -354,7 +355,7 @@ private slots:
         // A device name wider than the scanner box in every language.
         const QString device = "vonu:a-scanner-with-a-long-name-on-usb-001-005";
         QVERIFY(window.show(device));
-        MainWindow *w = window.w;
+        MainWindow *w = window.w.get();
 
         QStringList problems;
         QWidget *const panels[] = {w->ui->widget_mainFrame, w->ui->wgt_advancedSettings, w->ui->widget_imageProcess};
@@ -397,7 +398,7 @@ private slots:
         QFETCH(QString, locale);
         LookedWindow window(locale);
         QVERIFY(window.show(QStringLiteral("vonu:usb:1")));
-        MainWindow *w = window.w;
+        MainWindow *w = window.w.get();
         QImage page(40, 30, QImage::Format_RGB32);
         page.fill(Qt::white);
         QVERIFY(w->imageprocess.appendImage(&page));

@@ -2,7 +2,7 @@
 
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "TrustedFolder.h"
@@ -32,6 +32,13 @@ QImage drawnPage(const QString &text)
     return page;
 }
 
+SaveWindowFixture::SaveWindowFixture()
+    : ScanWindowTest(1)
+{
+}
+
+SaveWindowFixture::~SaveWindowFixture() = default;
+
 void SaveWindowFixture::initTestCase()
 {
     const QString why = enterTestLocale(m_locale);
@@ -42,7 +49,7 @@ void SaveWindowFixture::initTestCase()
 
 void SaveWindowFixture::init()
 {
-    m_trusted = new TrustedFolder(TrustedFolder::ForOwnSaves);
+    m_trusted = std::make_unique<TrustedFolder>(TrustedFolder::ForOwnSaves);
     VONU_REQUIRE(m_trusted->isValid(), m_trusted->why());
     QVERIFY(QDir().mkpath(home()));
     // The default save folder is made in the home: never the real one.
@@ -55,8 +62,7 @@ void SaveWindowFixture::cleanup()
 {
     ScanWindowTest::cleanup();
     qputenv("HOME", m_oldHome);
-    delete m_trusted;
-    m_trusted = nullptr;
+    m_trusted.reset();
 }
 
 bool SaveWindowFixture::startWindow()

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class TrustedFolder;
 
@@ -22,7 +24,8 @@ class SaveWindowFixture : public ScanWindowTest
     Q_OBJECT
 
 public:
-    SaveWindowFixture() : ScanWindowTest(1) {}
+    SaveWindowFixture();
+    ~SaveWindowFixture() override;
 
 protected slots:
     void initTestCase();
@@ -40,6 +43,6 @@ protected:
     QString saveFolder() const { return home() + QStringLiteral("/saved"); }
 
     QTemporaryDir m_locale;
-    TrustedFolder *m_trusted = nullptr;
+    std::unique_ptr<TrustedFolder> m_trusted;
     QByteArray m_oldHome;
 };

@@ -8,7 +8,7 @@
 // and the pages left ("pages: N"); exit 0, 2 when the window did not list
 // the script's two scanners.
 #include "MainWindow.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "ui_MainWindow.h"
 

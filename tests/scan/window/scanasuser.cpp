@@ -9,7 +9,7 @@
 // ("panel: shown" or "panel: hidden"); exit 0 once the job has ended, 2 when
 // the window found no scanners, 3 when it hung.
 #include "MainWindow.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "VonuScanSDK.h"
 #include "ui_MainWindow.h"

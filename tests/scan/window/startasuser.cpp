@@ -7,7 +7,7 @@
 // another instance runs, 1 when refused, 2 when no scanner was listed.
 // Argument (optional): how many scanners the stand-in's script lists (1).
 #include "MainWindow.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StartupCheck.h"
 

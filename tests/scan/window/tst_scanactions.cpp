@@ -19,7 +19,7 @@
 #include "MyLabel.h"
 #include "PageFixtures.h"
 #include "PreviewWidget.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombBoxItem.h"
@@ -181,8 +181,7 @@ void TestScanActions::deleteMarkRemovesProfile()
     QCOMPARE(policyNames(w.profile.get_scanner("vonu:first")), QStringList{"Letters"});
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
 
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     vonu::profile written;
     QVERIFY(written.load(conf.constData()));
     QCOMPARE(policyNames(written.get_scanner("vonu:first")), QStringList{"Letters"});

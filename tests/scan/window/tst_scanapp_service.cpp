@@ -13,7 +13,7 @@
 #include "CupsHarness.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "ui_MainWindow.h"

@@ -19,7 +19,7 @@
 #include "LinkProtections.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "UserRun.h"
@@ -137,8 +137,7 @@ void TestScanControlFiles::controlFilesFollowTheFamily()
     scanAndWait(*m_window);
     QCOMPARE(startLines(*m_fx).last(), QStringLiteral("start tamsu_ctrl.cfg=\"1\" https_ctrl.cfg=\"1\""));
     QVERIFY(!QFileInfo::exists(https));
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QVERIFY(!QFileInfo::exists(tamsu) && !QFileInfo(tamsu).isSymLink());
     QVERIFY(!QFileInfo::exists(https));
 }
@@ -344,8 +343,7 @@ void TestScanControlFiles::cleanupLeavesOtherUsersFiles()
     for (const char *name : {"theirs_40_30.rgb", "their-link"})
         QCOMPARE(::lchown(QFile::encodeName(tmp + QLatin1String(name)).constData(), other.uid, other.gid), 0);
 
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
     QCOMPARE(QDir(tmp).entryList(all, QDir::Name), (QStringList{"their-link", "theirs_40_30.rgb"}));
     QVERIFY(QFileInfo(tmp + QStringLiteral("their-link")).isSymLink());
@@ -399,8 +397,7 @@ void TestScanControlFiles::cleanupAfterACrashedRun()
     QStringList warnings;
     g_warnings = &warnings;
     g_nextHandler = qInstallMessageHandler(keepWarnings);
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     qInstallMessageHandler(g_nextHandler);
     g_warnings = nullptr;
 
@@ -415,9 +412,8 @@ void TestScanControlFiles::cleanupAfterACrashedRun()
 void TestScanControlFiles::instanceGoesWithTheWindow()
 {
     QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices)));
-    QCOMPARE(MainWindow::getInstancePtr(), m_window);
-    delete m_window;
-    m_window = nullptr;
+    QCOMPARE(MainWindow::getInstancePtr(), m_window.get());
+    m_window.reset();
     QCOMPARE(MainWindow::getInstancePtr(), static_cast<MainWindow *>(nullptr));
     QCOMPARE(MainWindow::getConfig(), static_cast<vonu::profile *>(nullptr));
 }

@@ -19,7 +19,7 @@
 
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
@@ -118,9 +118,9 @@ bool TestScanDiscovery::startWindow(const QString &script, int expectedDevices)
 {
     if (!prepareScanWindow(*m_fx, script))
         return false;
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     m_cover = new ShowWatcher(m_window->ui->cover_text_center);
-    m_cover->setParent(m_window);
+    m_cover->setParent(m_window.get());
     m_window->ui->cover_widget->installEventFilter(m_cover);
     m_window->show(); // as main does
     if (expectedDevices == 0)
@@ -176,7 +176,7 @@ void TestScanDiscovery::listsAtStartWithoutPrinterList()
     QVERIFY(prepareScanWindow(*m_fx, QString::fromLatin1(kThreeScanners) + QStringLiteral("page pattern 30000\n")));
     const QString list = m_fx->path(QStringLiteral("cfg/printerlist.ini"));
     QVERIFY(QFile::remove(list));
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
     QVERIFY(waitForDevices(*m_window, 3));
     MainWindow &w = *m_window;
@@ -209,7 +209,7 @@ void TestScanDiscovery::listsAtStartWithoutPrinterList()
 void TestScanDiscovery::scanPressBeforeTheFirstListingEnds()
 {
     QVERIFY(prepareScanWindow(*m_fx, kThreeScanners));
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
     MainWindow &w = *m_window;
     // Without an event loop nothing of the listing reaches the window yet.
@@ -244,7 +244,7 @@ void TestScanDiscovery::scanPressBeforeTheFirstListingEnds()
 void TestScanDiscovery::coverGoesBeforeTheWindowShows()
 {
     QVERIFY(prepareScanWindow(*m_fx, kThreeScanners));
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     MainWindow &w = *m_window;
     QTRY_VERIFY_WITH_TIMEOUT(w.ui->cbx_scanners->count() == 3 && !w.findingDevices, 10000);
     // The searching cover was set up and shown in the hidden window.
@@ -381,9 +381,10 @@ void TestScanDiscovery::noScannerBoxWaitsAndSaysWhy()
     QFETCH(Backend, backend);
     QFETCH(QString, why);
     QFETCH(bool, printerList);
-    delete m_dialogs;
+    // The old answers go first: each restores, when deleted, the ones before.
+    m_dialogs.reset();
     auto *dialogs = new ModalDialogs;
-    m_dialogs = dialogs;
+    m_dialogs.reset(dialogs);
     QVERIFY(prepareScanWindow(*m_fx, backend == InitFails ? QStringLiteral("fail init 1 9\n") : QString()));
     const QByteArray file = QFile::encodeName(m_fx->backend());
     if (backend == Missing)
@@ -393,7 +394,7 @@ void TestScanDiscovery::noScannerBoxWaitsAndSaysWhy()
     const QString list = m_fx->path(QStringLiteral("cfg/printerlist.ini"));
     if (!printerList)
         QVERIFY(QFile::remove(list));
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
 
     // Runs the application's loop, as main does, until something exits it,

@@ -25,7 +25,7 @@
 #include "MyProgressBar.h"
 #include "PageFixtures.h"
 #include "PaintingWidget.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
@@ -456,8 +456,7 @@ void TestScanJob::pagesGoThroughAJobFolder()
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     QCOMPARE(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(all), QStringList{QFileInfo(folder).fileName()});
 
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QCOMPARE(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(all), QStringList());
 }
 

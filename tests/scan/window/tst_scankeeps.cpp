@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "MainWindow.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"

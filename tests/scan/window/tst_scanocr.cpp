@@ -15,7 +15,7 @@
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
 #include "SaveWindowFixture.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "TrustedFolder.h"
@@ -278,8 +278,7 @@ void TestScanOcr::destroyedDuringRecognition()
     QVERIFY(QFileInfo(runDir).isDir());
     QElapsedTimer clock;
     clock.start();
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QVERIFY2(clock.elapsed() >= 1500, "the slow recognition was not waited for");
     QVERIFY(!QFileInfo::exists(runDir));
     QVERIFY(m_dialogs->messageBoxes.isEmpty());

@@ -38,7 +38,7 @@
 #include "MissingPrecondition.h"
 #include "PaintingWidget.h"
 #include "PreviewWidget.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "TrustedFolder.h"

@@ -23,7 +23,7 @@
 #include "MainWindow.h"
 #include "PaintingWidget.h"
 #include "SaveWindowFixture.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "MissingPrecondition.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"

@@ -22,7 +22,7 @@
 
 #include "LinkProtections.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "StandinFixture.h"
 #include "TrustedFolder.h"
 #include "UserRun.h"

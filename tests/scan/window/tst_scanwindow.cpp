@@ -20,7 +20,7 @@
 #include "CScanProgressCtrl.h"
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "StandinFixture.h"
 #include "VonuCombobox.h"
@@ -103,7 +103,7 @@ void TestScanWindow::sharedFileWithSecondName()
     QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString path = m_fx->path(name);
     QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
     QVERIFY(waitForDevices(*m_window, 3));
     QCOMPARE(m_dialogs->messageBoxes.size(), 1);
@@ -113,8 +113,7 @@ void TestScanWindow::sharedFileWithSecondName()
                             "installing again.")
                  .arg(path));
     QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Warning);
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QCOMPARE(int(QFileInfo(victim).permissions() & 0x0777), 0x0600);
     QFile file(victim);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -144,7 +143,7 @@ void TestScanWindow::startUpBoxWaitsForTheWindow()
         const QString other = m_fx->dataFile(QStringLiteral("other"), "text");
         QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
     }
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
     m_window->show();
     QTRY_COMPARE(m_dialogs->messageBoxes.size(), 1);
@@ -235,8 +234,7 @@ void TestScanWindow::teardownStopsCountAndListing()
                              7000);
     QElapsedTimer clock;
     clock.start();
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QVERIFY(clock.elapsed() < 3000);
     QVERIFY(QDir(m_fx->path(QStringLiteral("scan/tmp"))).entryList(QDir::Files).isEmpty());
 }
@@ -244,8 +242,7 @@ void TestScanWindow::teardownStopsCountAndListing()
 void TestScanWindow::profileHoldsScannersAfterTeardown()
 {
     QVERIFY(startWindow(kThreeScanners));
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QFile file(m_fx->path(QStringLiteral("scan/scanApp.conf")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray scanners = QJsonDocument::fromJson(file.readAll()).object().value("scanners").toArray();
@@ -271,7 +268,7 @@ void TestScanWindow::latin1DeviceNameKeepsItsSettings()
     script.write("device " + raw + " Vonu \"Vonu VP4108\" feeder\n");
     script.close();
     for (int start = 1; start <= 3; ++start) {
-        m_window = new MainWindow;
+        m_window = std::make_unique<MainWindow>();
         m_window->show();
         QVERIFY(waitForDevices(*m_window, 1));
         MainWindow &w = *m_window;
@@ -287,8 +284,7 @@ void TestScanWindow::latin1DeviceNameKeepsItsSettings()
         mine->name = "P" + std::to_string(start);
         scanner->policies.push_back(mine);
         scanner->last->dpi = 600 + start;
-        delete m_window;
-        m_window = nullptr;
+        m_window.reset();
     }
     QFile file(m_fx->path(QStringLiteral("scan/scanApp.conf")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -374,8 +370,7 @@ void TestScanWindow::unreadableProfileIsKeptAside()
         QCOMPARE(box.text.contains(secondName), kind == "hardlink");
     }
 
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
     QCOMPARE(m_dialogs->messageBoxes.size(), told ? 1 : 0);
     vonu::profile saved;
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -389,7 +384,7 @@ void TestScanWindow::unreadableProfileIsKeptAside()
     QCOMPARE(saved.scanners.size(), size_t(3));
 
     // The next start finds it good: nothing more to tell or to copy.
-    m_window = new MainWindow;
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
     QVERIFY(waitForDevices(*m_window, 3));
     QTest::qWait(200);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class MainWindow;
 class ScriptedDialogs;
 class StandinFixture;
@@ -19,7 +21,8 @@ bool prepareSharedScanWindow(StandinFixture &fx, const QString &script);
 bool waitForDevices(MainWindow &window, int expectedDevices);
 // prepareScanWindow, then a new window shown into window (so the teardown
 // finds it even when the listing fails) and waitForDevices.
-bool startScanWindow(StandinFixture &fx, const QString &script, MainWindow *&window, int expectedDevices);
+bool startScanWindow(StandinFixture &fx, const QString &script, std::unique_ptr<MainWindow> &window,
+                     int expectedDevices);
 // For the helper programs run as another user: a new window, shown, once
 // the first discovery listed the devices; otherwise says so on standard
 // error, deletes it and gives null.
@@ -28,9 +31,6 @@ MainWindow *showListedWindow(int expectedDevices);
 int countCalls(const StandinFixture &fx, const QString &prefix);
 // The monitor service rewrote its printer list: a time secondsAhead later.
 void touchPrinterList(const StandinFixture &fx, int secondsAhead);
-// Deletes the window, then the dialog answers and the stand-in, and clears
-// the three pointers.
-void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx);
 
 // kFeederAndTamsuDevices and a third model, at 100 x 100 pixels a page.
 extern const char *const kThreeScanners;
@@ -52,7 +52,8 @@ class ScanWindowTest : public QObject
 
 public:
     // startWindow waits until that many devices are listed.
-    explicit ScanWindowTest(int expectedDevices = 2) : m_expectedDevices(expectedDevices) {}
+    explicit ScanWindowTest(int expectedDevices = 2);
+    ~ScanWindowTest() override;
 
 protected slots:
     void init();
@@ -62,9 +63,10 @@ protected:
     // startScanWindow with the stand-in into m_window.
     bool startWindow(const QString &script);
 
-    StandinFixture *m_fx = nullptr;
-    ScriptedDialogs *m_dialogs = nullptr;
-    MainWindow *m_window = nullptr;
+    // cleanup deletes the window first and the stand-in it ran against last.
+    std::unique_ptr<StandinFixture> m_fx;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
 
 private:
     int m_expectedDevices;

@@ -1,4 +1,4 @@
-#include "ScanWindowStart.h"
+#include "ScanWindowTest.h"
 
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
@@ -58,11 +58,12 @@ bool waitForDevices(MainWindow &window, int expectedDevices)
     return window.ui->cbx_scanners->count() == expectedDevices;
 }
 
-bool startScanWindow(StandinFixture &fx, const QString &script, MainWindow *&window, int expectedDevices)
+bool startScanWindow(StandinFixture &fx, const QString &script, std::unique_ptr<MainWindow> &window,
+                     int expectedDevices)
 {
     if (!prepareScanWindow(fx, script))
         return false;
-    window = new MainWindow;
+    window = std::make_unique<MainWindow>();
     window->show();
     return waitForDevices(*window, expectedDevices);
 }
@@ -97,16 +98,6 @@ void touchPrinterList(const StandinFixture &fx, int secondsAhead)
     QVERIFY(utime(path.constData(), &times) == 0);
 }
 
-void destroyScanWindow(MainWindow *&window, ScriptedDialogs *&dialogs, StandinFixture *&fx)
-{
-    delete window;
-    window = nullptr;
-    delete dialogs;
-    dialogs = nullptr;
-    delete fx;
-    fx = nullptr;
-}
-
 const char *const kFeederAndTamsuDevices = "device vonu:first Vonu \"Vonu VP4108\" feeder\n"
                                            "device vonu:second Vonu \"Vonu TS1102\"\n"
                                            "parameters rgb 40 30\n";
@@ -135,15 +126,24 @@ void scanAndWait(MainWindow &window)
     QTest::qWait(100);
 }
 
+ScanWindowTest::ScanWindowTest(int expectedDevices)
+    : m_expectedDevices(expectedDevices)
+{
+}
+
+ScanWindowTest::~ScanWindowTest() = default;
+
 void ScanWindowTest::init()
 {
-    m_fx = new StandinFixture;
-    m_dialogs = new ScriptedDialogs;
+    m_fx = std::make_unique<StandinFixture>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
 }
 
 void ScanWindowTest::cleanup()
 {
-    destroyScanWindow(m_window, m_dialogs, m_fx);
+    m_window.reset();
+    m_dialogs.reset();
+    m_fx.reset();
 }
 
 bool ScanWindowTest::startWindow(const QString &script)
