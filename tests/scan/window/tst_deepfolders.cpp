@@ -465,8 +465,9 @@ void TestDeepFolders::installSaysWhatRemains()
     const QByteArray errors = install.readAllStandardError();
     QCOMPARE(install.exitCode(), 1);
     QVERIFY2(errors.contains("refused: " + raw + ": a folder that cannot be moved aside. It is a folder of the user "
-                             "nobody. Remove it, then install again\n"),
+                             "nobody. " + raw + " has the immutable flag: chattr -i " + raw + ", then install again\n"),
              errors.constData());
+    QVERIFY2(!errors.contains("Remove it"), errors.constData());
     QVERIFY(QFileInfo(path).isDir());
 }
 
