@@ -283,6 +283,19 @@ private:
 
     void toPolicy(vonu::policy_ptr policy, QString name);
     void setPolicy(vonu::policy_ptr policy);
+    // The Scan button's two modes: store the typed name as a new policy of
+    // the scanner, or scan with the panel's settings.
+    void storeNewPolicy();
+    void scanFromPanel();
+    // The name a new policy is stored under (reserved names get "#1", taken
+    // ones the first free number); empty, and the user told, when refused.
+    QString freePolicyName(QString name, const vonu::scanner_ptr &scanner);
+    // False, with the user told, when a scan may not start now; asks about
+    // held pages.
+    bool panelMayScan();
+    // Lightness, contrast and the background tools, which a mono scan has
+    // no use for.
+    void setLightnessToolsEnabled(bool enabled);
     vonu::scanner_ptr scannerOfCombo();
     // The profile file at start and at exit; a file that does not load is
     // copied aside before anything is saved over it, and the user is told.
@@ -317,6 +330,9 @@ public:
     bool verifySaveDir();
     void showSaveFinishDialog();
     void showSaveUnsuccsessDialog();
+    // True when the page list holds a page; otherwise tells the user there
+    // is nothing to save.
+    bool hasPagesToSave();
     // Asks for a folder and takes it only when it passes the save folder
     // check (SaveFolder) and a file can be made in it.
     void chooseSaveDir();

@@ -269,65 +269,88 @@ void MainWindow::on_pb_scan_clicked()
 {
     if (bgWidget->paintingWidget->isVisible())
         setParperSize();
-    if (addingPolicy) {
-        qDebug() << "addingPolicy is true do addingPolicy";
-        QString name = policyCombo->currentText().trimmed();
-        auto warn = [this](const QString &text) {
-            showOkBox(QMessageBox::Warning, errorTitle,
-                      text);
-        };
-        if (name.isEmpty()) {
-            warn(tr("policy name is empty!"));
-            return;
-        }
-        if (name.size() > 10) {
-            warn(tr("too long to save policy name,max lenght is 10"));
-            return;
-        }
-        const vonu::scanner_ptr scanner = scannerOfCombo();
-        if (!scanner) {
-            warn(tr("invalid scanner"));
-            return;
-        }
-        QStringList names;
-        for (const vonu::policy_ptr &p : scanner->policies)
-            names << toLocalQString(p->name);
-        if (name == textPicture || name == textDocument || name == textLastConfig || name == textAddPolicy)
-            name += QStringLiteral("#1");
-        name = recursivePolicyList(name, names, name, 0);
-        if (scanner->get_policy(toLocalstdString(name).c_str())) {
-            warn(tr("invalid policy name! Policy is already exists"));
-            return;
-        }
-        vonu::policy_ptr policy = std::make_shared<vonu::policy>();
-        toPolicy(policy, name);
-        qDebug() << "i:" << scanner->policies.size();
-        scanner->policies.push_back(policy);
-        qDebug() << "add succsess";
-        policyCombo->policy_add(name);
-        policyCombo->setEditable(false);
-        policyCombo->setCurrentIndex(0);
-        ui->pb_scan->setText(tr("Scan"));
-        addingPolicy = false;
+    if (addingPolicy)
+        storeNewPolicy();
+    else
+        scanFromPanel();
+}
+
+QString MainWindow::freePolicyName(QString name, const vonu::scanner_ptr &scanner)
+{
+    auto refuse = [this](const QString &text) {
+        showOkBox(QMessageBox::Warning, errorTitle, text);
+        return QString();
+    };
+    if (name.isEmpty())
+        return refuse(tr("policy name is empty!"));
+    if (name.size() > 10)
+        return refuse(tr("too long to save policy name,max lenght is 10"));
+    if (!scanner)
+        return refuse(tr("invalid scanner"));
+    QStringList names;
+    for (const vonu::policy_ptr &p : scanner->policies)
+        names << toLocalQString(p->name);
+    if (name == textPicture || name == textDocument || name == textLastConfig || name == textAddPolicy)
+        name += QStringLiteral("#1");
+    name = recursivePolicyList(name, names, name, 0);
+    if (scanner->get_policy(toLocalstdString(name).c_str()))
+        return refuse(tr("invalid policy name! Policy is already exists"));
+    return name;
+}
+
+void MainWindow::storeNewPolicy()
+{
+    qDebug() << "addingPolicy is true do addingPolicy";
+    const vonu::scanner_ptr scanner = scannerOfCombo();
+    const QString name = freePolicyName(policyCombo->currentText().trimmed(), scanner);
+    // Refused: the mode stays, for the user to correct the name.
+    if (name.isEmpty())
         return;
-    }
-    qDebug() << "addingPolicy is false do scan";
+    vonu::policy_ptr policy = std::make_shared<vonu::policy>();
+    toPolicy(policy, name);
+    qDebug() << "i:" << scanner->policies.size();
+    scanner->policies.push_back(policy);
+    qDebug() << "add succsess";
+    policyCombo->policy_add(name);
+    policyCombo->setEditable(false);
+    policyCombo->setCurrentIndex(0);
+    ui->pb_scan->setText(tr("Scan"));
+    addingPolicy = false;
+}
+
+bool MainWindow::panelMayScan()
+{
     // The pages of a running job are not this press's to clear.
     if (scanning || pScanSDK->isRunning()) {
         showOkBox(QMessageBox::Warning, errorTitle, tr("Device busy"));
-        return;
+        return false;
     }
     // Nothing to scan with yet (the first listing has not ended): said, and
     // the scanner box stays as it is for the listing to fill.
     if (ui->cbx_scanners->count() == 0) {
         showOkBox(QMessageBox::Information, tr("tip"),
                   tr("No scanner is listed yet. Please wait until the scanners are listed, then press Scan again."));
-        return;
+        return false;
     }
     forgetEndedPreview();
     // Unsaved pages go only after the close's question; once saved, the
-    // window is back in its start state and this press ends there.
-    if (holdsScannedPages() && (!heldPagesMayGo() || !holdsScannedPages()))
+    // window is back in its start state and this press ends there. Pages
+    // the user let go without saving are cleared by the scan.
+    return !holdsScannedPages() || (heldPagesMayGo() && holdsScannedPages());
+}
+
+void MainWindow::setLightnessToolsEnabled(bool enabled)
+{
+    QWidget *const lightness[] = {ui->lightnessSlider, ui->lightnessSpinBox, ui->constractSlider,
+                                  ui->constractSpinBox, ui->pb_changeBGAll, ui->changeBgColorCheck};
+    for (QWidget *w : lightness)
+        w->setEnabled(enabled);
+}
+
+void MainWindow::scanFromPanel()
+{
+    qDebug() << "addingPolicy is false do scan";
+    if (!panelMayScan())
         return;
     pageCounter = 1;
     ui->cbx_scanners->setEnabled(false);
@@ -339,11 +362,7 @@ void MainWindow::on_pb_scan_clicked()
     }
     scanner->last = std::make_shared<vonu::policy>();
     toPolicy(scanner->last, QString());
-    const bool mono = scanner->last->color == 2;
-    QWidget *const lightness[] = {ui->lightnessSlider, ui->lightnessSpinBox, ui->constractSlider,
-                                  ui->constractSpinBox, ui->pb_changeBGAll, ui->changeBgColorCheck};
-    for (QWidget *w : lightness)
-        w->setEnabled(!mono);
+    setLightnessToolsEnabled(scanner->last->color != 2);
     imageprocess.clearList();
     genSettingInfo();
     scan(0);

@@ -178,8 +178,19 @@ void MainWindow::showSaveUnsuccsessDialog()
     showOkBox(QMessageBox::Warning, errorTitle, tr("save unFinished"));
 }
 
+bool MainWindow::hasPagesToSave()
+{
+    if (imageprocess.getImageCount() > 0)
+        return true;
+    showOkBox(QMessageBox::Information, tr("tip"), tr("There is no page to save. Scan a page first."));
+    return false;
+}
+
 void MainWindow::on_btn_widget_imageprocess_save_clicked()
 {
+    // Before the folder check, which may reset the folder for nothing.
+    if (!hasPagesToSave())
+        return;
     if (!verifySaveDir()) {
         chooseSaveDir();
         saveAdvanceSetting();
@@ -213,6 +224,11 @@ void MainWindow::on_btn_widget_imageprocess_saveAs_clicked()
 {
     saveAsFinished = false;
     saveAsFailed = false;
+    // Said before a file is asked for that nothing would be written to.
+    if (!hasPagesToSave()) {
+        saveAsFinished = true;
+        return;
+    }
     const QString name = fileNameOfRule();
     if (name.isEmpty()) {
         saveAsFailed = true;

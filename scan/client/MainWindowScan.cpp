@@ -65,6 +65,10 @@ QString lostPagesText(int unread, const vonu::Libimageprocess::IntakeLosses &los
         lines << MainWindow::tr("%1 scanned page(s) are incomplete: the scanner's image data ended early, so part of "
                                 "the page is missing.")
                      .arg(losses.incomplete);
+    if (losses.shortRaw > 0)
+        lines << MainWindow::tr("%1 scanned page(s) were cut short: the scanner's image data ended early. The page is "
+                                "kept, and its missing part is white.")
+                     .arg(losses.shortRaw);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -342,8 +346,12 @@ void MainWindow::scanFinishedslot()
         ui->pb_mainCancel->setStyleSheet(ScanStyleSheet::mainCancel(true));
         return;
     }
-    if (imageprocess.getImageCount() <= 0)
+    if (imageprocess.getImageCount() <= 0) {
+        // Nothing kept: the panel as before Scan, so that another scanner
+        // can be chosen (after a scanner that gave bad data, say).
+        ui->cbx_scanners->setEnabled(true);
         return;
+    }
     if (keepScanning) {
         genKeepScaningDialog();
     } else {

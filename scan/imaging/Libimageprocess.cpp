@@ -122,7 +122,9 @@ Libimageprocess::IntakeLosses Libimageprocess::takeIntakeLosses()
     IntakeLosses losses;
     losses.undecodable = m_undecodablePages;
     losses.incomplete = m_incompletePages->exchange(0);
+    losses.shortRaw = m_shortRawPages;
     m_undecodablePages = 0;
+    m_shortRawPages = 0;
     return losses;
 }
 

@@ -79,8 +79,8 @@ public:
     // Raw page file in the layout above; height 0 or less (length unknown
     // to the scanner) takes the whole rows the file holds. noSize tells a
     // page refused for want of a usable size (the file is then left); a
-    // file that cannot be read or holds no bytes is counted for
-    // takeIntakeLosses.
+    // file that cannot be read or holds no bytes, and a file shorter than
+    // its page (kept, the rest white), are counted for takeIntakeLosses.
     bool appendRGBDataImage(std::string path, int width, int height, bool *noSize = nullptr);
     // JPEG page file, scaled to width x height, or kept at the size its
     // header gives when either is 0 or less; noSize tells a header larger
@@ -97,13 +97,14 @@ public:
     // Page files lost since the last call: undecodable counts those refused
     // because they cannot be read, hold no bytes or have a JPEG header that
     // does not read, and the JPEG pages accepted but gone from the list
-    // because their decode on the pool failed; incomplete those kept cut
-    // short. Pages still being made are not counted yet: ask once
-    // intakePending is false.
+    // because their decode on the pool failed; incomplete the JPEG pages
+    // kept cut short; shortRaw the raw pages kept with a white rest. Pages
+    // still being made are not counted yet: ask once intakePending is false.
     struct IntakeLosses
     {
         int undecodable = 0;
         int incomplete = 0;
+        int shortRaw = 0;
     };
     IntakeLosses takeIntakeLosses();
 
@@ -213,8 +214,10 @@ private:
     std::unique_ptr<helper::PrivateFolder> m_pageFolder;
     // Room of the pages being made on the pool; pages beyond it wait unread.
     std::shared_ptr<PoolGate> m_intakeRoom;
-    // Intake losses not yet taken; the cut-short count is raised on the pool.
+    // Intake losses not yet taken; the JPEG cut-short count is raised on
+    // the pool.
     int m_undecodablePages = 0;
+    int m_shortRawPages = 0;
     std::shared_ptr<std::atomic<int>> m_incompletePages;
     int m_selectedIndex = -1;
     vonu_image_format m_imageFormat = VONU_IMAGE_JPG;

@@ -191,9 +191,11 @@ bool Libimageprocess::appendRGBDataImage(std::string path, int width, int height
         ++m_undecodablePages;
         return false;
     }
-    // A short file leaves the rest of the page white.
-    if (file->size() < needed)
+    // A short file leaves the rest of the page white; the user is told.
+    if (file->size() < needed) {
         qWarning("page file %s is short: %lld of %lld bytes", path.c_str(), file->size(), needed);
+        ++m_shortRawPages;
+    }
     return appendLater(
         [file, needed, width, height, gray] {
             const QByteArray rows = file->take(needed);

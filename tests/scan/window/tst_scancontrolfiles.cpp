@@ -52,17 +52,20 @@ QString linesStarting(const QByteArray &out, const QStringList &prefixes)
     return said;
 }
 
-// A page line of the stand-in's script that both families take: a JPEG
-// file, as a Tamsu model's pages are, which the other family reads as a
-// short raw page. A page a job loses is told in a box.
+// A page line of the stand-in's script that both families take whole: a
+// JPEG file, as a Tamsu model's pages are, padded with zero bytes (as a
+// transfer in whole blocks is) to the 40 x 30 colour page that the other
+// family reads as raw rows. A page a job loses or cuts short is told in a box.
 QString pageBothTake(const StandinFixture &fx)
 {
     QImage page(40, 30, QImage::Format_RGB32);
     page.fill(qRgb(128, 128, 128));
     QByteArray jpeg;
     QBuffer out(&jpeg);
-    if (!out.open(QIODevice::WriteOnly) || !page.save(&out, "JPG"))
+    const int rawBytes = 40 * 30 * 3;
+    if (!out.open(QIODevice::WriteOnly) || !page.save(&out, "JPG") || jpeg.size() > rawBytes)
         return QString();
+    jpeg.append(QByteArray(rawBytes - jpeg.size(), '\0'));
     return QStringLiteral("page file \"%1\"\n").arg(fx.dataFile(QStringLiteral("page"), jpeg));
 }
 
@@ -424,15 +427,19 @@ void TestScanControlFiles::anotherUsersLeftover_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("device");
     QTest::addColumn<bool>("stops");
+    // The sticky bit and the modes decide the other rows, whatever the
+    // kernel's link protections are.
+    QTest::addColumn<bool>("needsProtections");
     // Another family must remove the file: the sticky folder refuses.
-    QTest::newRow("cannot remove") << "tamsu_ctrl.cfg" << 0666 << 0 << true;
+    QTest::newRow("cannot remove") << "tamsu_ctrl.cfg" << 0666 << 0 << true << false;
     // A Tamsu model must write "1": the owner kept it to himself.
-    QTest::newRow("cannot write") << "tamsu_ctrl.cfg" << 0644 << 1 << true;
+    QTest::newRow("cannot write") << "tamsu_ctrl.cfg" << 0644 << 1 << true << false;
     // Open to all: written in place (never opened O_CREAT, which the
-    // kernel's protected_regular refuses on another user's file), the scan runs.
-    QTest::newRow("written in place") << "tamsu_ctrl.cfg" << 0666 << 1 << false;
+    // kernel's protected_regular refuses on another user's file), the scan
+    // runs. Without protected_regular an O_CREAT open would pass as well.
+    QTest::newRow("written in place") << "tamsu_ctrl.cfg" << 0666 << 1 << false << true;
     // Refused after tamsu_ctrl.cfg was written: ours goes again.
-    QTest::newRow("https in the way") << "https_ctrl.cfg" << 0644 << 1 << true;
+    QTest::newRow("https in the way") << "https_ctrl.cfg" << 0644 << 1 << true << false;
 }
 
 // A control file left by one unprivileged user (nobody), the job run as
@@ -443,8 +450,10 @@ void TestScanControlFiles::anotherUsersLeftover()
     QFETCH(int, mode);
     QFETCH(int, device);
     QFETCH(bool, stops);
+    QFETCH(bool, needsProtections);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as two other users");
-    VONU_REQUIRE_LINK_PROTECTIONS();
+    if (needsProtections)
+        VONU_REQUIRE_LINK_PROTECTIONS();
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     VONU_REQUIRE(!setpriv.isEmpty(), "setpriv (util-linux) is not installed");
     const SystemUser first = systemUser("nobody");
@@ -531,8 +540,9 @@ void TestScanControlFiles::rootMakesItsOwnControlFile()
 // and root's start removes any.
 void TestScanControlFiles::killedJobLocksNobodyOut()
 {
+    // The sticky bit, not the link protections, keeps the leftovers from
+    // the second user: this runs either way.
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as other users");
-    VONU_REQUIRE_LINK_PROTECTIONS();
     const SystemUser first = systemUser("nobody");
     const SystemUser second = systemUser("daemon");
     const SystemUser root = systemUser("root");

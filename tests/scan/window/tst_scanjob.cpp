@@ -59,6 +59,7 @@ private slots:
     void pageKindsOfAJob_data();
     void pageKindsOfAJob();
     void lossToldWithItsJobOnly();
+    void jobWithoutPageLeavesScannerBox();
     void previewScan();
     void previewWithoutPageKeepsNextPages_data();
     void previewWithoutPageKeepsNextPages();
@@ -273,7 +274,7 @@ void TestScanJob::pagesOfUnknownLength()
 // them, the others keep their order, and a page refused for its header,
 // lost in the decode or cut short is told in the job's end box. The other
 // models' raw pages are told alike when their file is empty or cannot be
-// read; a short one is kept with a white rest.
+// read; a short one is kept with a white rest, and told.
 void TestScanJob::pageKindsOfAJob_data()
 {
     QTest::addColumn<bool>("jpeg");       // a Tamsu model's pages, else raw rows
@@ -315,8 +316,11 @@ void TestScanJob::pageKindsOfAJob_data()
     QTest::newRow("random bytes") << true << randomBytes << QString() << QList<int>{230, 20} << unread;
     QTest::newRow("header cut short") << true << grayFile.left(400) << QString() << QList<int>{230, 20} << unread;
     QTest::newRow("raw, whole") << false << grayRows << QString() << QList<int>{230, 128, 20} << QString();
-    QTest::newRow("raw, short") << false << grayRows.left(40 * 3 * 10) << QString() << QList<int>{230, -1, 20}
-                                << QString();
+    // Ten rows of thirty: the middle of the page is in the white rest.
+    QTest::newRow("raw, short")
+        << false << grayRows.left(40 * 3 * 10) << QString() << QList<int>{230, 255, 20}
+        << QStringLiteral("1 scanned page(s) were cut short: the scanner's image data ended early. The page is kept, "
+                          "and its missing part is white.");
     QTest::newRow("raw, empty") << false << grayRows << QStringLiteral("empty") << QList<int>{230, 20} << unread;
     QTest::newRow("unreadable page file")
         << false << grayRows << QStringLiteral("link") << QList<int>{230, 20} << unread;
@@ -426,6 +430,48 @@ void TestScanJob::lossToldWithItsJobOnly()
     QCOMPARE(startLines(*m_fx).size(), 2);
     QCOMPARE(w.imageprocess.getImageCount(), 3);
     // The end box comes in the same slot that ends the job.
+    QVERIFY2(m_dialogs->messageBoxes.isEmpty(), qPrintable(m_dialogs->messageBoxes.value(0).text));
+}
+
+// A job whose every page was refused leaves the window as before Scan: the
+// scanner box takes the user's keys again, so she can turn to another
+// scanner, and that one scans. The stand-in sends the same random bytes to
+// both: not a JPEG file for the Tamsu model, a whole raw page for the other.
+void TestScanJob::jobWithoutPageLeavesScannerBox()
+{
+    QByteArray noise(40 * 30 * 3, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QVERIFY(startWindow(QString::fromLatin1(kFeederAndTamsuDevices)
+                        + QStringLiteral("page file \"%1\"\n").arg(m_fx->dataFile(QStringLiteral("noise"), noise))));
+    MainWindow &w = *m_window;
+    w.ui->cbx_scanners->setCurrentIndex(1);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu TS1102"));
+    const int policy = w.policyCombo->currentIndex();
+    scanAndWait(w);
+    QCOMPARE(startLines(*m_fx).size(), 1);
+    QCOMPARE(w.imageprocess.getImageCount(), 0);
+    QTRY_COMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text,
+             QStringLiteral("1 scanned page(s) could not be added: the scanner's image data could not be read."));
+    QVERIFY(w.ui->cover_widget->isHidden());
+    QVERIFY(w.ui->widget_mainFrame->isVisible());
+    QVERIFY(w.ui->widget_imageProcess->isHidden());
+    QVERIFY(w.ui->pb_scan->isEnabled());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
+    // Only what Scan changed comes back: the policy chosen stays.
+    QCOMPARE(w.policyCombo->currentIndex(), policy);
+
+    // Keys, which a disabled box ignores (setCurrentIndex would not care).
+    w.ui->cbx_scanners->setFocus();
+    QTest::keyClick(w.ui->cbx_scanners, Qt::Key_Up);
+    QCOMPARE(w.ui->cbx_scanners->currentIndex(), 0);
+    QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
+    m_dialogs->messageBoxes.clear();
+    scanAndWait(w);
+    QCOMPARE(startLines(*m_fx).size(), 2);
+    QCOMPARE(w.imageprocess.getImageCount(), 1);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
     QVERIFY2(m_dialogs->messageBoxes.isEmpty(), qPrintable(m_dialogs->messageBoxes.value(0).text));
 }
 
@@ -554,6 +600,7 @@ void TestScanJob::previewWithoutPageKeepsNextPages()
         } else {
             QVERIFY(m_dialogs->messageBoxes.isEmpty());
         }
+        QVERIFY(w.ui->cbx_scanners->isEnabled());
         w.ui->cbx_scanners->setCurrentIndex(0);
         QTRY_COMPARE(w.currentModel, QStringLiteral("Vonu VP4108"));
     }
@@ -664,8 +711,10 @@ void TestScanJob::cancelBeforeFirstPage()
     QVERIFY(w.ui->cover_widget->isHidden());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<QMessageBox *>().isEmpty(), 5000);
     QTRY_VERIFY(w.ui->pb_scan->isEnabled());
+    QVERIFY(w.ui->cbx_scanners->isEnabled());
 }
 
 void TestScanJob::mainCancelAsks()

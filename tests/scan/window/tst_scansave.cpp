@@ -67,6 +67,8 @@ private slots:
     void saveFolderChecks();
     void browseTakesOnlyWritableFolders();
     void failedSaveKeepsPages();
+    void nothingToSaveIsSaid_data();
+    void nothingToSaveIsSaid();
     void replaceQuestion_data();
     void replaceQuestion();
     void foreignSaveFolderIsNotUsed();
@@ -245,6 +247,38 @@ void TestScanSave::failedSaveKeepsPages()
     QCOMPARE(m_dialogs->messageBoxes.last().text, QStringLiteral("save Finished"));
     QVERIFY(QFileInfo(QDir(saveFolder()).filePath(QStringLiteral("free.jpg"))).isFile());
     QCOMPARE(w.imageprocess.getImageCount(), 0);
+}
+
+void TestScanSave::nothingToSaveIsSaid_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("save") << false;
+    QTest::newRow("save as") << true;
+}
+
+// Every page deleted: the press says there is nothing to save, before a
+// folder is checked or a file asked for, and the page panel stays.
+void TestScanSave::nothingToSaveIsSaid()
+{
+    QFETCH(bool, saveAs);
+    QVERIFY(startWindow());
+    MainWindow &w = *m_window;
+    addPages(1);
+    w.imageprocess.removeImage(0);
+    // A folder that does not pass the check would be reset by Save.
+    const QString folder = QStringLiteral("/proc");
+    w.ui->txt_saveFilePath->setText(folder);
+    (saveAs ? w.ui->btn_widget_imageprocess_saveAs : w.ui->btn_widget_imageprocess_save)->click();
+    QVERIFY(m_dialogs->fileDialogs.isEmpty());
+    QCOMPARE(m_dialogs->messageBoxes.size(), 1);
+    QCOMPARE(m_dialogs->messageBoxes.first().text, QStringLiteral("There is no page to save. Scan a page first."));
+    QCOMPARE(m_dialogs->messageBoxes.first().icon, QMessageBox::Information);
+    QCOMPARE(w.ui->txt_saveFilePath->text(), folder);
+    if (saveAs)
+        QVERIFY(w.saveAsFinished);
+    QVERIFY(!w.saveAsFailed);
+    QVERIFY(w.ui->widget_imageProcess->isVisible());
+    QVERIFY(QDir(saveFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestScanSave::replaceQuestion_data()
