@@ -511,7 +511,9 @@ private slots:
             QSKIP("mounting needs root");
         QTemporaryDir tmp;
         const QByteArray tree = QFile::encodeName(tmp.filePath("tree"));
-        const QByteArray mount = tree + "/inner/mnt";
+        // Right in the folder emptied: a mount deeper down cannot be moved up
+        // to it (EBUSY), so only this one would be opened.
+        const QByteArray mount = tree + "/mnt";
         QVERIFY(QDir().mkpath(QFile::decodeName(mount)));
         const pid_t child = ::fork();
         if (child == 0) {
