@@ -15,7 +15,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "MainWindow.h"
 #include "MissingPrecondition.h"
@@ -82,6 +84,23 @@ public:
 
     int endedEarly = 0;
     int closed = 0;
+};
+
+// Counts the window's listing ticks, each once its look at the printer list
+// (and the listing that started) has ended: it runs after the window's own
+// handler, on the same thread. The count outlives this handle.
+class TickCounter
+{
+public:
+    explicit TickCounter(MainWindow &window)
+    {
+        const std::shared_ptr<std::atomic<int>> ticks = m_ticks;
+        QObject::connect(window.findTimer, &QTimer::timeout, [ticks] { ++*ticks; });
+    }
+    int ticks() const { return *m_ticks; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_ticks = std::make_shared<std::atomic<int>>(0);
 };
 
 enum Backend { Good, Missing, WritableByOthers, InitFails };
@@ -180,6 +199,7 @@ void TestScanDiscovery::listsAtStartWithoutPrinterList()
     m_window->show();
     QVERIFY(waitForDevices(*m_window, 3));
     MainWindow &w = *m_window;
+    const TickCounter counter(w);
     QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
     QVERIFY(w.ui->cover_widget->isHidden());
     QVERIFY(w.ui->cbx_scanners->isEnabled());
@@ -188,7 +208,11 @@ void TestScanDiscovery::listsAtStartWithoutPrinterList()
     QCOMPARE(startLines(*m_fx).size(), 1);
     QCOMPARE(w.imageprocess.getImageCount(), 1);
     QVERIFY(m_dialogs->messageBoxes.isEmpty());
-    // Still no list: the ticks since listed nothing more.
+    // Still no list: a whole tick after the job listed nothing more. The next
+    // count may end a tick that began while the job ran; the one after began
+    // after it.
+    const int ticksAtEnd = counter.ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks() >= ticksAtEnd + 2, 15000);
     QCOMPARE(countCalls(*m_fx, QStringLiteral("get_devices")), 1);
 
     QFile written(list);
