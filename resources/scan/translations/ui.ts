@@ -385,6 +385,10 @@
         <translation>保存未完成</translation>
     </message>
     <message>
+        <source>There is no page to save. Scan a page first.</source>
+        <translation>没有可保存的页面。请先扫描页面。</translation>
+    </message>
+    <message>
         <source>Scan finished,is continue scan?</source>
         <translation>已完成扫描,是否还要继续扫描？</translation>
     </message>
@@ -479,6 +483,10 @@ Replace them?</source>
     <message>
         <source>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</source>
         <translation>有 %1 页扫描页面不完整：扫描仪发送的图像数据提前结束，页面缺少一部分。</translation>
+    </message>
+    <message>
+        <source>%1 scanned page(s) were cut short: the scanner&apos;s image data ended early. The page is kept, and its missing part is white.</source>
+        <translation>有 %1 页扫描页面被截断：扫描仪发送的图像数据提前结束。页面已保留，缺少的部分为白色。</translation>
     </message>
     <message>
         <source>Text recognition failed.</source>

@@ -385,6 +385,10 @@
         <translation>Save incomplete</translation>
     </message>
     <message>
+        <source>There is no page to save. Scan a page first.</source>
+        <translation>There is no page to save. Scan a page first.</translation>
+    </message>
+    <message>
         <source>Scan finished,is continue scan?</source>
         <translation>Scan completed. Continue scanning?</translation>
     </message>
@@ -479,6 +483,10 @@ Replace them?</translation>
     <message>
         <source>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</source>
         <translation>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</translation>
+    </message>
+    <message>
+        <source>%1 scanned page(s) were cut short: the scanner&apos;s image data ended early. The page is kept, and its missing part is white.</source>
+        <translation>%1 scanned page(s) were cut short: the scanner&apos;s image data ended early. The page is kept, and its missing part is white.</translation>
     </message>
     <message>
         <source>Text recognition failed.</source>

@@ -385,6 +385,10 @@
         <translation>Сохранение выполнено не полностью</translation>
     </message>
     <message>
+        <source>There is no page to save. Scan a page first.</source>
+        <translation>Нет страниц для сохранения. Сначала отсканируйте страницу.</translation>
+    </message>
+    <message>
         <source>Scan finished,is continue scan?</source>
         <translation>Сканирование завершено. Продолжить сканирование?</translation>
     </message>
@@ -479,6 +483,10 @@ Replace them?</source>
     <message>
         <source>%1 scanned page(s) are incomplete: the scanner&apos;s image data ended early, so part of the page is missing.</source>
         <translation>Отсканированные страницы неполные (%1): данные изображения от сканера оборвались, часть страницы отсутствует.</translation>
+    </message>
+    <message>
+        <source>%1 scanned page(s) were cut short: the scanner&apos;s image data ended early. The page is kept, and its missing part is white.</source>
+        <translation>Отсканированные страницы обрезаны (%1): данные изображения от сканера оборвались. Страницы оставлены, недостающая часть белая.</translation>
     </message>
     <message>
         <source>Text recognition failed.</source>

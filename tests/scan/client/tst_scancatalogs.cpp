@@ -36,7 +36,7 @@ private slots:
     {
         m_texts = loadFormTexts();
         QVERIFY2(!m_texts.isEmpty(), "texts fixture missing: VONU_TEST_FIXTURES/scan-client/texts.tsv");
-        QCOMPARE(m_texts.size(), 133);
+        QCOMPARE(m_texts.size(), 135);
     }
 
     void everyMessage_data()
@@ -60,7 +60,7 @@ private slots:
             QVERIFY2(got == want, qPrintable(t.context + " / \"" + t.source + "\": \"" + got + "\" not \"" + want + "\""));
             entries += got.isEmpty() ? 0 : 1;
         }
-        QCOMPARE(entries, 132);  // "PushButton" alone has no entry
+        QCOMPARE(entries, 134);  // "PushButton" alone has no entry
     }
 
     // The edition catalog: the Chinese one less four main-window messages.
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         const QString out = QString::fromLocal8Bit(p.readAll());
-        QVERIFY2(out.contains("(146 finished and 0 unfinished)"), qPrintable(out));
+        QVERIFY2(out.contains("(148 finished and 0 unfinished)"), qPrintable(out));
         QVERIFY2(!out.contains("ignored"), qPrintable(out));
     }
 
