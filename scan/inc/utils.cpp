@@ -468,6 +468,30 @@ bool fresh_name(const std::string &prefix, std::size_t count, std::string *name)
 
 namespace {
 
+// The immutable and append-only flags of what is open at fd, as lsattr
+// reads them; None where the file system keeps no such flags.
+MoveBlock flags_block(int fd)
+{
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return MoveBlock::None;
+    const bool immutable = flags & FS_IMMUTABLE_FL;
+    const bool appendOnly = flags & FS_APPEND_FL;
+    return immutable && appendOnly ? MoveBlock::ImmutableAppendOnly
+           : immutable             ? MoveBlock::Immutable
+           : appendOnly            ? MoveBlock::AppendOnly
+                                   : MoveBlock::None;
+}
+
+std::string folder_path(int folder)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    std::vector<char> path(4096 + 1);
+    const ssize_t size = readlink(link, path.data(), path.size() - 1);
+    return size > 0 && path[0] == '/' ? std::string(path.data(), std::size_t(size)) : std::string();
+}
+
 // A new folder of this user's closed to others, under a fresh hidden name
 // in folder, open; -1 with errno when none could be made.
 int make_aside_folder(int folder, std::string *name)
@@ -530,51 +554,40 @@ bool remove_folder_at(int folder, const char *name, std::string *aside)
         errno = EXDEV;
         return false;
     }
-    std::string made;
-    const int fd = make_aside_folder(folder, &made);
-    if (fd < 0)
-        return false;
-    // The name is free from here on, however deep the tree.
-    const bool moved = renameat(folder, name, fd, kMovedFolder) == 0;
-    const int error = errno;
-    close(fd);
-    if (!moved) {
-        unlinkat(folder, made.c_str(), AT_REMOVEDIR);
-        errno = error;
+    // A flag that stops the move would also keep the aside folder made for
+    // it (append-only): nothing is made then.
+    const int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool flagged = (fd >= 0 && flags_block(fd) != MoveBlock::None) || flags_block(folder) != MoveBlock::None;
+    if (fd >= 0)
+        close(fd);
+    if (flagged) {
+        errno = EPERM;
         return false;
     }
-    if (aside)
-        *aside = made;
-    return true;
+    // A clear_aside_folders of another thread may take a new, still empty
+    // aside folder: then another one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string made;
+        const int into = make_aside_folder(folder, &made);
+        if (into < 0)
+            return false;
+        // The name is free from here on, however deep the tree.
+        const bool moved = renameat(folder, name, into, kMovedFolder) == 0;
+        const int error = errno;
+        close(into);
+        if (moved) {
+            if (aside)
+                *aside = made;
+            return true;
+        }
+        unlinkat(folder, made.c_str(), AT_REMOVEDIR);
+        errno = error;
+        if (error != ENOENT || fstatat(folder, name, &inner, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+    }
+    errno = ENOENT;
+    return false;
 }
-
-namespace {
-
-// The immutable and append-only flags of what is open at fd, as lsattr
-// reads them; None where the file system keeps no such flags.
-MoveBlock flags_block(int fd)
-{
-    int flags = 0;
-    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
-        return MoveBlock::None;
-    const bool immutable = flags & FS_IMMUTABLE_FL;
-    const bool appendOnly = flags & FS_APPEND_FL;
-    return immutable && appendOnly ? MoveBlock::ImmutableAppendOnly
-           : immutable             ? MoveBlock::Immutable
-           : appendOnly            ? MoveBlock::AppendOnly
-                                   : MoveBlock::None;
-}
-
-std::string folder_path(int folder)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
-    std::vector<char> path(4096 + 1);
-    const ssize_t size = readlink(link, path.data(), path.size() - 1);
-    return size > 0 && path[0] == '/' ? std::string(path.data(), std::size_t(size)) : std::string();
-}
-
-} // namespace
 
 MoveBlock what_blocks_move(int folder, const char *name, std::string *where)
 {

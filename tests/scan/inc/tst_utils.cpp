@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sched.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -501,6 +503,61 @@ private slots:
                          && parts.filter(named).first().contains(" left, stopped at the limit of 4000 entries"),
                      left.c_str());
         }
+    }
+
+    void flagsStopTheMove_data()
+    {
+        QTest::addColumn<bool>("onFolder");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("block");
+        QTest::newRow("immutable tree") << false << int(FS_IMMUTABLE_FL) << int(helper::MoveBlock::Immutable);
+        QTest::newRow("append-only tree") << false << int(FS_APPEND_FL) << int(helper::MoveBlock::AppendOnly);
+        QTest::newRow("both on the tree") << false << int(FS_IMMUTABLE_FL | FS_APPEND_FL)
+                                          << int(helper::MoveBlock::ImmutableAppendOnly);
+        QTest::newRow("immutable folder") << true << int(FS_IMMUTABLE_FL) << int(helper::MoveBlock::Immutable);
+        // It would let the aside folder be made, and then keep it.
+        QTest::newRow("append-only folder") << true << int(FS_APPEND_FL) << int(helper::MoveBlock::AppendOnly);
+    }
+
+    // An immutable or append-only flag stops the move: refused before any
+    // aside folder is made (none is left behind), and named with the path
+    // it stands on, as lsattr reads it.
+    void flagsStopTheMove()
+    {
+        QFETCH(bool, onFolder);
+        QFETCH(int, flags);
+        QFETCH(int, block);
+        if (::geteuid() != 0)
+            QSKIP("setting these flags needs root");
+        QTemporaryDir tmp;
+        const QString tree = tmp.filePath("tree");
+        QVERIFY(QDir().mkpath(tree + "/inner"));
+        const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const int flagged = onFolder ? ::dup(folder)
+                                     : ::open(QFile::encodeName(tree).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int old = 0;
+        const bool set = ::ioctl(flagged, FS_IOC_GETFLAGS, &old) == 0 && [&]() {
+            int now = old | flags;
+            return ::ioctl(flagged, FS_IOC_SETFLAGS, &now) == 0;
+        }();
+        const bool moved = set && helper::remove_folder_at(folder, "tree");
+        const int error = errno;
+        std::string where;
+        const helper::MoveBlock found = helper::what_blocks_move(folder, "tree", &where);
+        const QStringList asides = asideFolders(tmp.path());
+        if (set)
+            ::ioctl(flagged, FS_IOC_SETFLAGS, &old);
+        ::close(flagged);
+        ::close(folder);
+        if (!set)
+            QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no such flag (lsattr fails there)").arg(tmp.path())));
+        QVERIFY(!moved);
+        QCOMPARE(error, EPERM);
+        QCOMPARE(int(found), block);
+        QCOMPARE(QString::fromStdString(where), onFolder ? tmp.path() : tree);
+        QCOMPARE(asides, QStringList());
+        QVERIFY(QFileInfo(tree + "/inner").isDir());
     }
 
     // A file system mounted inside a folder being emptied is never

@@ -205,13 +205,15 @@ void TestDeepFolders::nameIsFreed()
     if (by == QLatin1String("install")) {
         QProcess install;
         startInstall(&install);
+        if (QTest::currentTestFailed())
+            return;
         // Watched while it runs: freed while the tree still stands aside.
         bool freedFirst = false;
         while (install.state() != QProcess::NotRunning && !freedFirst) {
             freedFirst = freed() && asideFolders().size() == 1;
             install.waitForFinished(2);
         }
-        QVERIFY(install.waitForFinished(300000));
+        QVERIFY(install.state() == QProcess::NotRunning || install.waitForFinished(300000));
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
         QVERIFY(freedFirst);
         QVERIFY(freed());
@@ -268,6 +270,8 @@ void TestDeepFolders::runAsRoot(const QString &by)
     }
     QProcess install;
     startInstall(&install);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(install.waitForFinished(300000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 }
