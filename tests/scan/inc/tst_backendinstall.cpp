@@ -365,6 +365,10 @@ void tst_backendinstall::refusedFolderIsListed_data()
         << "+a" << "%1 has the append-only flag: chattr -a %1, then install again";
     QTest::newRow("a mount at the backend's name")
         << "mount" << "Another file system is mounted at %1: umount %1, then install again";
+    // %2: scan/.
+    QTest::newRow("a folder of a user's at the backend's name in a read-only scan/")
+        << "read-only" << "The file system of %2 is mounted read-only, so nothing in it can change until it is "
+                          "mounted read-write; then install again";
 }
 
 // What cannot be placed is never written into and is listed at the
@@ -396,6 +400,12 @@ void tst_backendinstall::refusedFolderIsListed()
             VONU_REQUIRE(::mount("tmpfs", raw(m_backend).constData(), "tmpfs", 0, options.constData()) == 0,
                          "tmpfs cannot be mounted here");
             undo = [this]() { ::umount2(raw(m_backend).constData(), MNT_DETACH); };
+        } else if (folder == QLatin1String("read-only")) {
+            const QByteArray scan = raw(m_scan);
+            VONU_REQUIRE(::mount(scan.constData(), scan.constData(), nullptr, MS_BIND, nullptr) == 0,
+                         "scan/ cannot be bound onto itself here");
+            undo = [scan]() { ::umount2(scan.constData(), MNT_DETACH); };
+            QCOMPARE(::mount(nullptr, scan.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
         } else {
             block.start(QStringLiteral("chattr"), {folder, m_backend});
             VONU_REQUIRE(block.waitForFinished(30000) && block.exitCode() == 0,
@@ -426,8 +436,8 @@ void tst_backendinstall::refusedFolderIsListed()
     } else {
         const int at = output.indexOf(refusal.toLocal8Bit());
         const QByteArray line = output.mid(at, output.indexOf('\n', at) - at);
-        QVERIFY2(line.endsWith((". It is a folder of the user nobody. " + remedy.arg(m_backend)).toLocal8Bit()),
-                 line.constData());
+        const QString told = QString(remedy).replace(QLatin1String("%1"), m_backend).replace(QLatin1String("%2"), m_scan);
+        QVERIFY2(line.endsWith((". It is a folder of the user nobody. " + told).toLocal8Bit()), line.constData());
         QVERIFY2(!line.contains("Remove it"), line.constData());
         QVERIFY(QFileInfo(m_backend).isDir());
     }
