@@ -457,8 +457,24 @@
         <translation>另一个文件系统挂载在 %1，妨碍本次扫描。管理员将其卸载（umount %1）后即可开始扫描。</translation>
     </message>
     <message>
-        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
-        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开。请手动删除它（rm -rf --one-file-system %1），然后重新扫描。</translation>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: the file system of %3 is read-only. Once it is writable again, scan again.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开：%3 所在的文件系统是只读的。待其恢复可写后，请重新扫描。</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable flag. Clear it (chattr -i %3), then scan again.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开：%3 设有不可更改（immutable）标志。请清除该标志（chattr -i %3），然后重新扫描。</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the append-only flag. Clear it (chattr -a %3), then scan again.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开：%3 设有仅追加（append-only）标志。请清除该标志（chattr -a %3），然后重新扫描。</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable and the append-only flag. Clear both (chattr -i -a %3), then scan again.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开：%3 设有不可更改（immutable）和仅追加（append-only）标志。请清除这两个标志（chattr -i -a %3），然后重新扫描。</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside (%3). Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
+        <translation>用户 %2 的文件夹 %1 妨碍本次扫描，且无法移开（%3）。请手动删除它（rm -rf --one-file-system %1），然后重新扫描。</translation>
     </message>
     <message>
         <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>

@@ -457,8 +457,24 @@
         <translation>Another file system is mounted at %1, in the way of this scan. The administrator unmounts it (umount %1); then the scan can start.</translation>
     </message>
     <message>
-        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
-        <translation>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</translation>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: the file system of %3 is read-only. Once it is writable again, scan again.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: the file system of %3 is read-only. Once it is writable again, scan again.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable flag. Clear it (chattr -i %3), then scan again.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable flag. Clear it (chattr -i %3), then scan again.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the append-only flag. Clear it (chattr -a %3), then scan again.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the append-only flag. Clear it (chattr -a %3), then scan again.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable and the append-only flag. Clear both (chattr -i -a %3), then scan again.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable and the append-only flag. Clear both (chattr -i -a %3), then scan again.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside (%3). Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
+        <translation>The folder %1 of the user %2 is in the way of this scan and could not be moved aside (%3). Please remove it by hand (rm -rf --one-file-system %1), then scan again.</translation>
     </message>
     <message>
         <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>

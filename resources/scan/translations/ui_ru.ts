@@ -457,8 +457,24 @@
         <translation>В %1 смонтирована другая файловая система, и она мешает сканированию. Администратор отмонтирует её (umount %1), после чего сканирование можно начать.</translation>
     </message>
     <message>
-        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside. Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
-        <translation>Папка %1 пользователя %2 мешает сканированию, и её не удалось переместить. Удалите её вручную (rm -rf --one-file-system %1), затем повторите сканирование.</translation>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: the file system of %3 is read-only. Once it is writable again, scan again.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию, и её нельзя переместить: файловая система, где находится %3, доступна только для чтения. Когда она снова станет доступна для записи, повторите сканирование.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable flag. Clear it (chattr -i %3), then scan again.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию, и её нельзя переместить: у %3 установлен флаг неизменяемости (immutable). Снимите его (chattr -i %3), затем повторите сканирование.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the append-only flag. Clear it (chattr -a %3), then scan again.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию, и её нельзя переместить: у %3 установлен флаг «только добавление» (append-only). Снимите его (chattr -a %3), затем повторите сканирование.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and cannot be moved aside: %3 has the immutable and the append-only flag. Clear both (chattr -i -a %3), then scan again.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию, и её нельзя переместить: у %3 установлены флаги неизменяемости (immutable) и «только добавление» (append-only). Снимите оба (chattr -i -a %3), затем повторите сканирование.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the user %2 is in the way of this scan and could not be moved aside (%3). Please remove it by hand (rm -rf --one-file-system %1), then scan again.</source>
+        <translation>Папка %1 пользователя %2 мешает сканированию, и её не удалось переместить (%3). Удалите её вручную (rm -rf --one-file-system %1), затем повторите сканирование.</translation>
     </message>
     <message>
         <source>The file %1 has a second name (a hard link) and is in the way of this scan. The administrator removes it by starting the scanning application as root.</source>
