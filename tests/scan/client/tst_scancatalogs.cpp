@@ -103,7 +103,7 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         const QString out = QString::fromLocal8Bit(p.readAll());
-        QVERIFY2(out.contains("(148 finished and 0 unfinished)"), qPrintable(out));
+        QVERIFY2(out.contains("(152 finished and 0 unfinished)"), qPrintable(out));
         QVERIFY2(!out.contains("ignored"), qPrintable(out));
     }
 

@@ -163,10 +163,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("messages");
-        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 148;
-        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 148;
-        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 148;
-        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 144;
+        QTest::newRow("ui.ts") << ":/setting/ui.ts" << 152;
+        QTest::newRow("ui_en.ts") << ":/setting/ui_en.ts" << 152;
+        QTest::newRow("ui_ru.ts") << ":/setting/ui_ru.ts" << 152;
+        QTest::newRow("osmira_ui.ts") << ":/setting/osmira_ui.ts" << 148;
     }
     void translationSources()
     {
