@@ -1,11 +1,11 @@
-// Several users on one machine, with the kernel's link protections in force:
-// the save folder another user wrote into the shared profile, another
-// user's leftovers at the page names, the scan folder's owner, a link at a
-// kept page's name. Each victim is a real process (root or daemon through
-// setpriv) running the window; nobody plays the other user.
+// Several users on one machine: the save folder another user wrote into the
+// shared profile, another user's leftovers at the page names, the scan
+// folder's owner, a link at a kept page's name. Each victim is a real process
+// (root or daemon through setpriv) running the window; nobody plays the other
+// user. No row depends on the kernel's link protections: the window refuses
+// what they would refuse by itself, so every row runs with them off too.
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -16,11 +16,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fts.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "LinkProtections.h"
 #include "MissingPrecondition.h"
 #include "ScanWindowTest.h"
 #include "StandinFixture.h"
@@ -45,27 +45,44 @@ SystemUser userNamed(const QString &name)
     return systemUser(name.toLatin1().constData());
 }
 
-// Makes each name as an empty file owned by user, in a child that has
-// become that user (the files are made by system calls only).
-bool plantAs(const SystemUser &user, const QStringList &names)
+// Makes each name in folder as an empty file owned by user, in a child that
+// has become that user (the files are made by system calls only, through
+// the folder's descriptor: there are up to 30,000 of them).
+bool plantAs(const SystemUser &user, const QString &folder, const QStringList &names)
 {
     QByteArrayList raw;
     for (const QString &name : names)
         raw << QFile::encodeName(name);
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
             ::_exit(1);
         for (const QByteArray &name : raw) {
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0)
                 ::_exit(2);
             ::close(fd);
         }
         ::_exit(0);
     }
+    ::close(dir);
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Removes the names from folder through its descriptor, so the fixture's
+// removal does not walk them one path at a time.
+void removeFrom(const QString &folder, const QStringList &names)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    for (const QString &name : names)
+        ::unlinkat(dir, QFile::encodeName(name).constData(), 0);
+    ::close(dir);
 }
 
 bool chownTo(const QString &path, const SystemUser &user, mode_t mode)
@@ -74,19 +91,37 @@ bool chownTo(const QString &path, const SystemUser &user, mode_t mode)
     return ::chown(raw.constData(), user.uid, user.gid) == 0 && ::chmod(raw.constData(), mode) == 0;
 }
 
-// Entries below folder (links not followed) that belong to uid.
-QStringList entriesOf(const QString &folder, uid_t uid)
+// One walk below a folder (links not followed): how many entries it holds
+// itself, and every entry at any depth that belongs to uid. A sorted listing
+// and a QDirIterator took some 7 s for 30,000 entries on a loaded machine.
+struct FolderWalk
 {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString entry = it.next();
-        struct stat info;
-        if (::lstat(QFile::encodeName(entry).constData(), &info) == 0 && info.st_uid == uid)
-            found << entry;
+    bool read = false;
+    int inFolder = 0;
+    QStringList ownedBy;
+};
+
+FolderWalk walkBelow(const QString &folder, uid_t uid)
+{
+    FolderWalk walk;
+    QByteArray root = QFile::encodeName(folder);
+    char *roots[] = {root.data(), nullptr};
+    FTS *tree = ::fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    if (!tree)
+        return walk;
+    walk.read = true;
+    while (const FTSENT *entry = ::fts_read(tree)) {
+        if (entry->fts_level == 0 || entry->fts_info == FTS_DP)
+            continue;
+        if (entry->fts_info == FTS_NS || entry->fts_info == FTS_ERR || entry->fts_info == FTS_DNR)
+            walk.read = false;
+        if (entry->fts_level == 1)
+            ++walk.inFolder;
+        if (entry->fts_info != FTS_NS && entry->fts_statp->st_uid == uid)
+            walk.ownedBy << QFile::decodeName(entry->fts_path);
     }
-    return found;
+    ::fts_close(tree);
+    return walk;
 }
 
 } // namespace
@@ -150,9 +185,6 @@ QString TestScanUsers::missing() const
         return QStringLiteral("setpriv (util-linux) is not installed");
     if (!m_nobody.found || !systemUser("daemon").found)
         return QStringLiteral("the system users nobody and daemon are missing");
-    const QString protections = VonuTest::missingLinkProtection();
-    if (!protections.isEmpty())
-        return QStringLiteral("the kernel's link protections are not in force: ") + protections;
     return m_trusted->why();
 }
 
@@ -240,9 +272,12 @@ void TestScanUsers::storedSaveFolder()
     VONU_REQUIRE(missing().isEmpty(), missing());
     const SystemUser victim = userNamed(user);
     QVERIFY(prepareRoot(QString::fromLatin1(kDevice)));
-    QTemporaryDir tmp(QStringLiteral("/tmp/vonu-planted-XXXXXX"));
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vonu-planted-XXXXXX"));
     QVERIFY(tmp.isValid());
-    const QString plantedMissing = tmp.path() + QStringLiteral("-missing");
+    // Straight below /tmp, which the victim must not take for a way in, and
+    // gone again (the test's own temporary folder is root's and closed).
+    const QString plantedMissing =
+        QStringLiteral("/tmp/") + QFileInfo(tmp.path()).fileName() + QStringLiteral("-missing");
     QVERIFY(chownTo(tmp.path(), m_nobody, 0755));
 
     const TrustedFolder rootsHome(TrustedFolder::ForOwnSaves);
@@ -327,26 +362,29 @@ void TestScanUsers::leftoverPageNames()
     VONU_REQUIRE(missing().isEmpty(), missing());
     const SystemUser victim = userNamed(user);
     QVERIFY(prepareRoot(QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
-    const QString tmp = m_fx->path(QStringLiteral("scan/tmp/"));
+    const QString tmp = m_fx->path(QStringLiteral("scan/tmp"));
     QStringList names;
     if (engineNames) {
-        names << tmp + QStringLiteral("vonuscane_0.rgb");
+        names << QStringLiteral("vonuscane_0.rgb");
         for (int k = 1; k <= 100; ++k)
-            names << tmp + QStringLiteral("vonuscane_0-%1.rgb").arg(k);
+            names << QStringLiteral("vonuscane_0-%1.rgb").arg(k);
     } else {
         const QDateTime now = QDateTime::currentDateTime();
         for (int s = 0; s < 30; ++s) {
             const QString stamp = now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"));
             for (int n = 0; n < 1000; ++n)
-                names << tmp + stamp + QLatin1Char('r') + QString::number(n);
+                names << stamp + QLatin1Char('r') + QString::number(n);
         }
     }
-    QVERIFY(plantAs(m_nobody, names));
+    QVERIFY(plantAs(m_nobody, tmp, names));
 
     QCOMPARE(scanAs(victim),
              QStringLiteral("pages: 1\nshown: 1\n"));
-    QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), names.size());
-    QCOMPARE(entriesOf(tmp, victim.uid), QStringList());
+    const FolderWalk walk = walkBelow(tmp, victim.uid);
+    QVERIFY(walk.read);
+    QCOMPARE(walk.inFolder, names.size());
+    QCOMPARE(walk.ownedBy, QStringList());
+    removeFrom(tmp, names);
 }
 
 void TestScanUsers::scanFolderOwner_data()
