@@ -113,7 +113,11 @@ else
 fi
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-    sleep 10
+    # A start that fails (no display it may use, a refusal) ends within
+    # this. VONU_RUN_SCAN_WAIT_S shortens the wait for the tests.
+    wait_s=${VONU_RUN_SCAN_WAIT_S:-10}
+    [[ "$wait_s" =~ ^[0-9]+$ ]] || wait_s=10
+    sleep "$wait_s"
 else
     # The window's screenshot comes after 8 s, the page panel's after the scan.
     for _ in $(seq 90); do

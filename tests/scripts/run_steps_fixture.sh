@@ -79,7 +79,9 @@ printf "%s printer[0] VonuDemo=127.0.0.1\n%s printer[0]=VonuDemo\n%s VonuDemo: e
     stub "$ROOT/bin/vonuM9T4FW" 'exit 0'
     stub "$ROOT/bin/scanApp" "$forever"
     : > "$ROOT/scan/sane-vonu-m9t4.so"
-    export VONU_INSTALL_ROOT_DIR=$ROOT VONU_BUILD_DIR_ABS=$BUILD DISPLAY=:77
+    # The scanning application's stand-in runs until it is ended: the step's
+    # 10 s for a start that fails shows nothing more than 1 s does.
+    export VONU_INSTALL_ROOT_DIR=$ROOT VONU_BUILD_DIR_ABS=$BUILD DISPLAY=:77 VONU_RUN_SCAN_WAIT_S=1
 }
 
 start_time() { local s; read -r s < "/proc/$1/stat" || return 1; s=${s##*) }; set -- $s; echo "${20}"; }
@@ -95,8 +97,12 @@ run_steps() { # what it checks, for the messages
 }
 
 pids_of() { # program: processes running it as a script
+    # Read by the shell itself: a tr for each process took seconds on a
+    # loaded machine.
+    local d words
     for d in /proc/[0-9]*; do
-        [[ "$(tr '\0' ' ' 2>/dev/null < "$d/cmdline")" == *" $1 "* ]] && echo "${d#/proc/}"
+        mapfile -d '' -t words 2>/dev/null < "$d/cmdline" || continue
+        [[ "${words[*]} " == *" $1 "* ]] && echo "${d#/proc/}"
     done
     return 0
 }
