@@ -114,6 +114,7 @@ private slots:
     void asideLeftoversGo_data();
     void asideLeftoversGo();
     void emptierStopsAtExit();
+    void startLogsWhatItCannotRepair();
     void sevenNamesStartInTime();
     void rootIsToldWhatWorks_data();
     void rootIsToldWhatWorks();
@@ -331,6 +332,10 @@ void TestDeepFolders::emptierStopsAtExit()
     QVERIFY(scan >= 0);
     QVERIFY(helper::remove_folder_at(scan, "tamsu_ctrl.cfg"));
     ::close(scan);
+    // Said once: where, how many entries, and what stopped it.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^left in %1/\\.vonu-aside-\\w+: [0-9]+ "
+                                                                         "entr(y|ies) left, stopped at exit after ")
+                                                              .arg(QRegularExpression::escape(m_scan))));
     QElapsedTimer timer;
     {
         const AsideEmptier emptier(m_scan);
@@ -340,6 +345,26 @@ void TestDeepFolders::emptierStopsAtExit()
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(asideFolders().size(), 1);
     QVERIFY(entriesBelow(asideFolders().first()) >= 1);
+}
+
+// What root's start could not repair is logged, not dropped: here a
+// folder at a shared name that no move can take.
+void TestDeepFolders::startLogsWhatItCannotRepair()
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as root and as another user");
+    const SystemUser user = systemUser("nobody");
+    VONU_REQUIRE(user.found, "the system user nobody is missing");
+    const QString path = m_scan + QStringLiteral("/auth");
+    const QByteArray raw = QFile::encodeName(path);
+    QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+    QCOMPARE(::chown(raw.constData(), user.uid, user.gid), 0);
+    const Flagged immutable(raw, FS_IMMUTABLE_FL);
+    if (!immutable.isSet())
+        QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no immutable flag").arg(m_scan)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot repair %1 - .+")
+                                                              .arg(QRegularExpression::escape(path))));
+    QCOMPARE(StartupCheck::run().outcome(), StartupCheck::Go);
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 // Seven names (the two control names and the five shared ones) at 100,000
