@@ -90,8 +90,10 @@ bool fresh_name(const std::string &prefix, std::size_t count, std::string *name)
 // user's, mode 0700, made under a fresh hidden name in folder (its name in
 // *aside). Nothing is emptied here: clear_aside_folders does that later,
 // off the path of what was asked. No link is followed; one mounted at name
-// is left (false with errno EXDEV). False with errno set when name is no
-// folder or could not be moved aside (what_blocks_move says why).
+// is left (false with errno EXDEV), and so is one that an immutable or
+// append-only flag on it or on folder keeps (EPERM), before anything is
+// made. False with errno set when name is no folder or could not be moved
+// aside (what_blocks_move says why).
 bool remove_folder_at(int folder, const char *name, std::string *aside = nullptr);
 
 // What keeps the folder at name in the folder open at folder from being
