@@ -11,7 +11,9 @@
 // naming each refused path on standard error ("refused: PATH: REASON",
 // with whose the entry is and what to do), when one could not be made
 // right. Once scan/ is open to all, --place SCAN-FOLDER BACKEND puts the
-// scanner backend there (InstallBackend.h).
+// scanner backend there (InstallBackend.h). Last, --clear-aside SCAN-FOLDER
+// empties what every earlier step moved aside in scan/, once, under one
+// budget for the whole install.
 #include "InstallBackend.h"
 #include "LockHolder.h"
 #include "ProcessNames.h"
@@ -152,12 +154,13 @@ void installSharedFiles(const std::string &scan, const QString &installedScanApp
 int usage(const char *program)
 {
     std::fprintf(stderr,
-                 "usage: %s SCAN-FOLDER [INSTALLED-ROOT] | --install-root ROOT | --place SCAN-FOLDER BACKEND\n",
+                 "usage: %s SCAN-FOLDER [INSTALLED-ROOT] | --install-root ROOT | --place SCAN-FOLDER BACKEND"
+                 " | --clear-aside SCAN-FOLDER\n",
                  program);
     return 2;
 }
 
-// scan/'s last step.
+// The install's last step in scan/, after the backend is placed.
 void clearAsideFolders(const std::string &scan)
 {
     std::string why;
@@ -176,10 +179,11 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--place") == 0)
         return helper::install_backend(argv[2], argv[3], userName);
     const bool installRootStep = argc == 3 && std::strcmp(argv[1], "--install-root") == 0;
-    if ((argc != 2 && argc != 3) || (argv[1][0] == '-' && !installRootStep))
+    const bool clearAsideStep = argc == 3 && std::strcmp(argv[1], "--clear-aside") == 0;
+    if ((argc != 2 && argc != 3) || (argv[1][0] == '-' && !installRootStep && !clearAsideStep))
         return usage(argv[0]);
     Report report;
-    const std::string top = installRootStep ? argv[2] : argv[1];
+    const std::string top = installRootStep || clearAsideStep ? argv[2] : argv[1];
     const std::string scan = installRootStep ? top + "/scan" : top;
     // Root changes owners and modes below: only where no user can lead it.
     std::string folder;
@@ -192,12 +196,15 @@ int main(int argc, char **argv)
         installRoot(top, report);
         return report.status();
     }
+    if (clearAsideStep) {
+        clearAsideFolders(scan);
+        return report.status();
+    }
     if (!installScanFolders(scan, report))
         return report.status();
     installSharedFiles(scan,
                        argc == 3 ? QFile::decodeName(argv[2]) + QStringLiteral("/bin/scanApp")
                                  : VonuPaths::path(QStringLiteral("bin/scanApp")),
                        report);
-    clearAsideFolders(scan);
     return report.status();
 }

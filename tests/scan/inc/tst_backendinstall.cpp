@@ -231,6 +231,10 @@ void tst_backendinstall::userEntryGivesWay()
         readAll(qEnvironmentVariable("VONU_TEST_BINARY_DIR") + QStringLiteral("/install_manifest.txt"))).split('\n');
     QVERIFY(manifest.contains(m_root + QStringLiteral("/scan/sane-vonu-m9t4.so")));
     QVERIFY(manifest.contains(m_root + QStringLiteral("/data/standin/test.conf")));
+    // What the backend's step moved aside goes within the same install.
+    const QStringList asides = QDir(m_scan)
+                                   .entryList({QStringLiteral(".vonu-aside-*")}, QDir::AllEntries | QDir::Hidden);
+    QVERIFY2(asides.isEmpty(), qPrintable(asides.join(QLatin1Char(' '))));
 }
 
 void tst_backendinstall::realBackendStays_data()

@@ -125,6 +125,8 @@ private:
     void runAsRoot(const QString &by);
     // The install's scan/ step, run in the background (see nameIsFreed).
     void startInstall(QProcess *install);
+    // The install's last step in scan/: what was moved aside is emptied.
+    void clearAside();
     // The aside folders in scan/, and what each holds (top entries).
     QStringList asideFolders() const;
     int entriesBelow(const QString &aside) const;
@@ -218,7 +220,10 @@ void TestDeepFolders::nameIsFreed()
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
         QVERIFY(freedFirst);
         QVERIFY(freed());
-        // Emptied at the end: nothing stays aside.
+        // The repairs only moved it aside; emptied at the install's end.
+        QCOMPARE(asideFolders().size(), 1);
+        QVERIFY(QFileInfo(m_scan + QLatin1Char('/') + asideFolders().first() + QStringLiteral("/moved/d/d")).isDir());
+        clearAside();
         QCOMPARE(asideFolders(), QStringList());
         return;
     }
@@ -275,6 +280,15 @@ void TestDeepFolders::runAsRoot(const QString &by)
         return;
     QVERIFY(install.waitForFinished(300000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    clearAside();
+}
+
+void TestDeepFolders::clearAside()
+{
+    QProcess clear;
+    clear.start(qEnvironmentVariable("VONU_INSTALL_SHARED"), {QStringLiteral("--clear-aside"), m_scan});
+    QVERIFY(clear.waitForFinished(300000));
+    QVERIFY2(clear.exitCode() == 0, clear.readAllStandardError().constData());
 }
 
 void TestDeepFolders::asideLeftoversGo_data()
