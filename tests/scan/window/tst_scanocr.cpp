@@ -149,7 +149,7 @@ void TestScanOcr::ocrProposesCheckedFolder()
 {
     QFETCH(QString, stored);
     VONU_REQUIRE(m_fx->root().installOcr(), "tesseract with its language data is not installed");
-    QTemporaryDir tmp(QStringLiteral("/tmp/vonu-ocr-as-XXXXXX"));
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vonu-ocr-as-XXXXXX"));
     QVERIFY(tmp.isValid());
     TrustedFolder elsewhere;
     QString folder = saveFolder();

@@ -521,7 +521,7 @@ void TestScanSave::saveAsProposesCheckedFolder()
 {
     QFETCH(bool, storedPasses);
     QFETCH(bool, homeInTmp);
-    QTemporaryDir tmp(QStringLiteral("/tmp/vonu-save-as-XXXXXX"));
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vonu-save-as-XXXXXX"));
     QVERIFY(tmp.isValid());
     if (homeInTmp) {
         QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("home"))));

@@ -147,9 +147,6 @@ private slots:
 private:
     // Why the cases cannot run here, or "".
     QString missing() const;
-    // The install root as the installer leaves it: open to every user,
-    // scan/ and scan/tmp/ root's and sticky.
-    bool prepareRoot(const QString &script);
     // Runs the helper named by the environment variable as user; its lines
     // that start with one of prefixes.
     QString runAs(const char *helper, const SystemUser &user, const QString &home, const QStringList &arguments,
@@ -186,19 +183,6 @@ QString TestScanUsers::missing() const
     if (!m_nobody.found || !systemUser("daemon").found)
         return QStringLiteral("the system users nobody and daemon are missing");
     return m_trusted->why();
-}
-
-bool TestScanUsers::prepareRoot(const QString &script)
-{
-    if (!prepareScanWindow(*m_fx, script))
-        return false;
-    if (::chmod(QFile::encodeName(m_fx->path(QString())).constData(), 0755) != 0)
-        return false;
-    QFile log(m_fx->path(QStringLiteral("calls.log")));
-    if (!log.open(QIODevice::WriteOnly))
-        return false;
-    log.close();
-    return log.setPermissions(QFileDevice::Permissions(0x6666));
 }
 
 QString TestScanUsers::runAs(const char *helper, const SystemUser &user, const QString &home,
@@ -271,7 +255,7 @@ void TestScanUsers::storedSaveFolder()
     QFETCH(QString, result);
     VONU_REQUIRE(missing().isEmpty(), missing());
     const SystemUser victim = userNamed(user);
-    QVERIFY(prepareRoot(QString::fromLatin1(kDevice)));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevice)));
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vonu-planted-XXXXXX"));
     QVERIFY(tmp.isValid());
     // Straight below /tmp, which the victim must not take for a way in, and
@@ -361,7 +345,7 @@ void TestScanUsers::leftoverPageNames()
     QFETCH(bool, engineNames);
     VONU_REQUIRE(missing().isEmpty(), missing());
     const SystemUser victim = userNamed(user);
-    QVERIFY(prepareRoot(QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
     const QString tmp = m_fx->path(QStringLiteral("scan/tmp"));
     QStringList names;
     if (engineNames) {
@@ -416,7 +400,7 @@ void TestScanUsers::scanFolderOwner()
     QFETCH(bool, taken);
     VONU_REQUIRE(missing().isEmpty(), missing());
     const SystemUser victim = userNamed(user);
-    QVERIFY(prepareRoot(QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
     const QString tmp = m_fx->path(QStringLiteral("scan/tmp"));
     QVERIFY(chownTo(tmp, userNamed(owner), mode_t(mode)));
 
@@ -453,7 +437,8 @@ void TestScanUsers::danglingLinkAtKeptPage()
     QFETCH(QString, owner);
     VONU_REQUIRE(missing().isEmpty(), missing());
     const SystemUser victim = userNamed(user);
-    QVERIFY(prepareRoot(QString::fromLatin1(kDevice) + QStringLiteral("parameters rgb 0 30\npage pattern 3600\n")));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevice)
+                                               + QStringLiteral("parameters rgb 0 30\npage pattern 3600\n")));
     const QString tmp = m_fx->path(QStringLiteral("scan/tmp"));
     QVERIFY(chownTo(tmp, userNamed(owner), 01777));
     // Where the victim may make files, so a copy through the link would land.
@@ -492,7 +477,7 @@ void TestScanUsers::sharedFileClosedToUser()
 {
     QFETCH(bool, secondName);
     VONU_REQUIRE(missing().isEmpty(), missing());
-    QVERIFY(prepareRoot(QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
+    QVERIFY(prepareSharedScanWindow(*m_fx, QString::fromLatin1(kDevice) + QStringLiteral("page pattern 3600\n")));
     const QString log = m_fx->path(QStringLiteral("scan/scanAppLog.log"));
     const QByteArray logName = QFile::encodeName(log);
     QString reason;
