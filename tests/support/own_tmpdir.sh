@@ -14,6 +14,13 @@
 set -u
 name=$1
 shift
+# The command's preload (a sanitizer's runtime, umockdev's library) is the
+# command's: the tools used here would end on their own leaks with it.
+preload=
+if [ -n "${LD_PRELOAD+x}" ]; then
+    preload=LD_PRELOAD=$LD_PRELOAD
+    unset LD_PRELOAD
+fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vonu-test-$name-XXXXXX") || exit 1
 cleanup() {
     rm -rf --one-file-system -- "$dir"
@@ -24,7 +31,7 @@ if ! chmod 0755 "$dir"; then
 fi
 trap cleanup EXIT
 exec 3<&0
-TMPDIR=$dir env --default-signal=INT,QUIT "$@" <&3 3<&- &
+TMPDIR=$dir env --default-signal=INT,QUIT ${preload:+"$preload"} "$@" <&3 3<&- &
 child=$!
 exec 3<&-
 for sig in HUP INT TERM; do

@@ -3,7 +3,7 @@
 # named after the test, gone when the command ends, whatever ended it; the
 # command's exit status and its ending signal passed back; HUP, INT and TERM
 # passed on; INT and QUIT at their defaults in the command; standard input
-# passed through.
+# passed through; the test's LD_PRELOAD for the command only.
 set -u
 # The signals raised on purpose below leave no core file.
 ulimit -c 0
@@ -42,6 +42,15 @@ done
 ignored=$(TMPDIR=$outer sh "$launcher" tst_x sh -c 'grep SigIgn /proc/$$/status' </dev/null)
 mask=$(printf '%d' "0x${ignored##*:	}")
 [ $((mask & 6)) = 0 ] || fail "INT or QUIT ignored in the command: $ignored"
+
+# LD_PRELOAD reaches the command, and no tool of the launcher's: a library
+# that cannot be loaded is told once by each program started with it (the
+# launcher's own shell and the command).
+got=$(LD_PRELOAD=/nonexistent/vonu-preload.so TMPDIR=$outer sh "$launcher" tst_x printenv LD_PRELOAD 2>"$outer.err")
+told=$(grep -c "vonu-preload.so" "$outer.err")
+rm -f "$outer.err"
+[ "$got" = /nonexistent/vonu-preload.so ] || fail "LD_PRELOAD in the command: '$got'"
+[ "$told" = 2 ] || fail "LD_PRELOAD reached $((told - 2)) of the launcher's tools"
 
 # Standard input.
 [ "$(echo through | TMPDIR=$outer sh "$launcher" tst_x cat)" = through ] || fail "standard input lost"
