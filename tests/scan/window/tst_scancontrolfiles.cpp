@@ -453,7 +453,8 @@ void TestScanControlFiles::anotherUsersLeftover()
     QFETCH(bool, needsProtections);
     VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as two other users");
     if (needsProtections)
-        VONU_REQUIRE_LINK_PROTECTIONS();
+        VONU_REQUIRE_LINK_PROTECTION("protected_regular",
+                                     "only with it does opening another user's file in the sticky scan/ with O_CREAT fail");
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     VONU_REQUIRE(!setpriv.isEmpty(), "setpriv (util-linux) is not installed");
     const SystemUser first = systemUser("nobody");
