@@ -39,17 +39,6 @@ inline QString missingLinkProtection(const char *name)
         .arg(wanted);
 }
 
-// The same for every protection: empty when all are in force.
-inline QString missingLinkProtection()
-{
-    for (const LinkProtection &protection : kLinkProtections) {
-        const QString missing = missingLinkProtection(protection.name);
-        if (!missing.isEmpty())
-            return missing;
-    }
-    return QString();
-}
-
 } // namespace VonuTest
 
 // A row whose outcome depends on one protection: name (e.g.
@@ -58,11 +47,4 @@ inline QString missingLinkProtection()
     do {                                                                                           \
         const QString vonuMissing_ = VonuTest::missingLinkProtection(name);                        \
         VONU_REQUIRE(vonuMissing_.isEmpty(), vonuMissing_ + QStringLiteral("; ") + QString(why));  \
-    } while (false)
-
-// Every protection at once.
-#define VONU_REQUIRE_LINK_PROTECTIONS()                                                            \
-    do {                                                                                           \
-        const QString vonuMissing_ = VonuTest::missingLinkProtection();                            \
-        VONU_REQUIRE(vonuMissing_.isEmpty(), vonuMissing_);                                        \
     } while (false)

@@ -52,7 +52,7 @@ private slots:
             QVERIFY2(embedded, qPrintable(t.chinese));
             ++checked;
         }
-        QCOMPARE(checked, 132);
+        QCOMPARE(checked, 134);
     }
 };
 
