@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "MissingPrecondition.h"
 #include "utils.h"
 
 namespace {
@@ -527,8 +528,7 @@ private slots:
         QFETCH(bool, onFolder);
         QFETCH(int, flags);
         QFETCH(int, block);
-        if (::geteuid() != 0)
-            QSKIP("setting these flags needs root");
+        VONU_REQUIRE(::geteuid() == 0, "setting these flags needs root");
         QTemporaryDir tmp;
         const QString tree = tmp.filePath("tree");
         QVERIFY(QDir().mkpath(tree + "/inner"));
@@ -550,8 +550,7 @@ private slots:
             ::ioctl(flagged, FS_IOC_SETFLAGS, &old);
         ::close(flagged);
         ::close(folder);
-        if (!set)
-            QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no such flag (lsattr fails there)").arg(tmp.path())));
+        VONU_REQUIRE(set, QStringLiteral("the file system of %1 keeps no such flag (lsattr fails there)").arg(tmp.path()));
         QVERIFY(!moved);
         QCOMPARE(error, EPERM);
         QCOMPARE(int(found), block);
@@ -564,8 +563,7 @@ private slots:
     // entered: its files stay. Root, in a private mount namespace.
     void emptyingStaysOnItsFileSystem()
     {
-        if (::geteuid() != 0)
-            QSKIP("mounting needs root");
+        VONU_REQUIRE(::geteuid() == 0, "mounting needs root");
         QTemporaryDir tmp;
         const QByteArray tree = QFile::encodeName(tmp.filePath("tree"));
         // Right in the folder emptied: a mount deeper down cannot be moved up
@@ -589,8 +587,7 @@ private slots:
         int status = -1;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 3)
-            QSKIP("no private mount namespace or tmpfs here");
+        VONU_REQUIRE(WEXITSTATUS(status) != 3, "no private mount namespace or tmpfs here");
         QCOMPARE(WEXITSTATUS(status), 0);
     }
 

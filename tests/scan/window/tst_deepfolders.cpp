@@ -373,8 +373,7 @@ void TestDeepFolders::startLogsWhatItCannotRepair()
     QCOMPARE(::mkdir(raw.constData(), 0755), 0);
     QCOMPARE(::chown(raw.constData(), user.uid, user.gid), 0);
     const Flagged immutable(raw, FS_IMMUTABLE_FL);
-    if (!immutable.isSet())
-        QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no immutable flag").arg(m_scan)));
+    VONU_REQUIRE(immutable.isSet(), QStringLiteral("the file system of %1 keeps no immutable flag").arg(m_scan));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot repair %1 - .+")
                                                               .arg(QRegularExpression::escape(path))));
     QCOMPARE(StartupCheck::run().outcome(), StartupCheck::Go);
@@ -473,8 +472,7 @@ void TestDeepFolders::rootIsToldWhatWorks()
     if (kind == QLatin1String("flags")) {
         flagged.reset(new Flagged(onScan ? scan : raw, flags));
         // The flags are the file system's: lsattr fails where they are refused.
-        if (!flagged->isSet())
-            QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no such flag").arg(m_scan)));
+        VONU_REQUIRE(flagged->isSet(), QStringLiteral("the file system of %1 keeps no such flag").arg(m_scan));
     } else if (kind == QLatin1String("readonly")) {
         QVERIFY(::mount("tmpfs", scan.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "mode=1777") == 0);
     } else {
