@@ -127,6 +127,9 @@ private:
     void startInstall(QProcess *install);
     // The install's last step in scan/: what was moved aside is emptied.
     void clearAside();
+    // A folder of nobody's at path with the immutable flag, which no move
+    // can take; the flag goes with *flagged.
+    void immovableFolder(const QString &path, QScopedPointer<Flagged> *flagged);
     // The aside folders in scan/, and what each holds (top entries).
     QStringList asideFolders() const;
     int entriesBelow(const QString &aside) const;
@@ -291,6 +294,21 @@ void TestDeepFolders::clearAside()
     QVERIFY2(clear.exitCode() == 0, clear.readAllStandardError().constData());
 }
 
+void TestDeepFolders::immovableFolder(const QString &path, QScopedPointer<Flagged> *flagged)
+{
+    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as root and as another user");
+    const SystemUser user = systemUser("nobody");
+    VONU_REQUIRE(user.found, "the system user nobody is missing");
+    const QByteArray raw = QFile::encodeName(path);
+    QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+    QCOMPARE(::chown(raw.constData(), user.uid, user.gid), 0);
+    flagged->reset(new Flagged(raw, FS_IMMUTABLE_FL));
+    // Left null where the flag did not take, so that the caller stops too.
+    if (!(*flagged)->isSet())
+        flagged->reset();
+    VONU_REQUIRE(*flagged, QStringLiteral("the file system of %1 keeps no immutable flag").arg(m_scan));
+}
+
 void TestDeepFolders::asideLeftoversGo_data()
 {
     QTest::addColumn<QString>("by");
@@ -365,15 +383,11 @@ void TestDeepFolders::emptierStopsAtExit()
 // folder at a shared name that no move can take.
 void TestDeepFolders::startLogsWhatItCannotRepair()
 {
-    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as root and as another user");
-    const SystemUser user = systemUser("nobody");
-    VONU_REQUIRE(user.found, "the system user nobody is missing");
     const QString path = m_scan + QStringLiteral("/auth");
-    const QByteArray raw = QFile::encodeName(path);
-    QCOMPARE(::mkdir(raw.constData(), 0755), 0);
-    QCOMPARE(::chown(raw.constData(), user.uid, user.gid), 0);
-    const Flagged immutable(raw, FS_IMMUTABLE_FL);
-    VONU_REQUIRE(immutable.isSet(), QStringLiteral("the file system of %1 keeps no immutable flag").arg(m_scan));
+    QScopedPointer<Flagged> immutable;
+    immovableFolder(path, &immutable);
+    if (QTest::currentTestFailed() || !immutable)
+        return;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot repair %1 - .+")
                                                               .arg(QRegularExpression::escape(path))));
     QCOMPARE(StartupCheck::run().outcome(), StartupCheck::Go);
@@ -491,15 +505,12 @@ void TestDeepFolders::rootIsToldWhatWorks()
 // whose it is and what to do, and not that it tried to remove it.
 void TestDeepFolders::installSaysWhatRemains()
 {
-    VONU_REQUIRE(::geteuid() == 0, "the test must run as root to act as root and as another user");
-    const SystemUser user = systemUser("nobody");
-    VONU_REQUIRE(user.found, "the system user nobody is missing");
     const QString path = m_scan + QStringLiteral("/auth");
+    QScopedPointer<Flagged> immutable;
+    immovableFolder(path, &immutable);
+    if (QTest::currentTestFailed() || !immutable)
+        return;
     const QByteArray raw = QFile::encodeName(path);
-    QCOMPARE(::mkdir(raw.constData(), 0755), 0);
-    QCOMPARE(::chown(raw.constData(), user.uid, user.gid), 0);
-    const Flagged immutable(raw, FS_IMMUTABLE_FL);
-    VONU_REQUIRE(immutable.isSet(), "this file system keeps no immutable flag");
     QProcess install;
     install.start(qEnvironmentVariable("VONU_INSTALL_SHARED"), {m_scan});
     QVERIFY(install.waitForFinished(60000));
